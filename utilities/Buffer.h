@@ -1,0 +1,127 @@
+#ifndef UTILITIES_BUFFER_H
+#define UTILITIES_BUFFER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace Utilities {
+
+// A growable array of bytes owned by its holder: chunk payloads, resource
+// buffers, image cells and encoded files all live in one of these.
+class Buffer {
+public:
+    // Byte order of every multi-byte access. Readers and Writer::writeU16
+    // reverse the bytes for SWAP and BIG; addU16/addU32 reverse them for BIG
+    // only (they are only ever called with LITTLE and BIG).
+    enum Endian {
+        NO_SWAP = 0,
+        SWAP = 1,
+        LITTLE = 2,
+        BIG = 3
+    };
+
+    // Thrown by a reader or writer on any access past the end of its bytes.
+    class BufferOutOfBounds : public std::exception {
+    public:
+        BufferOutOfBounds(const char *operation, const uint8_t *data, size_t size, size_t index);
+        virtual ~BufferOutOfBounds();
+        const char *what() const noexcept override;
+
+    private:
+        std::string message;
+    };
+
+    // A read cursor over borrowed bytes; every read is tested against the end
+    // and a failed read leaves the position where it was.
+    class Reader {
+    public:
+        Reader(const uint8_t *data, size_t size);
+        virtual ~Reader();
+
+        // Each throws BufferOutOfBounds when the value does not fit.
+        uint8_t readU8();
+        int8_t readI8();
+        uint16_t readU16(Endian endian);
+        int16_t readI16(Endian endian);
+        uint32_t readU32(Endian endian);
+        uint64_t readU64(Endian endian);
+
+        // A reader over the next count bytes; this reader moves past them.
+        Reader getReader(size_t count);
+        // Throws when offset is beyond the size; the size itself is allowed.
+        void setPosition(size_t offset);
+        // Every remaining byte as bits, most significant bit of each byte first.
+        std::vector<bool> getBitfield();
+
+        size_t getPosition() const { return position; }
+        size_t totalSize() const { return size; }
+        bool ended() const { return position == size; }
+
+    private:
+        const uint8_t *need(const char *operation, size_t count) const;
+        uint64_t readUnsigned(const char *operation, size_t count, Endian endian);
+
+        const uint8_t *data;
+        size_t size;
+        size_t position;
+    };
+
+    // A write cursor over borrowed bytes; it never grows them.
+    class Writer {
+    public:
+        Writer(uint8_t *data, size_t size);
+        virtual ~Writer();
+
+        // Each throws BufferOutOfBounds when the value does not fit.
+        void writeU8(uint8_t value);
+        void writeU16(uint16_t value, Endian endian);
+
+        size_t getPosition() const { return position; }
+        size_t totalSize() const { return size; }
+
+    private:
+        uint8_t *need(const char *operation, size_t count) const;
+
+        uint8_t *data;
+        size_t size;
+        size_t position;
+    };
+
+    Buffer();
+    Buffer(const uint8_t *bytes, size_t count);
+    virtual ~Buffer();
+
+    // Appends count bytes from bytes, or count zero bytes when bytes is null.
+    void add(const uint8_t *bytes, size_t count);
+    // Appends count zero bytes.
+    void allocate(size_t count);
+    void addU16(uint16_t value, Endian endian);
+    void addU32(uint32_t value, Endian endian);
+    void reserve(size_t count);
+
+    // Writes every byte to the file at path; an unopenable file is skipped silently.
+    void write(const std::string &path) const;
+
+    // A reader over all bytes; an empty buffer gives an empty reader.
+    Reader getReader() const;
+    // A writer over [offset, offset + length), length 0 meaning to the end;
+    // empty (every write throws) when that range holds no byte or does not fit.
+    Writer getWriter(size_t offset = 0, size_t length = 0);
+
+    const uint8_t *dat() const { return data.empty() ? nullptr : data.data(); }
+    uint8_t *dat() { return data.empty() ? nullptr : data.data(); }
+    size_t getByteAmount() const { return data.size(); }
+
+    std::vector<uint8_t> &getVector() { return data; }
+    const std::vector<uint8_t> &getVector() const { return data; }
+
+private:
+    std::vector<uint8_t> data;
+};
+
+}
+
+#endif // UTILITIES_BUFFER_H
