@@ -1,0 +1,415 @@
+#include "IFF.h"
+
+#include "TagID.h"
+#include "UnkResource.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace Data::Mission {
+
+namespace {
+
+using Utilities::Buffer;
+
+constexpr uint32_t CTRL_TAG = tagID("CTRL");
+constexpr uint32_t FILL_TAG = tagID("FILL");
+constexpr uint32_t SHOC_TAG = tagID("SHOC");
+constexpr uint32_t SHDR_TAG = tagID("SHDR");
+constexpr uint32_t SDAT_TAG = tagID("SDAT");
+constexpr uint32_t MSIC_TAG = tagID("MSIC");
+constexpr uint32_t SWVR_TAG = tagID("SWVR");
+
+constexpr uint32_t CHUNK_HEADER_SIZE = 8;
+// "SHOC": 8 unread bytes, then the sub-tag.
+constexpr uint32_t SHOC_PREFIX_SIZE = 12;
+// "SHDR": 4 unread bytes, resource tag, resource id, data size, then the resource header.
+constexpr uint32_t SHDR_PREFIX_SIZE = 28;
+
+using PrototypeTable = std::map<uint32_t, std::unique_ptr<Resource>>;
+
+void addGeneric(PrototypeTable &table, uint32_t tag, const char *extension) {
+    table[tag] = std::make_unique<UnkResource>(tag, extension);
+}
+
+// The registry of chunk types: one prototype per tag, cloned for each record.
+const PrototypeTable &fileTypeList() {
+    static const PrototypeTable table = [] {
+        PrototypeTable list;
+        // Resource types kept as raw payloads.
+        addGeneric(list, tagID("Cctr"), "ctr");
+        addGeneric(list, tagID("Csfx"), "sfx");
+        addGeneric(list, tagID("Cshd"), "shd");
+        addGeneric(list, tagID("Ctos"), "tos");
+        addGeneric(list, tagID("RPNS"), "rpns");
+        addGeneric(list, tagID("SWVR"), "swvr");
+        return list;
+    }();
+    return table;
+}
+
+uint32_t readU32(const uint8_t *bytes, Buffer::Endian endian) {
+    Buffer::Reader reader(bytes, 4);
+    return reader.readU32(endian);
+}
+
+// The raw dump of a resource: exactly its data bytes; no data gives an empty file.
+void writeRaw(const Resource &resource, const std::string &path) {
+    std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
+    if(!file.is_open())
+        return;
+    if(const Buffer *data = resource.getData())
+        file.write(reinterpret_cast<const char *>(data->getVector().data()), static_cast<std::streamsize>(data->getByteAmount()));
+}
+
+// A resource header record and the data gathered for it.
+struct ResourceType {
+    uint32_t tag;
+    uint32_t offset;
+    int32_t index;
+    uint32_t resourceID;
+    std::unique_ptr<Buffer> header;
+    std::unique_ptr<Buffer> data;
+};
+
+}
+
+class IFF::Scan {
+public:
+    Scan(const std::string &path, std::ostream &output) : path(path), output(output) {}
+
+    // Reads every chunk; false when the file could not be opened.
+    bool run();
+
+    Resource::ParseSettings settings;
+    bool recognised = false;
+    std::vector<ResourceType> records;
+    std::unique_ptr<Buffer> music;
+    uint64_t musicOffset = 0;
+
+private:
+    bool recognise(const uint8_t *chunkHeader, uint64_t &next);
+    void handleChunk(uint32_t tag, uint32_t size, uint64_t position, uint32_t length);
+    void handleShoc(uint64_t position, uint32_t length);
+    void handleResourceHeader(uint64_t position, const uint8_t *prefix, uint32_t length);
+    void handleResourceData(uint32_t length);
+    void handleMusic(uint64_t position, uint32_t length);
+    bool readBytes(uint8_t *bytes, size_t count);
+    void appendFromFile(Buffer &buffer, size_t count);
+    void reportStream();
+
+    const std::string &path;
+    std::ostream &output;
+    std::ifstream file;
+    uint64_t fileSize = 0;
+    // Where the next read of the file starts, so that seeks happen only on skips.
+    uint64_t streamPosition = 0;
+};
+
+bool IFF::Scan::run() {
+    file.open(path, std::ios::in | std::ios::binary);
+    if(!file.is_open())
+        return false;
+    file.seekg(0, std::ios::end);
+    std::streamoff end = file.tellg();
+    fileSize = end > 0 ? static_cast<uint64_t>(end) : 0;
+    file.seekg(0, std::ios::beg);
+
+    uint64_t position = 0;
+    while(true) {
+        if(position != streamPosition) {
+            file.seekg(static_cast<std::streamoff>(position));
+            streamPosition = position;
+        }
+        uint8_t chunkHeader[CHUNK_HEADER_SIZE];
+        if(!readBytes(chunkHeader, CHUNK_HEADER_SIZE))
+            break;
+        uint64_t next;
+        if(!recognised) {
+            if(!recognise(chunkHeader, next))
+                break;
+        } else {
+            uint32_t tag = readU32(chunkHeader, settings.endian);
+            uint32_t size = readU32(chunkHeader + 4, settings.endian);
+            uint32_t length = size < CHUNK_HEADER_SIZE ? 0 : size - CHUNK_HEADER_SIZE;
+            next = position + CHUNK_HEADER_SIZE + length;
+            if(tag == FILL_TAG) {
+                // A bare "FILL" tag right before a "SHOC" chunk: its "size" is the next tag.
+                if(size == SHOC_TAG)
+                    next = position + 4;
+            } else {
+                // A payload that runs past the end of the file ends the reading.
+                if(next > fileSize)
+                    break;
+                handleChunk(tag, size, position, length);
+            }
+        }
+        position = next;
+        if(file.fail() || file.bad())
+            break;
+    }
+    reportStream();
+    return true;
+}
+
+bool IFF::Scan::recognise(const uint8_t *chunkHeader, uint64_t &next) {
+    if(std::memcmp(chunkHeader, "CTRL", 4) == 0) {
+        output << "\"" << path << "\" is a valid big endian mission file\n";
+        settings.fileKind = 0;
+        settings.isOppositeEndian = true;
+        settings.endian = Buffer::BIG;
+    } else if(std::memcmp(chunkHeader, "LRTC", 4) == 0) {
+        output << "\"" << path << "\" is a valid little endian mission file\n";
+        settings.fileKind = 1;
+        settings.isOppositeEndian = false;
+        settings.endian = Buffer::LITTLE;
+    } else {
+        return false;
+    }
+    recognised = true;
+    uint32_t size = readU32(chunkHeader + 4, settings.endian);
+    next = CHUNK_HEADER_SIZE + (size < CHUNK_HEADER_SIZE ? 0 : size - CHUNK_HEADER_SIZE);
+    return true;
+}
+
+void IFF::Scan::handleChunk(uint32_t tag, uint32_t size, uint64_t position, uint32_t length) {
+    switch(tag) {
+    case MSIC_TAG:
+        handleMusic(position, length);
+        break;
+    case SWVR_TAG:
+        break;
+    case SHOC_TAG:
+        handleShoc(position, length);
+        break;
+    default:
+        output << "typeID: 0x" << std::hex << tag << std::dec << " chunk_size: " << static_cast<int32_t>(size) << "\n";
+        break;
+    }
+}
+
+void IFF::Scan::handleShoc(uint64_t position, uint32_t length) {
+    uint8_t prefix[SHDR_PREFIX_SIZE];
+    uint32_t subTag = 0;
+    if(length >= SHOC_PREFIX_SIZE && readBytes(prefix, SHOC_PREFIX_SIZE))
+        subTag = readU32(prefix + 8, settings.endian);
+
+    if(subTag == SHDR_TAG) {
+        // A record too small for its fields is ignored.
+        if(length >= SHDR_PREFIX_SIZE && readBytes(prefix + SHOC_PREFIX_SIZE, SHDR_PREFIX_SIZE - SHOC_PREFIX_SIZE))
+            handleResourceHeader(position, prefix, length);
+    } else if(subTag == SDAT_TAG && !records.empty()) {
+        handleResourceData(length);
+    } else {
+        output << "This SHOC chunk is either too small or has an invalid tag.\n";
+    }
+}
+
+void IFF::Scan::handleResourceHeader(uint64_t position, const uint8_t *prefix, uint32_t length) {
+    // The data of the previous record is complete: give back what its
+    // announced size reserved beyond what came.
+    if(!records.empty())
+        records.back().data->getVector().shrink_to_fit();
+
+    ResourceType record;
+    record.tag = readU32(prefix + 16, settings.endian);
+    record.offset = static_cast<uint32_t>(position);
+    record.index = static_cast<int32_t>(records.size());
+    record.resourceID = readU32(prefix + 20, settings.endian);
+    record.header = std::make_unique<Buffer>();
+    record.data = std::make_unique<Buffer>();
+    appendFromFile(*record.header, length - SHDR_PREFIX_SIZE);
+    // The announced data size only reserves room, never more than the file has left.
+    uint64_t left = fileSize - std::min(fileSize, streamPosition);
+    record.data->reserve(static_cast<size_t>(std::min<uint64_t>(readU32(prefix + 24, settings.endian), left)));
+    records.push_back(std::move(record));
+}
+
+void IFF::Scan::handleResourceData(uint32_t length) {
+    appendFromFile(*records.back().data, length - SHOC_PREFIX_SIZE);
+}
+
+void IFF::Scan::handleMusic(uint64_t position, uint32_t length) {
+    if(music == nullptr) {
+        music = std::make_unique<Buffer>();
+        musicOffset = position;
+    }
+    appendFromFile(*music, length);
+}
+
+bool IFF::Scan::readBytes(uint8_t *bytes, size_t count) {
+    file.read(reinterpret_cast<char *>(bytes), static_cast<std::streamsize>(count));
+    streamPosition += static_cast<uint64_t>(file.gcount());
+    return static_cast<size_t>(file.gcount()) == count;
+}
+
+void IFF::Scan::appendFromFile(Buffer &buffer, size_t count) {
+    size_t start = buffer.getByteAmount();
+    buffer.allocate(count);
+    if(count != 0 && !readBytes(buffer.dat() + start, count))
+        buffer.getVector().resize(start + static_cast<size_t>(file.gcount()));
+}
+
+void IFF::Scan::reportStream() {
+    if(errno != 0) {
+        if(file.fail()) {
+            output << "There is a logical error detected with the reading of the IFF or Mission File. Please report this to the developer!\n";
+            output << "Error: " << std::strerror(errno) << "\n";
+        }
+        if(file.bad())
+            output << "There is a input error detected with the reading of the IFF or Mission File.\n";
+    }
+    file.close();
+    if(!recognised)
+        output << "This file is not a little endian iff file or big endian iff file.\n";
+}
+
+IFF::IFF() : type(UNRECOGNISED_FILE), count(0) {}
+
+IFF::~IFF() {}
+
+void IFF::open(const char *path) {
+    // An error number left from an earlier failure must not be taken for one of this read.
+    errno = 0;
+    name = path;
+    Scan scan(name, std::cout);
+    if(!scan.run())
+        return;
+    if(scan.recognised)
+        type = scan.settings.endian == Utilities::Buffer::BIG ? BIG_ENDIAN_FILE : LITTLE_ENDIAN_FILE;
+    makeResources(scan);
+}
+
+void IFF::makeResources(Scan &scan) {
+    const PrototypeTable &prototypes = fileTypeList();
+    for(ResourceType &record : scan.records) {
+        auto prototype = prototypes.find(record.tag);
+        std::unique_ptr<Resource> resource(prototype != prototypes.end()
+            ? prototype->second->genResourceByType(*record.header, *record.data)
+            : new UnkResource(record.tag, "unk"));
+        resource->setOffset(record.offset);
+        resource->setIndex(record.index);
+        resource->setResourceID(record.resourceID);
+        resource->setMemory(std::move(record.header), std::move(record.data));
+        addDecoded(std::move(resource), scan.settings, true);
+    }
+    if(scan.music != nullptr) {
+        // Every "MSIC" chunk together forms the one music resource.
+        auto music = std::make_unique<UnkResource>(MSIC_TAG, "msic");
+        music->setOffset(static_cast<size_t>(scan.musicOffset));
+        music->setMemory(nullptr, std::move(scan.music));
+        addDecoded(std::move(music), scan.settings, false);
+    }
+}
+
+void IFF::addDecoded(std::unique_ptr<Resource> resource, const Resource::ParseSettings &settings, bool withHeader) {
+    auto list = resources.find(resource->getResourceTagID());
+    resource->setIndexWithinTag(list != resources.end() ? static_cast<int32_t>(list->second.size()) : 0);
+    try {
+        if(withHeader)
+            resource->processHeader(settings);
+        resource->parse(settings);
+    } catch(const std::exception &error) {
+        // A resource that cannot be decoded is kept as its raw bytes, so the
+        // raw export still has it and the rest of the file still loads.
+        std::string reason = error.what();
+        while(!reason.empty() && reason.back() == '\n')
+            reason.pop_back();
+        *settings.output << "Resource " << resource->getFullName(resource->getIndexWithinTag()) << " at offset "
+                         << resource->getOffset() << " could not be decoded and is kept raw: " << reason << "\n";
+        auto raw = std::make_unique<UnkResource>(resource->getResourceTagID(), resource->getFileExtension());
+        raw->setOffset(resource->getOffset());
+        raw->setIndex(resource->getIndex());
+        raw->setIndexWithinTag(resource->getIndexWithinTag());
+        raw->setResourceID(resource->getResourceID());
+        raw->setMemory(resource->getHeader(), resource->getData());
+        resource = std::move(raw);
+    }
+    addResource(resource.release());
+}
+
+void IFF::addResource(Resource *resource) {
+    resources[resource->getResourceTagID()].emplace_back(resource);
+    count++;
+}
+
+std::vector<Resource *> IFF::getResources(uint32_t tag) const {
+    std::vector<Resource *> list;
+    auto found = resources.find(tag);
+    if(found != resources.end()) {
+        for(const auto &resource : found->second)
+            list.push_back(resource.get());
+    }
+    return list;
+}
+
+std::vector<Resource *> IFF::getAllResources() const {
+    std::vector<Resource *> list;
+    list.reserve(count);
+    for(const auto &entry : resources) {
+        for(const auto &resource : entry.second)
+            list.push_back(resource.get());
+    }
+    return list;
+}
+
+bool IFF::compareFunction(const Resource *left, const Resource *right) {
+    return *left < *right;
+}
+
+void IFF::exportAllResources(const char *folder, bool decoded, const std::vector<std::string> &arguments) const {
+    if(count == 0)
+        return;
+    std::string base = folder;
+    if(base.empty() || base.back() != '/')
+        base += '/';
+    for(const auto &entry : resources) {
+        for(const auto &resource : entry.second) {
+            std::string path = base + resource->getFullName(static_cast<unsigned int>(resource->getIndexWithinTag()));
+            if(decoded)
+                resource->write(path.c_str(), arguments);
+            else
+                writeRaw(*resource, path + "." + resource->getFileExtension());
+        }
+    }
+}
+
+void IFF::compare(const IFF &operand, std::ostream &out) const {
+    std::vector<Resource *> mine = getAllResources();
+    std::vector<Resource *> theirs = operand.getAllResources();
+    std::sort(mine.begin(), mine.end(), compareFunction);
+    std::sort(theirs.begin(), theirs.end(), compareFunction);
+
+    // Four '@' match no extension, so the first resource always opens a block.
+    std::string format(4, '@');
+    size_t i = 0, j = 0;
+    unsigned matches = 0, pairs = 0;
+    while(i < mine.size() && j < theirs.size()) {
+        if(mine[i]->getFileExtension() != format) {
+            if(pairs != 0)
+                out << pairs << " pairs of " << format << " found!" << std::endl;
+            format = mine[i]->getFileExtension();
+            out << std::endl << "For format " << format << std::endl;
+            pairs = 0;
+        }
+        if(*theirs[j] < *mine[i]) {
+            j++;
+        } else if(*mine[i] < *theirs[j]) {
+            i++;
+        } else {
+            out << "\t" << name << " Index:" << mine[i]->getIndexWithinTag() << std::endl;
+            out << "\t" << operand.name << " Index:" << theirs[j]->getIndexWithinTag() << std::endl;
+            out << std::endl;
+            i++, j++, matches++, pairs++;
+        }
+    }
+    if(pairs != 0)
+        out << pairs << " pairs of " << format << " found!" << std::endl;
+    out << "Overall there where " << matches << " matches" << std::endl;
+    out << "index_of_this is " << i << " while " << mine.size() << " is the limit" << std::endl;
+    out << "index_of_operand is " << j << " while " << theirs.size() << " is the limit" << std::endl;
+}
+
+}

@@ -1,0 +1,67 @@
+#ifndef DATA_MISSION_IFF_H
+#define DATA_MISSION_IFF_H
+
+#include "Resource.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Data::Mission {
+
+// One mission file: its byte order, the path it was opened with, and its
+// resources filed by chunk type tag in file order. It owns the resources.
+class IFF {
+public:
+    // Values of getType().
+    static constexpr int32_t LITTLE_ENDIAN_FILE = 0;
+    static constexpr int32_t BIG_ENDIAN_FILE = 1;
+    static constexpr int32_t UNRECOGNISED_FILE = 2;
+
+    IFF();
+    IFF(const IFF &) = delete;
+    IFF &operator=(const IFF &) = delete;
+    virtual ~IFF();
+
+    // Reads the mission file at path. A file that cannot be opened leaves the
+    // container empty; a damaged one keeps what was read before the damage.
+    void open(const char *path);
+
+    // Files the resource under the tag it reports; the container takes it over.
+    void addResource(Resource *resource);
+    // The resources filed under tag, in file order (not owning); empty for an unknown tag.
+    std::vector<Resource *> getResources(uint32_t tag) const;
+    // Every resource, tags ascending, each tag's list in file order (not owning).
+    std::vector<Resource *> getAllResources() const;
+
+    // Writes every resource into folder, raw (its data bytes) or decoded (its
+    // own export). Files that cannot be opened are skipped.
+    void exportAllResources(const char *folder, bool decoded, const std::vector<std::string> &arguments) const;
+    // Reports, format by format, which resources have an identical twin in operand.
+    void compare(const IFF &operand, std::ostream &out) const;
+
+    // The sort predicate of compare: *left < *right.
+    static bool compareFunction(const Resource *left, const Resource *right);
+
+    int32_t getType() const { return type; }
+    const std::string &getName() const { return name; }
+
+private:
+    // The chunk loop of open and the records it gathers.
+    class Scan;
+
+    void makeResources(Scan &scan);
+    void addDecoded(std::unique_ptr<Resource> resource, const Resource::ParseSettings &settings, bool withHeader);
+
+    int32_t type;
+    std::string name;
+    std::map<uint32_t, std::vector<std::unique_ptr<Resource>>> resources;
+    uint32_t count;
+};
+
+}
+
+#endif // DATA_MISSION_IFF_H

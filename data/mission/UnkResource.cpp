@@ -1,0 +1,25 @@
+#include "UnkResource.h"
+
+namespace Data::Mission {
+
+UnkResource::UnkResource(uint32_t tag, const std::string &extension) : extension(extension), tag(tag) {}
+
+UnkResource::~UnkResource() {}
+
+std::string UnkResource::getFileExtension() const {
+    return extension;
+}
+
+uint32_t UnkResource::getResourceTagID() const {
+    return tag;
+}
+
+bool UnkResource::parse(const ParseSettings &) {
+    return false;
+}
+
+Resource *UnkResource::duplicate() const {
+    return new UnkResource(tag, extension);
+}
+
+}
