@@ -20,6 +20,10 @@ struct EndianCase {
     uint64_t u64;     // readU64 over 1 .. 8
 };
 
+void PrintTo(const EndianCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class ReaderEndianTest : public testing::TestWithParam<EndianCase> {};
 
 TEST_P(ReaderEndianTest, MultiByteReadsFollowTheByteOrder) {

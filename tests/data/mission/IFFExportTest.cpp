@@ -1,0 +1,130 @@
+#include "data/mission/IFF.h"
+#include "data/mission/TagID.h"
+#include "data/mission/UnkResource.h"
+
+#include "tests/support/MissionFileBuilder.h"
+#include "tests/support/OutputCapture.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using Data::Mission::IFF;
+using Data::Mission::tagID;
+using Support::Bytes;
+using Support::MissionFileBuilder;
+
+namespace {
+
+// Opens a built file from its own scratch folder under a fixed name.
+void openBuilt(IFF &container, const MissionFileBuilder &file, const std::string &path) {
+    ASSERT_TRUE(file.save(path));
+    Support::OutputCapture quiet(std::cout);
+    container.open(path.c_str());
+}
+
+MissionFileBuilder twoGenerics() {
+    MissionFileBuilder file;
+    file.ctrl().resource(tagID("Cshd"), 1, {1, 2, 3}).resource(tagID("Ctos"), 2, {4, 5}).resource(tagID("Cshd"), 3, {6});
+    return file;
+}
+
+TEST(IFFExportTest, RawExportWritesEachResourcesDataBytes) {
+    Support::ScratchFolder scratch, out;
+    IFF container;
+    openBuilt(container, twoGenerics().resourceHeader(tagID("Csfx"), 4, 0), scratch.file("a.mis"));
+    container.exportAllResources(out.path().c_str(), false, {});
+    EXPECT_EQ(out.listFiles(), (std::vector<std::string>{"sfx_0.sfx", "shd_0.shd", "shd_1.shd", "tos_0.tos"}));
+    EXPECT_EQ(out.read("shd_0.shd"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(out.read("shd_1.shd"), (Bytes{6}));
+    EXPECT_EQ(out.read("tos_0.tos"), (Bytes{4, 5}));
+    EXPECT_TRUE(out.read("sfx_0.sfx").empty());
+}
+
+TEST(IFFExportTest, FolderWithoutTrailingSlashGivesTheSameNames) {
+    Support::ScratchFolder scratch, out;
+    IFF container;
+    openBuilt(container, twoGenerics(), scratch.file("a.mis"));
+    std::string folder = out.path();
+    folder.pop_back();
+    container.exportAllResources(folder.c_str(), false, {});
+    EXPECT_EQ(out.listFiles().size(), 3u);
+}
+
+TEST(IFFExportTest, ResourceWithoutDataLeavesAnEmptyFile) {
+    Support::ScratchFolder out;
+    IFF container;
+    container.addResource(new Data::Mission::UnkResource(tagID("Cshd"), "shd"));
+    container.getAllResources()[0]->setIndexWithinTag(0);
+    container.exportAllResources(out.path().c_str(), false, {});
+    EXPECT_EQ(out.listFiles(), std::vector<std::string>{"shd_0.shd"});
+}
+
+TEST(IFFExportTest, DecodedExportOfGenericResourcesWritesNothing) {
+    Support::ScratchFolder scratch, out;
+    IFF container;
+    openBuilt(container, twoGenerics(), scratch.file("a.mis"));
+    container.exportAllResources(out.path().c_str(), true, {});
+    EXPECT_TRUE(out.listFiles().empty());
+}
+
+TEST(IFFExportTest, EmptyContainerExportsNothingEvenToAMissingFolder) {
+    IFF container;
+    container.exportAllResources("/nonexistent/zk/folder", false, {});
+    container.exportAllResources("", true, {});
+}
+
+std::string compared(const IFF &left, const IFF &right) {
+    std::ostringstream out;
+    left.compare(right, out);
+    return out.str();
+}
+
+TEST(IFFExportTest, ComparingWithItselfPairsEveryResource) {
+    Support::ScratchFolder scratch;
+    IFF container;
+    std::string path = scratch.file("a.mis");
+    openBuilt(container, twoGenerics(), path);
+    EXPECT_EQ(compared(container, container),
+              "\nFor format shd\n"
+              "\t" + path + " Index:1\n\t" + path + " Index:1\n\n"
+              "\t" + path + " Index:0\n\t" + path + " Index:0\n\n"
+              "2 pairs of shd found!\n"
+              "\nFor format tos\n"
+              "\t" + path + " Index:0\n\t" + path + " Index:0\n\n"
+              "1 pairs of tos found!\n"
+              "Overall there where 3 matches\n"
+              "index_of_this is 3 while 3 is the limit\n"
+              "index_of_operand is 3 while 3 is the limit\n");
+}
+
+TEST(IFFExportTest, ComparingWithAnEmptyOperand) {
+    Support::ScratchFolder scratch;
+    IFF container, empty;
+    openBuilt(container, twoGenerics(), scratch.file("a.mis"));
+    EXPECT_EQ(compared(container, empty),
+              "Overall there where 0 matches\n"
+              "index_of_this is 0 while 3 is the limit\n"
+              "index_of_operand is 0 while 0 is the limit\n");
+}
+
+TEST(IFFExportTest, ComparingFilesThatShareOneResource) {
+    Support::ScratchFolder scratch;
+    IFF first, second;
+    std::string a = scratch.file("a.mis"), b = scratch.file("b.mis");
+    MissionFileBuilder other;
+    other.ctrl().resource(tagID("Csfx"), 1, {9}).resource(tagID("Ctos"), 7, {4, 5}).resource(tagID("Ctos"), 8, {4, 6});
+    openBuilt(first, twoGenerics(), a);
+    openBuilt(second, other, b);
+    EXPECT_EQ(compared(first, second),
+              "\nFor format shd\n"
+              "\nFor format tos\n"
+              "\t" + a + " Index:0\n\t" + b + " Index:0\n\n"
+              "1 pairs of tos found!\n"
+              "Overall there where 1 matches\n"
+              "index_of_this is 3 while 3 is the limit\n"
+              "index_of_operand is 2 while 3 is the limit\n");
+}
+
+}

@@ -1,0 +1,272 @@
+#include "data/mission/IFF.h"
+#include "data/mission/TagID.h"
+
+#include "tests/support/MissionFileBuilder.h"
+#include "tests/support/OutputCapture.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using Data::Mission::IFF;
+using Data::Mission::Resource;
+using Data::Mission::tagID;
+using Support::Bytes;
+using Support::MissionFileBuilder;
+using Utilities::Buffer;
+
+namespace {
+
+Bytes dataOf(const Resource *resource) {
+    return resource->getData() != nullptr ? resource->getData()->getVector() : Bytes();
+}
+
+// Opens a mission file built by a test, keeping what open prints.
+class IFFOpenTest : public testing::TestWithParam<Buffer::Endian> {
+protected:
+    MissionFileBuilder file{GetParam()};
+    IFF container;
+    std::string printed;
+    Support::ScratchFolder scratch;
+
+    void open() {
+        std::string path = scratch.file("test.mis");
+        ASSERT_TRUE(file.save(path));
+        Support::OutputCapture capture(std::cout);
+        container.open(path.c_str());
+        printed = capture.text();
+    }
+    std::string validLine() const {
+        return "\"" + scratch.file("test.mis") + "\" is a valid " + (GetParam() == Buffer::BIG ? "big" : "little") + " endian mission file\n";
+    }
+};
+
+TEST_P(IFFOpenTest, ByteOrderFromTheFirstChunk) {
+    file.ctrl().resource(tagID("Cshd"), 1, {1, 2, 3});
+    open();
+    EXPECT_EQ(container.getType(), GetParam() == Buffer::BIG ? IFF::BIG_ENDIAN_FILE : IFF::LITTLE_ENDIAN_FILE);
+    EXPECT_EQ(printed, validLine());
+    ASSERT_EQ(container.getAllResources().size(), 1u);
+    EXPECT_EQ(container.getName(), scratch.file("test.mis"));
+}
+
+TEST_P(IFFOpenTest, RecordGathersItsDataPiecesAndFillsTheNumbers) {
+    file.ctrl().resourceHeader(tagID("Cshd"), 5, 0).resourceData({1, 2, 3, 4}).resourceData({5, 6, 7, 8, 9, 10}).fill(4);
+    open();
+    std::vector<Resource *> shaders = container.getResources(tagID("Cshd"));
+    ASSERT_EQ(shaders.size(), 1u);
+    const Resource *shader = shaders[0];
+    EXPECT_EQ(shader->getFileExtension(), "shd");
+    EXPECT_EQ(shader->getResourceID(), 5u);
+    EXPECT_EQ(shader->getIndex(), 0);
+    EXPECT_EQ(shader->getIndexWithinTag(), 0);
+    EXPECT_EQ(shader->getOffset(), 16u);
+    EXPECT_EQ(dataOf(shader), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(shader->getHeader()->getVector(), MissionFileBuilder::defaultResourceHeader());
+    EXPECT_EQ(printed, validLine());
+}
+
+TEST_P(IFFOpenTest, ChunkEndingExactlyAtTheEndOfTheFileIsRead) {
+    file.ctrl().resourceHeader(tagID("Cshd"), 5, 10).resourceData({1, 2, 3, 4}).resourceData({5, 6, 7, 8, 9, 10});
+    open();
+    ASSERT_EQ(container.getResources(tagID("Cshd")).size(), 1u);
+    EXPECT_EQ(dataOf(container.getResources(tagID("Cshd"))[0]).size(), 10u);
+}
+
+TEST_P(IFFOpenTest, ChunkRunningPastTheEndStopsTheReadingButKeepsTheRest) {
+    file.ctrl().resource(tagID("Cshd"), 1, {1, 2}).resourceHeader(tagID("Csfx"), 2, 0);
+    Bytes cut = file.bytes();
+    cut.resize(cut.size() - 1);
+    file = MissionFileBuilder(GetParam());
+    file.raw(cut);
+    open();
+    EXPECT_EQ(container.getAllResources().size(), 1u);
+    EXPECT_EQ(container.getResources(tagID("Csfx")).size(), 0u);
+    EXPECT_EQ(printed, validLine());
+}
+
+TEST_P(IFFOpenTest, FileEndingInAChunkHeaderKeepsWhatCameBefore) {
+    file.ctrl().resource(tagID("Cshd"), 1, {1, 2}).raw({'S', 'H', 'O'});
+    open();
+    EXPECT_EQ(container.getAllResources().size(), 1u);
+    EXPECT_EQ(printed, validLine());
+}
+
+TEST_P(IFFOpenTest, IndexesCountRecordsAndPositionsWithinATag) {
+    file.ctrl().resource(tagID("Cshd"), 1, {1}).resource(tagID("Csfx"), 2, {2}).resource(tagID("Cshd"), 3, {3});
+    open();
+    std::vector<Resource *> shaders = container.getResources(tagID("Cshd"));
+    ASSERT_EQ(shaders.size(), 2u);
+    EXPECT_EQ(shaders[0]->getIndex(), 0);
+    EXPECT_EQ(shaders[1]->getIndex(), 2);
+    EXPECT_EQ(shaders[1]->getIndexWithinTag(), 1);
+    EXPECT_EQ(shaders[1]->getResourceID(), 3u);
+    EXPECT_EQ(container.getResources(tagID("Csfx"))[0]->getIndexWithinTag(), 0);
+    // Tags ascend as numbers: Cshd (0x43736864) after Csfx (0x43736678).
+    std::vector<Resource *> all = container.getAllResources();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0]->getFileExtension(), "sfx");
+}
+
+TEST_P(IFFOpenTest, UnregisteredRecordBecomesAGenericResourceOfItsTag) {
+    file.ctrl().resource(tagID("ABCD"), 9, {1, 2});
+    open();
+    std::vector<Resource *> unknown = container.getResources(0x41424344);
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_EQ(unknown[0]->getFileExtension(), "unk");
+    EXPECT_EQ(unknown[0]->getResourceTagID(), 0x41424344u);
+}
+
+TEST_P(IFFOpenTest, ChunkDiagnostics) {
+    file.ctrl()
+        .chunk(tagID("ABCD"), Bytes(8, 0))
+        .resourceData({1, 2, 3})            // "SDAT" before any "SHDR"
+        .shoc(tagID("XXXX"), {})            // unknown sub-tag
+        .chunk(tagID("SHOC"), Bytes(11, 0)) // too short for a sub-tag
+        .shoc(tagID("SHDR"), Bytes(15, 0))  // too short for a record: ignored quietly
+        .swvr({1, 2, 3})
+        .chunkWithSize(tagID("ABCD"), 0xFFFFFFF0u, {})
+        ;
+    // The last chunk claims more than the file holds, so it ends the reading unprinted.
+    open();
+    const std::string shocLine = "This SHOC chunk is either too small or has an invalid tag.\n";
+    EXPECT_EQ(printed, validLine() + "typeID: 0x41424344 chunk_size: 16\n" + shocLine + shocLine + shocLine);
+    EXPECT_TRUE(container.getAllResources().empty());
+}
+
+TEST_P(IFFOpenTest, NegativeSizeFieldIsPrintedSigned) {
+    file.ctrl().chunkWithSize(tagID("abcd"), 4, {}).fill(0);
+    open();
+    EXPECT_EQ(printed, validLine() + "typeID: 0x61626364 chunk_size: 4\n");
+}
+
+TEST_P(IFFOpenTest, MusicChunksFormOneResource) {
+    file.ctrl().fill(0).music(Bytes(100, 1)).resource(tagID("Cshd"), 1, {1}).music(Bytes(50, 2)).fill(0);
+    open();
+    std::vector<Resource *> music = container.getResources(tagID("MSIC"));
+    ASSERT_EQ(music.size(), 1u);
+    EXPECT_EQ(music[0]->getFileExtension(), "msic");
+    EXPECT_EQ(music[0]->getOffset(), 24u);
+    EXPECT_EQ(music[0]->getIndexWithinTag(), 0);
+    EXPECT_EQ(music[0]->getIndex(), -1);
+    EXPECT_EQ(music[0]->getHeader(), nullptr);
+    Bytes expected(100, 1);
+    expected.insert(expected.end(), 50, 2);
+    EXPECT_EQ(dataOf(music[0]), expected);
+}
+
+TEST_P(IFFOpenTest, BareFillTagBeforeAShocChunk) {
+    file.ctrl().bareFill().resource(tagID("Cshd"), 1, {7, 8}).bareFill().resource(tagID("Csfx"), 2, {9});
+    open();
+    EXPECT_EQ(container.getAllResources().size(), 2u);
+    EXPECT_EQ(printed, validLine());
+    EXPECT_EQ(container.getResources(tagID("Cshd"))[0]->getOffset(), 20u);
+}
+
+TEST_P(IFFOpenTest, OnlyAControlChunk) {
+    file.ctrl();
+    open();
+    EXPECT_NE(container.getType(), IFF::UNRECOGNISED_FILE);
+    EXPECT_TRUE(container.getAllResources().empty());
+    EXPECT_EQ(printed, validLine());
+}
+
+TEST_P(IFFOpenTest, AnnouncedDataSizeReservesNoMoreThanTheFileHolds) {
+    file.ctrl().resourceHeader(tagID("Cshd"), 1, 0xFFFFFFFFu).resourceData({1, 2, 3}).fill(0);
+    open();
+    ASSERT_EQ(container.getAllResources().size(), 1u);
+    EXPECT_LE(container.getAllResources()[0]->getData()->getVector().capacity(), file.size());
+}
+
+TEST_P(IFFOpenTest, ResourceWithAShortHeaderIsKeptRawAndLoadingGoesOn) {
+    file.ctrl().resource(tagID("Cshd"), 7, {1, 2, 3}, Bytes(21, 0x41)).resource(tagID("Cshd"), 8, {4});
+    open();
+    std::vector<Resource *> shaders = container.getResources(tagID("Cshd"));
+    ASSERT_EQ(shaders.size(), 2u);
+    EXPECT_EQ(shaders[0]->getFileExtension(), "shd");
+    EXPECT_EQ(shaders[0]->getResourceID(), 7u);
+    EXPECT_EQ(shaders[0]->getIndex(), 0);
+    EXPECT_EQ(shaders[0]->getIndexWithinTag(), 0);
+    EXPECT_EQ(shaders[0]->getOffset(), 16u);
+    EXPECT_EQ(dataOf(shaders[0]), (Bytes{1, 2, 3}));
+    EXPECT_EQ(shaders[0]->getHeader()->getVector(), Bytes(21, 0x41));
+    EXPECT_EQ(shaders[1]->getResourceID(), 8u);
+    EXPECT_EQ(printed, validLine() + "Resource shd_0 at offset 16 could not be decoded and is kept raw: "
+                                     "Utilities::Buffer overflowed using \"readU8\" reader using pointer AAAAAAAAAAAAAAAAAAAAA with 21 byte(s) at index 21\n");
+}
+
+TEST_P(IFFOpenTest, ErrorNumberLeftFromEarlierFailuresIsNotReported) {
+    file.ctrl().resource(tagID("Cshd"), 1, {1});
+    errno = ENOENT;
+    open();
+    EXPECT_EQ(printed, validLine());
+}
+
+std::string orderName(const testing::TestParamInfo<Buffer::Endian> &info) {
+    return info.param == Buffer::BIG ? "Big" : "Little";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, IFFOpenTest, testing::Values(Buffer::LITTLE, Buffer::BIG), orderName);
+
+TEST(IFFTest, SameResourcesFromEitherByteOrder) {
+    Support::ScratchFolder scratch;
+    std::vector<Bytes> contents[2];
+    int index = 0;
+    for(Buffer::Endian endian : {Buffer::LITTLE, Buffer::BIG}) {
+        MissionFileBuilder file(endian);
+        file.ctrl().resource(tagID("Cshd"), 1, {1, 2, 3}).music({4, 5}).resource(tagID("Ctos"), 2, {6});
+        std::string path = scratch.file(std::to_string(index) + ".mis");
+        file.save(path);
+        IFF container;
+        Support::OutputCapture quiet(std::cout);
+        container.open(path.c_str());
+        for(const Resource *resource : container.getAllResources())
+            contents[index].push_back(dataOf(resource));
+        index++;
+    }
+    EXPECT_EQ(contents[0].size(), 3u);
+    EXPECT_EQ(contents[0], contents[1]);
+}
+
+TEST(IFFTest, UnrecognisedFirstChunk) {
+    struct Case { const char *name; Bytes bytes; };
+    const Case cases[] = {
+        {"empty", {}},
+        {"short", {'L', 'R', 'T'}},
+        {"other tag", MissionFileBuilder().chunk(tagID("FILL"), {}).bytes()},
+    };
+    for(const Case &c : cases) {
+        Support::ScratchFolder scratch;
+        Support::saveBytes(scratch.file("x.mis"), c.bytes);
+        IFF container;
+        Support::OutputCapture capture(std::cout);
+        container.open(scratch.file("x.mis").c_str());
+        EXPECT_EQ(capture.text(), "This file is not a little endian iff file or big endian iff file.\n") << c.name;
+        EXPECT_EQ(container.getType(), IFF::UNRECOGNISED_FILE) << c.name;
+        EXPECT_TRUE(container.getAllResources().empty()) << c.name;
+    }
+}
+
+TEST(IFFTest, MissingFileLeavesTheContainerEmptyAndSilent) {
+    IFF container;
+    Support::OutputCapture capture(std::cout);
+    container.open("/nonexistent/folder/mission.mis");
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(container.getType(), IFF::UNRECOGNISED_FILE);
+    EXPECT_TRUE(container.getAllResources().empty());
+}
+
+TEST(IFFTest, FolderInsteadOfAFileReportsTheReadError) {
+    Support::ScratchFolder scratch;
+    IFF container;
+    Support::OutputCapture capture(std::cout);
+    container.open(scratch.path().c_str());
+    EXPECT_EQ(capture.text(),
+              "There is a logical error detected with the reading of the IFF or Mission File. Please report this to the developer!\n"
+              "Error: Is a directory\n"
+              "There is a input error detected with the reading of the IFF or Mission File.\n"
+              "This file is not a little endian iff file or big endian iff file.\n");
+}
+
+}

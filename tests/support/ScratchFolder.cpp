@@ -1,0 +1,47 @@
+#include "ScratchFolder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace Support {
+
+namespace {
+std::atomic<unsigned> made{0};
+}
+
+ScratchFolder::ScratchFolder() {
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::string name = "zk_test_" + std::to_string(::getpid()) + "_" + std::to_string(made++);
+    std::filesystem::path where = base / name;
+    std::filesystem::remove_all(where);
+    std::filesystem::create_directories(where);
+    folder = where.string() + "/";
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+std::vector<std::string> ScratchFolder::listFiles() const {
+    std::vector<std::string> names;
+    for(const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<unsigned char> ScratchFolder::read(const std::string &name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool ScratchFolder::exists(const std::string &name) const {
+    return std::filesystem::exists(file(name));
+}
+
+}

@@ -1,0 +1,35 @@
+#ifndef TESTS_SUPPORT_SCRATCH_FOLDER_H
+#define TESTS_SUPPORT_SCRATCH_FOLDER_H
+
+#include <string>
+#include <vector>
+
+namespace Support {
+
+// A fresh, empty folder below the system's temporary folder, removed with
+// everything in it when the object goes. Unique per process and object, so
+// tests may run in parallel.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+
+    // The folder's path, ending in "/".
+    const std::string &path() const { return folder; }
+    // path() + name.
+    std::string file(const std::string &name) const { return folder + name; }
+    // The names of the files directly in the folder, sorted.
+    std::vector<std::string> listFiles() const;
+    // The bytes of a file in the folder; empty when it is missing.
+    std::vector<unsigned char> read(const std::string &name) const;
+    bool exists(const std::string &name) const;
+
+private:
+    std::string folder;
+};
+
+}
+
+#endif // TESTS_SUPPORT_SCRATCH_FOLDER_H
