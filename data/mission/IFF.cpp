@@ -28,6 +28,8 @@ constexpr uint32_t SHOC_PREFIX_SIZE = 12;
 // "SHDR": 4 unread bytes, resource tag, resource id, data size, then the resource header.
 constexpr uint32_t SHDR_PREFIX_SIZE = 28;
 
+constexpr size_t WINDOW_SIZE = 1u << 20;
+
 using PrototypeTable = std::map<uint32_t, std::unique_ptr<Resource>>;
 
 void addGeneric(PrototypeTable &table, uint32_t tag, const char *extension) {
@@ -50,9 +52,11 @@ const PrototypeTable &fileTypeList() {
     return table;
 }
 
+// A 32-bit value of a chunk header already read into memory (always 4 bytes there).
 uint32_t readU32(const uint8_t *bytes, Buffer::Endian endian) {
-    Buffer::Reader reader(bytes, 4);
-    return reader.readU32(endian);
+    if(endian == Buffer::BIG)
+        return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+    return (uint32_t(bytes[3]) << 24) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[1]) << 8) | bytes[0];
 }
 
 // The raw dump of a resource: exactly its data bytes; no data gives an empty file.
@@ -94,8 +98,8 @@ private:
     void handleChunk(uint32_t tag, uint32_t size, uint64_t position, uint32_t length);
     void handleShoc(uint64_t position, uint32_t length);
     void handleResourceHeader(uint64_t position, const uint8_t *prefix, uint32_t length);
-    void handleResourceData(uint32_t length);
     void handleMusic(uint64_t position, uint32_t length);
+    bool fillWindow();
     bool readBytes(uint8_t *bytes, size_t count);
     void appendFromFile(Buffer &buffer, size_t count);
     void reportStream();
@@ -104,8 +108,16 @@ private:
     std::ostream &output;
     std::ifstream file;
     uint64_t fileSize = 0;
-    // Where the next read of the file starts, so that seeks happen only on skips.
-    uint64_t streamPosition = 0;
+    // The file is read through one window of WINDOW_SIZE bytes, so that many
+    // small chunks cost few reads and payloads are copied once, straight
+    // into the buffers that keep them.
+    std::vector<uint8_t> window;
+    uint64_t windowStart = 0;
+    size_t windowLength = 0;
+    // The file position of the next byte to read.
+    uint64_t cursor = 0;
+    // A read came short: the end of the file or a read error.
+    bool failed = false;
 };
 
 bool IFF::Scan::run() {
@@ -115,14 +127,11 @@ bool IFF::Scan::run() {
     file.seekg(0, std::ios::end);
     std::streamoff end = file.tellg();
     fileSize = end > 0 ? static_cast<uint64_t>(end) : 0;
-    file.seekg(0, std::ios::beg);
+    window.resize(static_cast<size_t>(std::min<uint64_t>(WINDOW_SIZE, std::max<uint64_t>(fileSize, CHUNK_HEADER_SIZE))));
 
     uint64_t position = 0;
-    while(true) {
-        if(position != streamPosition) {
-            file.seekg(static_cast<std::streamoff>(position));
-            streamPosition = position;
-        }
+    while(!failed && !file.bad()) {
+        cursor = position;
         uint8_t chunkHeader[CHUNK_HEADER_SIZE];
         if(!readBytes(chunkHeader, CHUNK_HEADER_SIZE))
             break;
@@ -147,8 +156,6 @@ bool IFF::Scan::run() {
             }
         }
         position = next;
-        if(file.fail() || file.bad())
-            break;
     }
     reportStream();
     return true;
@@ -201,7 +208,7 @@ void IFF::Scan::handleShoc(uint64_t position, uint32_t length) {
         if(length >= SHDR_PREFIX_SIZE && readBytes(prefix + SHOC_PREFIX_SIZE, SHDR_PREFIX_SIZE - SHOC_PREFIX_SIZE))
             handleResourceHeader(position, prefix, length);
     } else if(subTag == SDAT_TAG && !records.empty()) {
-        handleResourceData(length);
+        appendFromFile(*records.back().data, length - SHOC_PREFIX_SIZE);
     } else {
         output << "This SHOC chunk is either too small or has an invalid tag.\n";
     }
@@ -222,13 +229,9 @@ void IFF::Scan::handleResourceHeader(uint64_t position, const uint8_t *prefix, u
     record.data = std::make_unique<Buffer>();
     appendFromFile(*record.header, length - SHDR_PREFIX_SIZE);
     // The announced data size only reserves room, never more than the file has left.
-    uint64_t left = fileSize - std::min(fileSize, streamPosition);
+    uint64_t left = fileSize - std::min(fileSize, cursor);
     record.data->reserve(static_cast<size_t>(std::min<uint64_t>(readU32(prefix + 24, settings.endian), left)));
     records.push_back(std::move(record));
-}
-
-void IFF::Scan::handleResourceData(uint32_t length) {
-    appendFromFile(*records.back().data, length - SHOC_PREFIX_SIZE);
 }
 
 void IFF::Scan::handleMusic(uint64_t position, uint32_t length) {
@@ -239,22 +242,48 @@ void IFF::Scan::handleMusic(uint64_t position, uint32_t length) {
     appendFromFile(*music, length);
 }
 
+bool IFF::Scan::fillWindow() {
+    if(cursor >= windowStart && cursor - windowStart < windowLength)
+        return true;
+    // A short read of the previous window left the end-of-file flags set.
+    if(!file.bad())
+        file.clear();
+    file.seekg(static_cast<std::streamoff>(cursor));
+    file.read(reinterpret_cast<char *>(window.data()), static_cast<std::streamsize>(window.size()));
+    windowStart = cursor;
+    windowLength = static_cast<size_t>(file.gcount());
+    if(windowLength == 0)
+        failed = true;
+    return windowLength != 0;
+}
+
 bool IFF::Scan::readBytes(uint8_t *bytes, size_t count) {
-    file.read(reinterpret_cast<char *>(bytes), static_cast<std::streamsize>(count));
-    streamPosition += static_cast<uint64_t>(file.gcount());
-    return static_cast<size_t>(file.gcount()) == count;
+    while(count != 0) {
+        if(!fillWindow())
+            return false;
+        size_t offset = static_cast<size_t>(cursor - windowStart);
+        size_t piece = std::min(count, windowLength - offset);
+        std::memcpy(bytes, window.data() + offset, piece);
+        bytes += piece;
+        count -= piece;
+        cursor += piece;
+    }
+    return true;
 }
 
 void IFF::Scan::appendFromFile(Buffer &buffer, size_t count) {
-    size_t start = buffer.getByteAmount();
-    buffer.allocate(count);
-    if(count != 0 && !readBytes(buffer.dat() + start, count))
-        buffer.getVector().resize(start + static_cast<size_t>(file.gcount()));
+    while(count != 0 && fillWindow()) {
+        size_t offset = static_cast<size_t>(cursor - windowStart);
+        size_t piece = std::min(count, windowLength - offset);
+        buffer.add(window.data() + offset, piece);
+        count -= piece;
+        cursor += piece;
+    }
 }
 
 void IFF::Scan::reportStream() {
     if(errno != 0) {
-        if(file.fail()) {
+        if(failed || file.fail()) {
             output << "There is a logical error detected with the reading of the IFF or Mission File. Please report this to the developer!\n";
             output << "Error: " << std::strerror(errno) << "\n";
         }
