@@ -455,7 +455,7 @@ private:
     void writeVertexBlocks();
     void writeMorphTimes();
     void writeSkinBlocks();
-    uint32_t addAccessor(uint32_t view, uint64_t byteOffset, uint32_t componentType, uint32_t count, uint32_t type);
+    uint32_t addAccessor(uint32_t view, uint64_t byteOffset, uint32_t componentType, uint64_t count, uint32_t type);
     Json::Value &accessor(uint32_t index) { return root["accessors"][static_cast<Json::ArrayIndex>(index)]; }
     void addTexturedMaterial(Json::Value &primitive, const std::string &textureName);
     void addAttributes(Json::Value &primitive, const ModelBuilder::TextureMaterial &material);
@@ -549,11 +549,15 @@ void GltfExport::writeMorphTimes() {
         times[t] = static_cast<float>(t);
     timeView = addBlockView(times.size() * 4, "");
     writeFloats(times);
-    std::vector<float> weights(static_cast<size_t>(frameCount) * (frameCount + 2), 0.0f);
-    for(uint32_t j = 0; j < frameCount; j++)
-        weights[static_cast<size_t>(j + 1) * frameCount + j] = 1.0f;
-    addBlockView(weights.size() * 4, "");
-    writeFloats(weights);
+    // Written key by key: the block grows with the square of the frame count.
+    addBlockView(static_cast<uint64_t>(frameCount) * (frameCount + 2) * 4, "");
+    std::vector<float> weights(frameCount, 0.0f);
+    for(uint32_t key = 0; key < frameCount + 2; key++) {
+        std::fill(weights.begin(), weights.end(), 0.0f);
+        if(key >= 1 && key <= frameCount)
+            weights[key - 1] = 1.0f;
+        writeFloats(weights);
+    }
 }
 
 // Blocks 5 to 7: inverse bind matrices, key times 0 to K - 1, and per joint
@@ -622,13 +626,13 @@ void GltfExport::addScene(const std::string &name) {
     sampler["wrapT"] = REPEAT;
 }
 
-uint32_t GltfExport::addAccessor(uint32_t view, uint64_t byteOffset, uint32_t componentType, uint32_t count,
+uint32_t GltfExport::addAccessor(uint32_t view, uint64_t byteOffset, uint32_t componentType, uint64_t count,
                                  uint32_t type) {
     Json::Value value(Json::objectValue);
     value["bufferView"] = view;
     value["byteOffset"] = jsonIndex(byteOffset);
     value["componentType"] = componentType;
-    value["count"] = count;
+    value["count"] = jsonIndex(count);
     value["type"] = DataTypes::typeToText(static_cast<DataTypes::Type>(type));
     root["accessors"].append(value);
     return root["accessors"].size() - 1;
@@ -708,8 +712,8 @@ void GltfExport::addMorphAnimation() {
     const uint32_t times = addAccessor(timeView, 0, DataTypes::FLOAT, frameCount + 2, DataTypes::SCALAR);
     accessor(times)["min"].append(0.0);
     accessor(times)["max"].append(static_cast<double>(frameCount + 1));
-    const uint32_t weights = addAccessor(timeView + 1, 0, DataTypes::FLOAT, (frameCount + 2) * frameCount,
-                                         DataTypes::SCALAR);
+    const uint32_t weights = addAccessor(timeView + 1, 0, DataTypes::FLOAT,
+                                         static_cast<uint64_t>(frameCount + 2) * frameCount, DataTypes::SCALAR);
     Json::Value &animation = root["animations"][0];
     animation["samplers"][0]["input"] = times;
     animation["samplers"][0]["interpolation"] = "LINEAR";
