@@ -5,6 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+
+# The glTF tests run the Khronos validator; install its pinned version unless
+# the installed one already matches the lock file. A failed install ends the run.
+validator=tests/tools/gltf-validator
+if ! cmp -s "$validator/package-lock.json" "$validator/node_modules/.installed-lock.json"; then
+    (cd "$validator" && npm ci --no-audit --no-fund && cp package-lock.json node_modules/.installed-lock.json)
+fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_SANITIZE=ON -DBUILD_TESTING=ON -DZK_BENCHMARKS=ON
 cmake --build build -j "$(nproc)"
 ctest --test-dir build --output-on-failure -j "$(nproc)"

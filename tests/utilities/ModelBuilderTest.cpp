@@ -1,0 +1,927 @@
+#include "utilities/ModelBuilder.h"
+
+#include "utilities/DataTypes/ScalarType.h"
+#include "utilities/DataTypes/ScalarUIntType.h"
+#include "utilities/DataTypes/Vec2UByteType.h"
+#include "utilities/DataTypes/Vec3Type.h"
+#include "utilities/DataTypes/Vec4UByteType.h"
+
+#include <gtest/gtest.h>
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using Utilities::ModelBuilder;
+using namespace Utilities::DataTypes;
+
+namespace {
+
+// ---------------------------------------------------------------- helpers
+
+const std::string OUTPUT_FOLDER = "model_builder_output";
+
+std::string outputPath(const std::string &name) {
+    std::filesystem::create_directories(OUTPUT_FOLDER);
+    return OUTPUT_FOLDER + "/" + name;
+}
+
+std::vector<uint8_t> readBytes(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+Json::Value readJson(const std::string &path) {
+    std::ifstream file(path);
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    EXPECT_TRUE(Json::parseFromStream(builder, file, &root, &errors)) << path << ": " << errors;
+    return root;
+}
+
+std::vector<float> floatsAt(const std::vector<uint8_t> &bytes, size_t offset, size_t count) {
+    std::vector<float> values(count);
+    if(offset + count * 4 <= bytes.size())
+        std::memcpy(values.data(), bytes.data() + offset, count * 4);
+    return values;
+}
+
+// A 1 x 1 PNG, so that the validator finds every texture a model names.
+void writeTexture(const std::string &path) {
+    static const uint8_t PNG[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+        0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
+        0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xc9,
+        0xfe, 0x92, 0xef, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char *>(PNG), sizeof(PNG));
+}
+
+// Runs the Khronos glTF validator; true when the file has no error. The
+// validator's report lands in output.
+bool passesValidator(const std::string &gltfPath, std::string &output) {
+    const std::string command = std::string("\"") + ZK_NODE_EXECUTABLE + "\" \"" + ZK_GLTF_VALIDATOR_SCRIPT + "\" \""
+        + gltfPath + "\" 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    if(pipe == nullptr) {
+        output = "cannot start " + command;
+        return false;
+    }
+    char line[512];
+    while(std::fgets(line, sizeof(line), pipe) != nullptr)
+        output += line;
+    const int status = pclose(pipe);
+    return status == 0;
+}
+
+#define EXPECT_VALID_GLTF(path)                                                                                       \
+    do {                                                                                                              \
+        std::string report;                                                                                           \
+        EXPECT_TRUE(passesValidator(path, report)) << report;                                                         \
+    } while(false)
+
+TEST(GltfValidatorTest, HarnessReportsAnInvalidFile) {
+    const std::string path = outputPath("invalid.gltf");
+    std::ofstream(path) << "{\"asset\": {\"version\": \"2.0\"}, \"nodes\": [{\"mesh\": 3}]}";
+    std::string report;
+    EXPECT_FALSE(passesValidator(path, report));
+    EXPECT_NE(report.find("UNRESOLVED_REFERENCE"), std::string::npos) << report;
+}
+
+// POSITION, NORMAL and a normalised TEXCOORD_0: 7 words per vertex.
+void addStaticComponents(ModelBuilder &model) {
+    model.addVertexComponent(ModelBuilder::POSITION_COMPONENT_NAME, FLOAT, VEC3, false);
+    model.addVertexComponent(ModelBuilder::NORMAL_COMPONENT_NAME, FLOAT, VEC3, false);
+    model.addVertexComponent(ModelBuilder::TEX_COORD_0_COMPONENT_NAME, UNSIGNED_BYTE, VEC2, true);
+}
+
+void addStaticVertex(ModelBuilder &model, const Vec3Type &position, uint8_t u = 0) {
+    ASSERT_TRUE(model.startVertex());
+    model.setVertexData(0, position);
+    model.setVertexData(1, Vec3Type(0, 1, 0));
+    model.setVertexData(2, Vec2UByteType(u, 255 - u));
+}
+
+void addTriangle(ModelBuilder &model, float x) {
+    addStaticVertex(model, Vec3Type(x, 0, 0), 0);
+    addStaticVertex(model, Vec3Type(x + 1, 0, 0), 128);
+    addStaticVertex(model, Vec3Type(x, 0, 1), 255);
+}
+
+// A finished single-material model of one or more triangles.
+std::unique_ptr<ModelBuilder> makeStaticModel(const std::string &texture, uint32_t id, uint32_t triangles = 1) {
+    auto model = std::make_unique<ModelBuilder>();
+    addStaticComponents(*model);
+    model->setupVertexComponents();
+    model->setMaterial(texture, id);
+    for(uint32_t t = 0; t < triangles; t++)
+        addTriangle(*model, static_cast<float>(t));
+    model->finish();
+    return model;
+}
+
+// ---------------------------------------------------------------- components
+
+TEST(ModelBuilderTest, ComponentsGetOffsetsSizesAndStridesInOrder) {
+    ModelBuilder model;
+    EXPECT_EQ(model.addVertexComponent(ModelBuilder::POSITION_COMPONENT_NAME, FLOAT, VEC3, false), 0u);
+    EXPECT_EQ(model.addVertexComponent(ModelBuilder::NORMAL_COMPONENT_NAME, FLOAT, VEC3, false), 1u);
+    EXPECT_EQ(model.addVertexComponent(ModelBuilder::COLORS_0_COMPONENT_NAME, FLOAT, VEC3, false), 2u);
+    EXPECT_EQ(model.addVertexComponent(ModelBuilder::TEX_COORD_0_COMPONENT_NAME, UNSIGNED_BYTE, VEC2, true), 3u);
+    EXPECT_EQ(model.addVertexComponent("_TileType", UNSIGNED_INT, SCALAR, false), 4u);
+    EXPECT_EQ(model.getWordsPerVertex(), 11u);
+    model.setupVertexComponents();
+    ASSERT_TRUE(model.areComponentsSetup());
+
+    const uint32_t offsets[] = {0, 3, 6, 9, 10};
+    const uint32_t sizes[] = {3, 3, 3, 1, 1};
+    const auto &components = model.getVertexComponents();
+    ASSERT_EQ(components.size(), 5u);
+    for(size_t i = 0; i < components.size(); i++) {
+        EXPECT_EQ(components[i].wordOffset, offsets[i]) << i;
+        EXPECT_EQ(components[i].size, sizes[i]) << i;
+        EXPECT_EQ(components[i].stride, 11u) << i;
+    }
+    EXPECT_TRUE(components[0].isPosition());
+    EXPECT_FALSE(components[1].isPosition());
+    EXPECT_TRUE(components[3].isNormalized());
+    EXPECT_THROW(model.addVertexComponent("late", FLOAT, SCALAR, false),
+                 ModelBuilder::CannotAddVertexComponentAfterSetup);
+    EXPECT_THROW(model.setVertexComponentMorph(0), ModelBuilder::CannotAddVertexComponentAfterSetup);
+    EXPECT_THROW(model.setupVertexComponents(), ModelBuilder::CannotAddVertexComponentAfterSetup);
+}
+
+TEST(ModelBuilderTest, ComponentSizeRoundsBytesUpToWords) {
+    struct Case { uint32_t componentType; uint32_t type; uint32_t words; };
+    const Case cases[] = {
+        {SHORT, MAT3, 5}, {FLOAT, MAT4, 16}, {UNSIGNED_BYTE, SCALAR, 1}, {UNSIGNED_SHORT, VEC3, 2},
+        {FLOAT, 0, 0}, {5127, VEC3, 0},
+    };
+    for(const Case &c : cases) {
+        ModelBuilder model;
+        model.addVertexComponent("_X", static_cast<ComponentType>(c.componentType), static_cast<Type>(c.type), false);
+        EXPECT_EQ(model.getWordsPerVertex(), c.words) << c.componentType << " " << c.type;
+    }
+}
+
+TEST(ModelBuilderTest, SetupWithoutComponentsLeavesTheDeclarationOpen) {
+    ModelBuilder model;
+    model.setupVertexComponents(4);
+    EXPECT_FALSE(model.areComponentsSetup());
+    model.setMaterial("t.png", 1);
+    EXPECT_TRUE(model.getMaterials().empty());
+    EXPECT_FALSE(model.finish());
+}
+
+TEST(ModelBuilderTest, MorphComponentsCopyTheirComponentAndSizeTheFrames) {
+    ModelBuilder model;
+    addStaticComponents(model);
+    EXPECT_EQ(model.setVertexComponentMorph(7), ModelBuilder::NO_INDEX);
+    EXPECT_EQ(model.setVertexComponentMorph(1), 0u);
+    EXPECT_EQ(model.setVertexComponentMorph(0), 1u);
+    EXPECT_EQ(model.getPositionMorphIndex(), 1u);
+    EXPECT_EQ(model.getMorphComponents()[1].wordOffset, 3u);
+    EXPECT_EQ(model.getMorphWordsPerVertex(), 6u);
+
+    model.setupVertexComponents(4);
+    ASSERT_EQ(model.getNumMorphFrames(), 4u);
+    EXPECT_TRUE(model.getMorphFrames()[0].empty());
+    EXPECT_EQ(model.getMorphComponents()[0].stride, 6u);
+    model.allocateVertices(5);
+    EXPECT_EQ(model.getMorphFrames()[3].size(), 30u);
+    EXPECT_EQ(model.getVertexWords().size(), 35u);
+}
+
+TEST(ModelBuilderTest, MorphFramesNeedMorphComponents) {
+    ModelBuilder model;
+    addStaticComponents(model);
+    model.setupVertexComponents(4);
+    EXPECT_EQ(model.getNumMorphFrames(), 0u);
+}
+
+// ---------------------------------------------------------------- vertices
+
+TEST(ModelBuilderTest, MaterialCountsItsVerticesAndBoundsItsPositions) {
+    ModelBuilder model;
+    addStaticComponents(model);
+    model.setupVertexComponents();
+    model.setMaterial("t.png", 3);
+    addStaticVertex(model, Vec3Type(1, 2, 3));
+    addStaticVertex(model, Vec3Type(-1, 5, 0));
+    addStaticVertex(model, Vec3Type(0, 0, 9));
+    model.setMaterial("u.png", 4);
+    addStaticVertex(model, Vec3Type(7, 7, 7));
+
+    const auto &materials = model.getMaterials();
+    ASSERT_EQ(materials.size(), 2u);
+    EXPECT_EQ(materials[0].id, 3u);
+    EXPECT_EQ(materials[0].textureName, "t.png");
+    EXPECT_EQ(materials[0].firstVertex, 0u);
+    EXPECT_EQ(materials[0].vertexCount, 3u);
+    EXPECT_EQ(glm::vec3(materials[0].minimum.x, materials[0].minimum.y, materials[0].minimum.z), glm::vec3(-1, 0, 0));
+    EXPECT_EQ(glm::vec3(materials[0].maximum.x, materials[0].maximum.y, materials[0].maximum.z), glm::vec3(1, 5, 9));
+    EXPECT_EQ(materials[1].firstVertex, 3u);
+    EXPECT_EQ(materials[1].vertexCount, 1u);
+    EXPECT_EQ(model.getCurrentVertex(), 4u);
+
+    // Vertex 1's words: position (-1, 5, 0), normal (0, 1, 0), texture (0, 255).
+    const std::vector<uint32_t> &words = model.getVertexWords();
+    ASSERT_EQ(words.size(), 4u * 7);
+    float position[3];
+    std::memcpy(position, &words[7], sizeof(position));
+    EXPECT_EQ(glm::vec3(position[0], position[1], position[2]), glm::vec3(-1, 5, 0));
+    EXPECT_EQ(words[7 + 6], 0x0000FF00u);
+}
+
+TEST(ModelBuilderTest, ValuesOfTheWrongTypeOrIndexAreRefused) {
+    ModelBuilder model;
+    addStaticComponents(model);
+    model.addVertexComponent("_Flag", FLOAT, SCALAR, false);
+    model.setupVertexComponents();
+    model.setMaterial("", 0);
+    model.startVertex();
+    try {
+        model.setVertexData(0, Vec2UByteType(1, 2));
+        FAIL() << "no exception";
+    } catch(const ModelBuilder::NonMatchingVertexComponentTypes &e) {
+        EXPECT_EQ(e.index, 0u);
+        EXPECT_EQ(e.expectedComponentType, 5126u);
+        EXPECT_EQ(e.givenComponentType, 5121u);
+        EXPECT_EQ(e.expectedType, 3u);
+        EXPECT_EQ(e.givenType, 2u);
+    }
+    try {
+        model.setVertexData(3, ScalarUIntType(1));
+        FAIL() << "no exception";
+    } catch(const ModelBuilder::NonMatchingVertexComponentTypes &e) {
+        EXPECT_EQ(e.expectedComponentType, 5126u);
+        EXPECT_EQ(e.givenComponentType, 5125u);
+        EXPECT_EQ(e.expectedType, e.givenType);
+    }
+    try {
+        model.setVertexData(4, ScalarType(1));
+        FAIL() << "no exception";
+    } catch(const ModelBuilder::InvalidVertexComponentIndex &e) {
+        EXPECT_EQ(e.index, 4u);
+        EXPECT_FALSE(e.morph);
+    }
+    try {
+        model.addMorphVertexData(0, 0, Vec3Type(), Vec3Type());
+        FAIL() << "no exception";
+    } catch(const ModelBuilder::InvalidVertexComponentIndex &e) {
+        EXPECT_EQ(e.index, 0u);
+        EXPECT_TRUE(e.morph);
+    }
+    EXPECT_EQ(model.getVertexWords(), std::vector<uint32_t>(8, 0));
+}
+
+TEST(ModelBuilderTest, AFinishedBuilderTakesNothingMore) {
+    std::unique_ptr<ModelBuilder> model = makeStaticModel("t.png", 1);
+    EXPECT_TRUE(model->isFinished());
+    EXPECT_FALSE(model->finish());
+    const std::vector<std::pair<const char *, std::function<void()>>> operations = {
+        {"allocateVertices", [&] { model->allocateVertices(10); }},
+        {"setMaterial", [&] { model->setMaterial("u.png", 2); }},
+        {"startVertex", [&] { model->startVertex(); }},
+        {"setVertexData", [&] { model->setVertexData(0, Vec3Type()); }},
+        {"addMorphVertexData", [&] { model->addMorphVertexData(0, 0, Vec3Type(), Vec3Type()); }},
+    };
+    for(const auto &operation : operations)
+        EXPECT_THROW(operation.second(), ModelBuilder::CannotAddVerticesWhenFinished) << operation.first;
+    EXPECT_EQ(model->getCurrentVertex(), 3u);
+    EXPECT_EQ(model->getMaterials().size(), 1u);
+}
+
+// Calls out of order must not write through an empty material list or at
+// vertex -1; they are refused and change nothing.
+TEST(ModelBuilderTest, VerticesBeforeAMaterialOrDataBeforeAVertexAreRefused) {
+    ModelBuilder model;
+    addStaticComponents(model);
+    model.setVertexComponentMorph(0);
+    model.setMaterial("early.png", 1); // before set-up: no morph bounds could be sized yet
+    EXPECT_TRUE(model.getMaterials().empty());
+    model.setupVertexComponents(2);
+    EXPECT_FALSE(model.startVertex());
+    EXPECT_EQ(model.getCurrentVertex(), 0u);
+
+    model.setMaterial("t.png", 1);
+    EXPECT_FALSE(model.setVertexData(0, Vec3Type(1, 2, 3)));
+    EXPECT_FALSE(model.addMorphVertexData(0, 1, Vec3Type(), Vec3Type(1, 1, 1)));
+    EXPECT_TRUE(model.getVertexWords().empty());
+    EXPECT_EQ(model.getMaterials()[0].minimum.x, std::numeric_limits<float>::max());
+}
+
+TEST(ModelBuilderTest, MorphDataPastTheLastFrameThrowsOutOfRange) {
+    for(const uint32_t morphComponent : {0u, 1u}) { // the position morph and another one
+        ModelBuilder model;
+        addStaticComponents(model);
+        model.setVertexComponentMorph(0);
+        model.setVertexComponentMorph(1);
+        model.setupVertexComponents(2);
+        model.setMaterial("", 0);
+        model.startVertex();
+        EXPECT_THROW(model.addMorphVertexData(morphComponent, 2, Vec3Type(), Vec3Type(1, 1, 1)), std::out_of_range);
+        EXPECT_EQ(model.getMorphFrames()[1], std::vector<uint32_t>(6, 0));
+    }
+}
+
+TEST(ModelBuilderTest, MorphDataStoresDifferencesAndBoundsThePositionOnes) {
+    ModelBuilder model;
+    addStaticComponents(model);
+    model.setVertexComponentMorph(0);
+    model.setVertexComponentMorph(1);
+    model.setupVertexComponents(2);
+    model.setMaterial("", 0);
+    model.startVertex();
+    model.addMorphVertexData(0, 1, Vec3Type(1, 1, 1), Vec3Type(2, 0, 1.5f));
+    model.addMorphVertexData(1, 1, Vec3Type(0, 1, 0), Vec3Type(0, 0, 1));
+    model.startVertex();
+    model.addMorphVertexData(0, 1, Vec3Type(0, 0, 0), Vec3Type(-3, 0, 0));
+
+    const std::vector<uint32_t> &frame = model.getMorphFrames()[1];
+    ASSERT_EQ(frame.size(), 12u);
+    float words[12];
+    std::memcpy(words, frame.data(), sizeof(words));
+    EXPECT_EQ(std::vector<float>(words, words + 12),
+              std::vector<float>({1, -1, 0.5f, 0, -1, 1, -3, 0, 0, 0, 0, 0}));
+    const auto &bounds = model.getMaterials()[0].morphBounds;
+    ASSERT_EQ(bounds.size(), 2u);
+    EXPECT_EQ(glm::vec3(bounds[1].first.x, bounds[1].first.y, bounds[1].first.z), glm::vec3(-3, -1, 0));
+    EXPECT_EQ(glm::vec3(bounds[1].second.x, bounds[1].second.y, bounds[1].second.z), glm::vec3(1, 0, 0.5f));
+    EXPECT_EQ(bounds[0].first.x, std::numeric_limits<float>::max());
+}
+
+TEST(ModelBuilderTest, AllocationNeverDropsStartedVertices) {
+    ModelBuilder model;
+    addStaticComponents(model);
+    model.setupVertexComponents();
+    model.allocateVertices(10);
+    model.setMaterial("", 0);
+    for(int i = 0; i < 4; i++)
+        addStaticVertex(model, Vec3Type(1, 1, 1));
+    EXPECT_EQ(model.getAllocatedVertices(), 10u);
+    model.allocateVertices(2);
+    EXPECT_EQ(model.getAllocatedVertices(), 4u);
+    EXPECT_EQ(model.getVertexWords().size(), 28u);
+    addStaticVertex(model, Vec3Type(1, 1, 1));
+    EXPECT_EQ(model.getAllocatedVertices(), 5u);
+}
+
+// ---------------------------------------------------------------- joints
+
+ModelBuilder makeJointChain(uint32_t joints, uint32_t frames) {
+    ModelBuilder model;
+    model.allocateJoints(joints, frames);
+    for(uint32_t j = 1; j < joints; j++)
+        EXPECT_TRUE(model.setJointParent(j, j - 1));
+    return model;
+}
+
+TEST(ModelBuilderTest, JointFramesIncludeTheirAncestors) {
+    ModelBuilder model = makeJointChain(2, 3);
+    EXPECT_EQ(model.getJointCount(), 2u);
+    EXPECT_EQ(model.getBindFrame(), ModelBuilder::NO_INDEX);
+    // Never given a frame: position 0 and the zero quaternion, which is no rotation.
+    EXPECT_EQ(model.getJointFrame(0, 1), glm::mat4(1.0f));
+
+    const glm::quat quarterTurnZ = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
+    model.setJointFrame(1, 0, glm::vec3(1, 2, 3), glm::quat(1, 0, 0, 0)); // glm's quat is (w, x, y, z)
+    model.setJointFrame(1, 1, glm::vec3(1, 0, 0), quarterTurnZ);
+    const glm::mat4 parent = glm::translate(glm::mat4(1.0f), glm::vec3(1, 2, 3));
+    EXPECT_EQ(model.getJointFrame(1, 0), parent);
+    const glm::mat4 child = parent * glm::translate(glm::mat4(1.0f), glm::vec3(1, 0, 0)) * glm::mat4_cast(quarterTurnZ);
+    const glm::mat4 result = model.getJointFrame(1, 1);
+    for(int c = 0; c < 4; c++)
+        for(int r = 0; r < 4; r++)
+            EXPECT_NEAR(result[c][r], child[c][r], 1e-6) << c << "," << r;
+
+    // Past the joints or frames: the zero matrix, and frames past joint 0's are ignored.
+    EXPECT_EQ(model.getJointFrame(1, 2), glm::mat4(0.0f));
+    EXPECT_EQ(model.getJointFrame(3, 0), glm::mat4(0.0f));
+    EXPECT_EQ(ModelBuilder().getJointFrame(0, 0), glm::mat4(0.0f));
+    model.setJointFrame(3, 0, glm::vec3(9, 9, 9), glm::quat(1, 0, 0, 0));
+    model.setJointFrame(0, 2, glm::vec3(9, 9, 9), glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(model.getJoints()[0].positions[0], glm::vec3(0));
+}
+
+// A joint made its own ancestor would make every transform walk forever.
+TEST(ModelBuilderTest, OnlyAnEarlierJointCanBeAParent) {
+    ModelBuilder model;
+    model.allocateJoints(3, 1);
+    EXPECT_FALSE(model.setJointParent(1, 1));
+    EXPECT_FALSE(model.setJointParent(0, 2));
+    EXPECT_TRUE(model.setJointParent(2, 0));
+    EXPECT_EQ(model.getJoints()[2].parent, &model.getJoints()[0]);
+    EXPECT_EQ(model.getJoints()[0].parent, nullptr);
+    EXPECT_THROW(model.setJointParent(3, 0), std::out_of_range);
+    EXPECT_THROW(model.setJointParent(1, 3), std::out_of_range);
+    EXPECT_EQ(model.getJointFrame(0, 1), glm::mat4(1.0f));
+}
+
+TEST(ModelBuilderTest, DeepSkeletonsDoNotExhaustTheStack) {
+    ModelBuilder model = makeJointChain(200000, 1);
+    for(uint32_t j = 0; j < 200000; j++)
+        model.setJointFrame(0, j, glm::vec3(0, 0, 1), glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(model.getJointFrame(0, 199999)[3], glm::vec4(0, 0, 200000, 1));
+}
+
+// ---------------------------------------------------------------- glTF writer
+
+struct WrittenModel {
+    Json::Value document;
+    std::vector<uint8_t> buffer;
+};
+
+WrittenModel writeAndValidate(const ModelBuilder &model, const std::string &name, const std::string &title = "") {
+    const std::string path = outputPath(name);
+    std::remove((path + ".gltf").c_str());
+    EXPECT_TRUE(model.write(path, title));
+    for(const ModelBuilder::TextureMaterial &material : model.getMaterials()) {
+        if(!material.textureName.empty())
+            writeTexture(OUTPUT_FOLDER + "/" + material.textureName);
+    }
+    EXPECT_VALID_GLTF(path + ".gltf");
+    return {readJson(path + ".gltf"), readBytes(path + ".bin")};
+}
+
+TEST(ModelBuilderWriteTest, StaticModelLayout) {
+    std::unique_ptr<ModelBuilder> model = makeStaticModel("t.png", 1);
+    const WrittenModel written = writeAndValidate(*model, "static", "static_model");
+    const Json::Value &root = written.document;
+
+    ASSERT_EQ(written.buffer.size(), 84u);
+    EXPECT_EQ(0, std::memcmp(written.buffer.data(), model->getVertexWords().data(), 84));
+    EXPECT_EQ(root["asset"]["version"], "2.0");
+    EXPECT_EQ(root["buffers"][0]["uri"], "static.bin");
+    EXPECT_EQ(root["buffers"][0]["byteLength"].asInt64(), 84);
+    ASSERT_EQ(root["bufferViews"].size(), 3u);
+    const int lengths[] = {68, 68, 60}, offsets[] = {0, 12, 24};
+    const char *names[] = {"POSITION", "NORMAL", "TEXCOORD_0"};
+    for(Json::ArrayIndex v = 0; v < 3; v++) {
+        const Json::Value &view = root["bufferViews"][v];
+        EXPECT_EQ(view["buffer"].asInt64(), 0);
+        EXPECT_EQ(view["byteLength"].asInt64(), lengths[v]);
+        EXPECT_EQ(view["byteOffset"].asInt64(), offsets[v]);
+        EXPECT_EQ(view["byteStride"].asInt64(), 28);
+        EXPECT_EQ(view["target"].asInt64(), 34962);
+        EXPECT_EQ(view["name"].asString(), names[v]);
+        EXPECT_EQ(root["accessors"][v]["count"].asInt64(), 3);
+        EXPECT_EQ(root["accessors"][v]["bufferView"].asInt64(), v);
+    }
+    const Json::Value &primitive = root["meshes"][0]["primitives"][0];
+    EXPECT_EQ(root["meshes"][0]["primitives"].size(), 1u);
+    EXPECT_FALSE(primitive.isMember("mode"));
+    EXPECT_EQ(primitive["material"].asInt64(), 0);
+    EXPECT_EQ(primitive["attributes"]["POSITION"].asInt64(), 0);
+    EXPECT_EQ(primitive["attributes"]["TEXCOORD_0"].asInt64(), 2);
+    const Json::Value &position = root["accessors"][0];
+    EXPECT_EQ(position["min"], readJson(outputPath("static.gltf"))["accessors"][0]["min"]);
+    EXPECT_EQ(position["min"][0].asFloat(), 0.0f);
+    EXPECT_EQ(position["max"][0].asFloat(), 1.0f);
+    EXPECT_EQ(position["max"][2].asFloat(), 1.0f);
+    EXPECT_EQ(position["type"], "VEC3");
+    EXPECT_FALSE(position.isMember("normalized"));
+    EXPECT_EQ(root["accessors"][2]["normalized"], true);
+    EXPECT_EQ(root["accessors"][2]["componentType"].asInt64(), 5121);
+    EXPECT_EQ(root["images"][0]["uri"], "t.png");
+    EXPECT_EQ(root["textures"][0]["source"].asInt64(), 0);
+    EXPECT_EQ(root["textures"][0]["sampler"].asInt64(), 0);
+    EXPECT_EQ(root["samplers"][0]["magFilter"].asInt64(), 9728);
+    EXPECT_EQ(root["samplers"][0]["wrapT"].asInt64(), 10497);
+    EXPECT_EQ(root["materials"][0]["pbrMetallicRoughness"]["metallicFactor"].asDouble(), 0.125);
+    EXPECT_EQ(root["scenes"][0]["name"], "static_model");
+    EXPECT_EQ(root["nodes"][0]["name"], "static_model");
+    EXPECT_FALSE(root.isMember("animations"));
+    EXPECT_FALSE(root.isMember("skins"));
+}
+
+TEST(ModelBuilderWriteTest, UntexturedPrimitivesLeaveNoGapsAndModeIsWritten) {
+    ModelBuilder model;
+    addStaticComponents(model);
+    model.setupVertexComponents();
+    model.setPrimitiveMode(1);
+    model.setMaterial("", 0);
+    addTriangle(model, 0);
+    addStaticVertex(model, Vec3Type(5, 5, 5)); // lines take pairs
+    model.setMaterial("", 0);                  // empty: no primitive for it
+    model.setMaterial("second.png", 2);
+    addTriangle(model, 2);
+    addStaticVertex(model, Vec3Type(-5, -5, -5));
+    model.finish();
+    const WrittenModel written = writeAndValidate(model, "two_materials");
+    const Json::Value &root = written.document;
+
+    const Json::Value &primitives = root["meshes"][0]["primitives"];
+    ASSERT_EQ(primitives.size(), 2u);
+    EXPECT_FALSE(primitives[0].isMember("material"));
+    EXPECT_EQ(primitives[1]["material"].asInt64(), 0);
+    EXPECT_EQ(primitives[0]["mode"].asInt64(), 1);
+    EXPECT_EQ(primitives[1]["mode"].asInt64(), 1);
+    EXPECT_EQ(root["images"].size(), 1u);
+    EXPECT_EQ(root["images"][0]["uri"], "second.png");
+    EXPECT_EQ(root["materials"].size(), 1u);
+    EXPECT_EQ(root["accessors"][3]["byteOffset"].asInt64(), 4 * 28);
+    EXPECT_EQ(root["accessors"][3]["count"].asInt64(), 4);
+    EXPECT_EQ(root["accessors"][3]["min"][0].asFloat(), -5.0f);
+    EXPECT_FALSE(root["scenes"][0].isMember("name"));
+    EXPECT_FALSE(root["nodes"][0].isMember("name"));
+}
+
+// Three components with POSITION and NORMAL morphed over two frames.
+std::unique_ptr<ModelBuilder> makeMorphModel() {
+    auto model = std::make_unique<ModelBuilder>();
+    addStaticComponents(*model);
+    model->setVertexComponentMorph(0);
+    model->setVertexComponentMorph(1);
+    model->setupVertexComponents(2);
+    for(int m = 0; m < 2; m++) {
+        model->setMaterial(m == 0 ? "morph.png" : "", m);
+        for(int v = 0; v < 3; v++) {
+            const Vec3Type position(static_cast<float>(v == 1), static_cast<float>(m), static_cast<float>(v == 2));
+            addStaticVertex(*model, position);
+            for(uint32_t f = 0; f < 2; f++) {
+                const float lift = 0.5f * (f + 1) + v;
+                model->addMorphVertexData(0, f, position, Vec3Type(position.x, position.y + lift, position.z));
+                model->addMorphVertexData(1, f, Vec3Type(0, 1, 0), Vec3Type(0, 1, 0));
+            }
+        }
+    }
+    model->finish();
+    return model;
+}
+
+TEST(ModelBuilderWriteTest, MorphModelHasTargetsAndAWeightsAnimation) {
+    std::unique_ptr<ModelBuilder> model = makeMorphModel();
+    const WrittenModel written = writeAndValidate(*model, "morph", "morph");
+    const Json::Value &root = written.document;
+
+    // 6 vertices of 7 words, then 2 frames of 6 words per vertex, times, weights.
+    const size_t vertexBytes = 6 * 28, frameBytes = 6 * 24;
+    ASSERT_EQ(written.buffer.size(), vertexBytes + 2 * frameBytes + 16 + 32);
+    const Json::Value &views = root["bufferViews"];
+    ASSERT_EQ(views.size(), 9u);
+    EXPECT_EQ(views[3]["name"], "MORPH_POSITION");
+    EXPECT_EQ(views[4]["name"], "MORPH_POSITION");
+    EXPECT_EQ(views[5]["name"], "MORPH_NORMAL");
+    EXPECT_EQ(views[4]["byteOffset"].asInt64(), vertexBytes + frameBytes);
+    EXPECT_EQ(views[6]["byteOffset"].asInt64(), vertexBytes + frameBytes + 12);
+    EXPECT_EQ(views[6]["byteStride"].asInt64(), 24);
+    EXPECT_EQ(views[7]["byteLength"].asInt64(), 16);
+    EXPECT_EQ(views[8]["byteLength"].asInt64(), 32);
+    const size_t timeOffset = views[7]["byteOffset"].asUInt();
+    EXPECT_EQ(timeOffset, vertexBytes + 2 * frameBytes);
+    EXPECT_EQ(floatsAt(written.buffer, timeOffset, 4), std::vector<float>({0, 1, 2, 3}));
+    EXPECT_EQ(floatsAt(written.buffer, timeOffset + 16, 8), std::vector<float>({0, 0, 1, 0, 0, 1, 0, 0}));
+    // Vertex 1 of frame 1: position difference (0, 1 + 1, 0).
+    EXPECT_EQ(floatsAt(written.buffer, vertexBytes + frameBytes + 24, 3), std::vector<float>({0, 2, 0}));
+
+    // Per material: 3 base accessors, then POSITION of frames 0 and 1, NORMAL of frames 0 and 1.
+    const Json::Value &primitive = root["meshes"][0]["primitives"][1];
+    EXPECT_EQ(primitive["attributes"]["POSITION"].asInt64(), 7);
+    EXPECT_EQ(primitive["targets"][0]["POSITION"].asInt64(), 10);
+    EXPECT_EQ(primitive["targets"][1]["POSITION"].asInt64(), 11);
+    EXPECT_EQ(primitive["targets"][1]["NORMAL"].asInt64(), 13);
+    const Json::Value &target = root["accessors"][11];
+    EXPECT_EQ(target["bufferView"].asInt64(), 4);
+    EXPECT_EQ(target["byteOffset"].asInt64(), 3 * 24);
+    EXPECT_EQ(target["max"][1].asFloat(), 3.0f);
+    EXPECT_EQ(target["min"][1].asFloat(), 1.0f);
+    const Json::Value &times = root["accessors"][14];
+    EXPECT_EQ(times["count"].asInt64(), 4);
+    EXPECT_EQ(times["max"][0].asFloat(), 3.0f);
+    EXPECT_EQ(root["accessors"][15]["count"].asInt64(), 8);
+    EXPECT_EQ(root["animations"][0]["channels"][0]["target"]["path"], "weights");
+    EXPECT_EQ(root["animations"][0]["samplers"][0]["input"].asInt64(), 14);
+    EXPECT_EQ(root["animations"][0]["samplers"][0]["output"].asInt64(), 15);
+    EXPECT_FALSE(root.isMember("skins"));
+}
+
+// A skinned triangle model; joints 0 and 2 are roots, joint 1 a child of joint 0.
+std::unique_ptr<ModelBuilder> makeSkinnedModel(uint32_t morphFrames) {
+    auto model = std::make_unique<ModelBuilder>();
+    addStaticComponents(*model);
+    model->addVertexComponent(ModelBuilder::JOINTS_INDEX_0_COMPONENT_NAME, UNSIGNED_BYTE, VEC4, false);
+    model->addVertexComponent(ModelBuilder::WEIGHTS_INDEX_0_COMPONENT_NAME, UNSIGNED_BYTE, VEC4, true);
+    if(morphFrames > 0)
+        model->setVertexComponentMorph(0);
+    model->setupVertexComponents(morphFrames);
+    model->setMaterial("skin.png", 5);
+    for(uint8_t v = 0; v < 6; v++) {
+        const Vec3Type position(static_cast<float>(v % 3 == 1), static_cast<float>(v / 3), static_cast<float>(v % 3 == 2));
+        addStaticVertex(*model, position);
+        model->setVertexData(3, Vec4UByteType(v / 2, 0, 0, 0));
+        model->setVertexData(4, Vec4UByteType(255, 0, 0, 0));
+        for(uint32_t f = 0; f < morphFrames; f++)
+            model->addMorphVertexData(0, f, position, Vec3Type(position.x, position.y, position.z + f + 1));
+    }
+    model->finish();
+    model->allocateJoints(3, 3);
+    model->setJointParent(1, 0);
+    for(uint32_t f = 0; f < 3; f++) {
+        const glm::quat turn = glm::angleAxis(glm::radians(30.0f * f), glm::vec3(0, 1, 0));
+        model->setJointFrame(f, 0, glm::vec3(0, f, 0), turn);
+        model->setJointFrame(f, 1, glm::vec3(1, 0, 0), glm::quat(1, 0, 0, 0));
+        model->setJointFrame(f, 2, glm::vec3(0, 0, 2), turn);
+    }
+    model->setBindFrame(0);
+    return model;
+}
+
+TEST(ModelBuilderWriteTest, SkinnedModelHasJointNodesUnderOneRootAndTheirAnimation) {
+    std::unique_ptr<ModelBuilder> model = makeSkinnedModel(0);
+    const WrittenModel written = writeAndValidate(*model, "skinned", "skinned");
+    const Json::Value &root = written.document;
+
+    const size_t vertexBytes = 6 * 9 * 4;
+    ASSERT_EQ(written.buffer.size(), vertexBytes + 3 * 64 + 12 + 3 * (36 + 48));
+    const Json::Value &views = root["bufferViews"];
+    EXPECT_EQ(views[5]["name"], "inverse 3");
+    EXPECT_EQ(views[5]["byteLength"].asInt64(), 192);
+    EXPECT_EQ(views[5]["byteOffset"].asInt64(), vertexBytes);
+    EXPECT_EQ(views[6]["name"], "time");
+    EXPECT_EQ(floatsAt(written.buffer, vertexBytes + 192, 3), std::vector<float>({0, 1, 2}));
+    // Joint 1's inverse bind matrix undoes its bind transform, the translation by (1, 0, 0).
+    const std::vector<float> inverse = floatsAt(written.buffer, vertexBytes + 64, 16);
+    EXPECT_EQ(std::vector<float>(inverse.begin() + 12, inverse.end()), std::vector<float>({-1, 0, 0, 1}));
+    // Joint 0's second position, then its rotations.
+    const size_t joint0 = vertexBytes + 192 + 12;
+    EXPECT_EQ(floatsAt(written.buffer, joint0 + 12, 3), std::vector<float>({0, 1, 0}));
+    EXPECT_EQ(floatsAt(written.buffer, joint0 + 36, 4), std::vector<float>({0, 0, 0, 1}));
+
+    EXPECT_EQ(root["skins"][0]["joints"], readJson(outputPath("skinned.gltf"))["skins"][0]["joints"]);
+    const Json::Value expectedJoints = [] {
+        Json::Value joints(Json::arrayValue);
+        for(int j : {2, 3, 4})
+            joints.append(j);
+        return joints;
+    }();
+    EXPECT_EQ(root["skins"][0]["joints"], expectedJoints);
+    EXPECT_EQ(root["skins"][0]["skeleton"].asInt64(), 1);
+    EXPECT_EQ(root["nodes"][0]["skin"].asInt64(), 0);
+    ASSERT_EQ(root["nodes"][1]["children"].size(), 2u);
+    EXPECT_EQ(root["nodes"][1]["children"][0].asInt64(), 2);
+    EXPECT_EQ(root["nodes"][1]["children"][1].asInt64(), 4);
+    ASSERT_EQ(root["nodes"][2]["children"].size(), 1u);
+    EXPECT_EQ(root["nodes"][2]["children"][0].asInt64(), 3);
+    EXPECT_EQ(root["nodes"][3]["translation"][0].asFloat(), 1.0f);
+    EXPECT_EQ(root["scenes"][0]["nodes"].size(), 2u);
+    EXPECT_EQ(root["scenes"][0]["nodes"][1].asInt64(), 1);
+
+    const Json::Value &animation = root["animations"][0];
+    ASSERT_EQ(animation["channels"].size(), 6u);
+    EXPECT_EQ(animation["channels"][0]["target"]["node"].asInt64(), 2);
+    EXPECT_EQ(animation["channels"][0]["target"]["path"], "translation");
+    EXPECT_EQ(animation["channels"][5]["target"]["node"].asInt64(), 4);
+    EXPECT_EQ(animation["channels"][5]["target"]["path"], "rotation");
+    EXPECT_EQ(animation["samplers"][5]["input"].asInt64(), 6);
+    EXPECT_EQ(root["accessors"][6]["max"][0].asFloat(), 2.0f);
+}
+
+TEST(ModelBuilderWriteTest, SkinnedMorphModelPutsTheWeightsSamplerFirst) {
+    std::unique_ptr<ModelBuilder> model = makeSkinnedModel(2);
+    const WrittenModel written = writeAndValidate(*model, "skinned_morph");
+    const Json::Value &animation = written.document["animations"][0];
+    ASSERT_EQ(animation["channels"].size(), 7u);
+    EXPECT_EQ(animation["channels"][0]["target"]["path"], "weights");
+    EXPECT_EQ(animation["channels"][1]["sampler"].asInt64(), 1);
+    EXPECT_EQ(animation["channels"][1]["target"]["node"].asInt64(), 2);
+    EXPECT_EQ(animation["channels"][6]["target"]["path"], "rotation");
+}
+
+TEST(ModelBuilderWriteTest, WithoutABindFrameNoSkinIsWritten) {
+    std::unique_ptr<ModelBuilder> model = makeSkinnedModel(0);
+    model->setBindFrame(ModelBuilder::NO_INDEX);
+    const WrittenModel written = writeAndValidate(*model, "unbound");
+    EXPECT_FALSE(written.document.isMember("skins"));
+    EXPECT_FALSE(written.document.isMember("animations"));
+    EXPECT_EQ(written.document["nodes"].size(), 1u);
+    EXPECT_EQ(written.document["bufferViews"].size(), 5u);
+}
+
+// glTF allows no 32-bit integer attribute; the words stay as the builder
+// keeps them and are declared as 16-bit values over the same bytes.
+TEST(ModelBuilderWriteTest, UnsignedIntAttributesAreDeclaredOverTheSameBytes) {
+    struct Case { const char *name; uint32_t large; uint32_t componentType; const char *type; };
+    const Case cases[] = {{"tile_small", 60, 5123, "SCALAR"}, {"tile_large", 70000, 5123, "VEC2"}};
+    for(const Case &c : cases) {
+        ModelBuilder model;
+        model.addVertexComponent(ModelBuilder::POSITION_COMPONENT_NAME, FLOAT, VEC3, false);
+        model.addVertexComponent("_TileType", UNSIGNED_INT, SCALAR, false);
+        model.setupVertexComponents();
+        model.setMaterial("", 0);
+        const uint32_t values[] = {1, c.large, 65535};
+        for(int v = 0; v < 3; v++) {
+            model.startVertex();
+            model.setVertexData(0, Vec3Type(static_cast<float>(v), 0, static_cast<float>(v == 2)));
+            model.setVertexData(1, ScalarUIntType(values[v]));
+        }
+        model.finish();
+        const WrittenModel written = writeAndValidate(model, c.name);
+        const Json::Value &accessor = written.document["accessors"][1];
+        EXPECT_EQ(accessor["componentType"].asInt64(), c.componentType) << c.name;
+        EXPECT_EQ(accessor["type"].asString(), c.type) << c.name;
+        EXPECT_EQ(accessor["normalized"], false) << c.name;
+        ASSERT_EQ(written.buffer.size(), 48u);
+        EXPECT_EQ(0, std::memcmp(written.buffer.data(), model.getVertexWords().data(), 48)) << c.name;
+        EXPECT_EQ(model.getVertexComponents()[1].componentType, UNSIGNED_INT);
+    }
+}
+
+TEST(ModelBuilderWriteTest, PathFolderIsNotPartOfTheBufferUri) {
+    std::filesystem::create_directories(outputPath("models"));
+    std::unique_ptr<ModelBuilder> model = makeStaticModel("", 0);
+    ASSERT_TRUE(model->write(outputPath("models/cobj_7"), ""));
+    EXPECT_TRUE(std::filesystem::exists(outputPath("models/cobj_7.bin")));
+    EXPECT_EQ(readJson(outputPath("models/cobj_7.gltf"))["buffers"][0]["uri"], "cobj_7.bin");
+}
+
+TEST(ModelBuilderWriteTest, NothingIsReportedWrittenWhenTheFilesCannotBe) {
+    std::unique_ptr<ModelBuilder> model = makeStaticModel("", 0);
+    // The buffer file's folder does not exist: no document may name a missing buffer.
+    EXPECT_FALSE(model->write(outputPath("no_such_folder/model"), ""));
+    EXPECT_FALSE(std::filesystem::exists(outputPath("no_such_folder/model.gltf")));
+
+    // The buffer can be written but the document cannot.
+    std::filesystem::create_directories(outputPath("blocked.gltf"));
+    EXPECT_FALSE(model->write(outputPath("blocked"), ""));
+
+    // A model without any vertex has nothing glTF can hold.
+    ModelBuilder empty;
+    addStaticComponents(empty);
+    empty.setupVertexComponents();
+    empty.setMaterial("", 0);
+    empty.finish();
+    EXPECT_FALSE(empty.write(outputPath("empty"), ""));
+    EXPECT_FALSE(std::filesystem::exists(outputPath("empty.gltf")));
+}
+
+// ---------------------------------------------------------------- combination
+
+struct CombineCase {
+    const char *name;
+    std::function<std::vector<std::unique_ptr<ModelBuilder>>()> make;
+    int status;
+};
+
+std::vector<std::unique_ptr<ModelBuilder>> models(std::unique_ptr<ModelBuilder> a, std::unique_ptr<ModelBuilder> b) {
+    std::vector<std::unique_ptr<ModelBuilder>> list;
+    list.push_back(std::move(a));
+    list.push_back(std::move(b));
+    return list;
+}
+
+std::unique_ptr<ModelBuilder> withTwoMaterials() {
+    auto result = std::make_unique<ModelBuilder>();
+    addStaticComponents(*result);
+    result->setupVertexComponents();
+    result->setMaterial("a.png", 1);
+    addTriangle(*result, 0);
+    result->setMaterial("b.png", 2);
+    addTriangle(*result, 1);
+    return result;
+}
+
+std::unique_ptr<ModelBuilder> withComponents(const std::function<void(ModelBuilder &)> &add) {
+    auto model = std::make_unique<ModelBuilder>();
+    add(*model);
+    model->setupVertexComponents();
+    model->setMaterial("a.png", 1);
+    model->startVertex();
+    return model;
+}
+
+void PrintTo(const CombineCase &c, std::ostream *os) { *os << c.name; }
+
+class CombineStatusTest : public testing::TestWithParam<CombineCase> {};
+
+TEST_P(CombineStatusTest, RefusedListsGiveNullAndTheirStatus) {
+    const CombineCase &c = GetParam();
+    std::vector<std::unique_ptr<ModelBuilder>> owned = c.make();
+    std::vector<ModelBuilder *> list;
+    for(auto &model : owned)
+        list.push_back(model.get());
+    int status = 99;
+    std::unique_ptr<ModelBuilder> result(ModelBuilder::combine(list, status));
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(result, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, CombineStatusTest,
+    testing::Values(
+        CombineCase{"EmptyList", [] { return std::vector<std::unique_ptr<ModelBuilder>>(); }, 0},
+        CombineCase{"FirstHasTwoMaterials",
+                    [] { return models(withTwoMaterials(), makeStaticModel("a.png", 1)); }, -1},
+        CombineCase{"FirstHasNoPosition",
+                    [] {
+                        auto noPosition = [](ModelBuilder &m) {
+                            m.addVertexComponent(ModelBuilder::NORMAL_COMPONENT_NAME, FLOAT, VEC3, false);
+                        };
+                        return models(withComponents(noPosition), withComponents(noPosition));
+                    }, -3},
+        CombineCase{"LaterHasTwoMaterials",
+                    [] { return models(makeStaticModel("a.png", 1), withTwoMaterials()); }, -5},
+        CombineCase{"LaterHasFewerComponents",
+                    [] {
+                        return models(makeStaticModel("a.png", 1), withComponents([](ModelBuilder &m) {
+                                          m.addVertexComponent(ModelBuilder::POSITION_COMPONENT_NAME, FLOAT, VEC3, false);
+                                      }));
+                    }, -6},
+        CombineCase{"LaterDiffersOnlyInNormalisation",
+                    [] {
+                        return models(makeStaticModel("a.png", 1), withComponents([](ModelBuilder &m) {
+                                          m.addVertexComponent(ModelBuilder::POSITION_COMPONENT_NAME, FLOAT, VEC3, false);
+                                          m.addVertexComponent(ModelBuilder::NORMAL_COMPONENT_NAME, FLOAT, VEC3, false);
+                                          m.addVertexComponent(ModelBuilder::TEX_COORD_0_COMPONENT_NAME, UNSIGNED_BYTE,
+                                                               VEC2, false);
+                                      }));
+                    }, -7}),
+    [](const testing::TestParamInfo<CombineCase> &info) { return std::string(info.param.name); });
+
+TEST(ModelBuilderCombineTest, RunsOfEqualMaterialsShareOneMaterial) {
+    std::vector<std::unique_ptr<ModelBuilder>> owned;
+    owned.push_back(makeStaticModel("t1", 1, 2)); // A: 6 vertices
+    owned.push_back(makeStaticModel("t1", 1, 1)); // B: 3
+    owned.push_back(makeStaticModel("t2", 2, 1)); // C: 3
+    owned.push_back(makeStaticModel("t1", 1, 2)); // D: 6
+    owned[1]->setPrimitiveMode(1);
+    std::vector<ModelBuilder *> list;
+    for(auto &model : owned)
+        list.push_back(model.get());
+    int status = 0;
+    std::unique_ptr<ModelBuilder> result(ModelBuilder::combine(list, status));
+    ASSERT_EQ(status, 1);
+    ASSERT_NE(result, nullptr);
+
+    EXPECT_TRUE(result->isFinished());
+    EXPECT_EQ(result->getCurrentVertex(), 18u);
+    EXPECT_EQ(result->getPrimitiveMode(), 4u);
+    const auto &materials = result->getMaterials();
+    ASSERT_EQ(materials.size(), 3u);
+    const uint32_t ids[] = {1, 2, 1}, firsts[] = {0, 9, 12}, counts[] = {9, 3, 6};
+    for(size_t m = 0; m < 3; m++) {
+        EXPECT_EQ(materials[m].id, ids[m]) << m;
+        EXPECT_EQ(materials[m].firstVertex, firsts[m]) << m;
+        EXPECT_EQ(materials[m].vertexCount, counts[m]) << m;
+    }
+    // A reaches x = 2, B only 1: the shared material covers both.
+    EXPECT_EQ(materials[0].maximum.x, 2.0f);
+    EXPECT_EQ(std::vector<uint32_t>(result->getVertexWords().begin() + 9 * 7, result->getVertexWords().begin() + 12 * 7),
+              owned[2]->getVertexWords());
+
+    for(const ModelBuilder::TextureMaterial &material : materials)
+        writeTexture(outputPath(material.textureName));
+    writeAndValidate(*result, "combined");
+}
+
+TEST(ModelBuilderCombineTest, UnstartedAllocatedVerticesStayZeroAtTheEnd) {
+    auto partial = std::make_unique<ModelBuilder>();
+    addStaticComponents(*partial);
+    partial->setupVertexComponents();
+    partial->allocateVertices(10);
+    partial->setMaterial("t1", 1);
+    addTriangle(*partial, 0);
+    addTriangle(*partial, 1);
+    std::unique_ptr<ModelBuilder> other = makeStaticModel("t1", 1);
+    int status = 0;
+    std::unique_ptr<ModelBuilder> result(ModelBuilder::combine({partial.get(), other.get()}, status));
+    ASSERT_EQ(status, 1);
+    EXPECT_EQ(result->getAllocatedVertices(), 13u);
+    EXPECT_EQ(result->getCurrentVertex(), 9u);
+    EXPECT_EQ(std::vector<uint32_t>(result->getVertexWords().begin() + 9 * 7, result->getVertexWords().end()),
+              std::vector<uint32_t>(4 * 7, 0));
+}
+
+TEST(ModelBuilderCombineTest, ASingleBuilderIsCopiedWithItsMorphsButNoJoints) {
+    std::unique_ptr<ModelBuilder> original = makeMorphModel();
+    original->allocateJoints(2, 1);
+    int status = 0;
+    std::unique_ptr<ModelBuilder> copy(ModelBuilder::combine({original.get()}, status));
+    ASSERT_EQ(status, 1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getVertexWords(), original->getVertexWords());
+    EXPECT_EQ(copy->getMorphFrames(), original->getMorphFrames());
+    EXPECT_EQ(copy->getMaterials().size(), 2u);
+    EXPECT_TRUE(copy->getJoints().empty());
+    EXPECT_EQ(copy->getBindFrame(), ModelBuilder::NO_INDEX);
+    EXPECT_EQ(copy->getPositionMorphIndex(), 0u);
+
+    original->allocateJoints(0, 0);
+    EXPECT_EQ(copy->getVertexWords().size(), original->getVertexWords().size());
+    // The copy keeps its morph bounds, so it is a valid glTF file on its own.
+    writeAndValidate(*copy, "copied_morph");
+}
+
+}

@@ -1,0 +1,817 @@
+#include "utilities/ModelBuilder.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat4x4.hpp>
+
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+namespace Utilities {
+
+const std::string ModelBuilder::POSITION_COMPONENT_NAME = "POSITION";
+const std::string ModelBuilder::NORMAL_COMPONENT_NAME = "NORMAL";
+const std::string ModelBuilder::TANGENT_COMPONENT_NAME = "TANGENT";
+const std::string ModelBuilder::TEX_COORD_0_COMPONENT_NAME = "TEXCOORD_0";
+const std::string ModelBuilder::TEX_COORD_1_COMPONENT_NAME = "TEXCOORD_1";
+const std::string ModelBuilder::COLORS_0_COMPONENT_NAME = "COLOR_0";
+const std::string ModelBuilder::JOINTS_INDEX_0_COMPONENT_NAME = "JOINTS_0";
+const std::string ModelBuilder::WEIGHTS_INDEX_0_COMPONENT_NAME = "WEIGHTS_0";
+
+namespace {
+
+constexpr float LARGEST_FLOAT = std::numeric_limits<float>::max();
+
+uint32_t bytesPerComponent(DataTypes::ComponentType componentType) {
+    switch(componentType) {
+    case DataTypes::BYTE:
+    case DataTypes::UNSIGNED_BYTE: return 1;
+    case DataTypes::SHORT:
+    case DataTypes::UNSIGNED_SHORT: return 2;
+    case DataTypes::INT:
+    case DataTypes::UNSIGNED_INT:
+    case DataTypes::FLOAT: return 4;
+    }
+    return 0;
+}
+
+uint32_t componentsPerElement(DataTypes::Type type) {
+    switch(type) {
+    case DataTypes::SCALAR: return 1;
+    case DataTypes::VEC2: return 2;
+    case DataTypes::VEC3: return 3;
+    case DataTypes::VEC4: return 4;
+    case DataTypes::MAT2: return 4;
+    case DataTypes::MAT3: return 9;
+    case DataTypes::MAT4: return 16;
+    }
+    return 0;
+}
+
+}
+
+ModelBuilder::VertexComponent::VertexComponent(const std::string &name)
+    : name(name), flags(name == POSITION_COMPONENT_NAME ? POSITION_FLAG : 0), wordOffset(0), stride(0), size(0),
+      type(static_cast<DataTypes::Type>(0)), componentType(static_cast<DataTypes::ComponentType>(0)) {}
+
+bool ModelBuilder::VertexComponent::operator==(const VertexComponent &other) const {
+    return name == other.name && flags == other.flags && wordOffset == other.wordOffset && stride == other.stride
+        && size == other.size && type == other.type && componentType == other.componentType;
+}
+
+ModelBuilder::TextureMaterial::TextureMaterial(const std::string &textureName, uint32_t id, uint32_t firstVertex,
+                                               size_t morphFrames)
+    : id(id), textureName(textureName), firstVertex(firstVertex), vertexCount(0),
+      minimum(LARGEST_FLOAT, LARGEST_FLOAT, LARGEST_FLOAT), maximum(-LARGEST_FLOAT, -LARGEST_FLOAT, -LARGEST_FLOAT),
+      morphBounds(morphFrames, {minimum, maximum}) {}
+
+void ModelBuilder::TextureMaterial::includePosition(const DataTypes::Vec3Type &position) {
+    minimum = DataTypes::Vec3Type(std::min(minimum.x, position.x), std::min(minimum.y, position.y),
+                                  std::min(minimum.z, position.z));
+    maximum = DataTypes::Vec3Type(std::max(maximum.x, position.x), std::max(maximum.y, position.y),
+                                  std::max(maximum.z, position.z));
+}
+
+void ModelBuilder::TextureMaterial::includeBounds(const TextureMaterial &other) {
+    minimum = DataTypes::Vec3Type(std::min(minimum.x, other.minimum.x), std::min(minimum.y, other.minimum.y),
+                                  std::min(minimum.z, other.minimum.z));
+    maximum = DataTypes::Vec3Type(std::max(maximum.x, other.maximum.x), std::max(maximum.y, other.maximum.y),
+                                  std::max(maximum.z, other.maximum.z));
+}
+
+ModelBuilder::ModelBuilder()
+    : wordsPerVertex(0), morphWordsPerVertex(0), positionMorphIndex(NO_INDEX), currentVertex(0),
+      allocatedVertices(0), jointCount(0), bindFrame(NO_INDEX), finished(false), componentsSetup(false),
+      primitiveMode(PRIMITIVE_MODE_TRIANGLES) {}
+
+uint32_t ModelBuilder::componentWords(DataTypes::ComponentType componentType, DataTypes::Type type) {
+    const uint32_t bytes = bytesPerComponent(componentType) * componentsPerElement(type);
+    return (bytes + 3) / 4;
+}
+
+uint32_t ModelBuilder::addVertexComponent(const std::string &name, DataTypes::ComponentType componentType,
+                                          DataTypes::Type type, bool normalized) {
+    if(componentsSetup)
+        throw CannotAddVertexComponentAfterSetup();
+    VertexComponent component(name);
+    if(normalized)
+        component.flags |= VertexComponent::NORMALIZED_FLAG;
+    component.type = type;
+    component.componentType = componentType;
+    component.wordOffset = wordsPerVertex;
+    component.size = componentWords(componentType, type);
+    wordsPerVertex += component.size;
+    vertexComponents.push_back(component);
+    return static_cast<uint32_t>(vertexComponents.size() - 1);
+}
+
+uint32_t ModelBuilder::setVertexComponentMorph(uint32_t index) {
+    if(componentsSetup)
+        throw CannotAddVertexComponentAfterSetup();
+    if(index >= vertexComponents.size())
+        return NO_INDEX;
+    VertexComponent component = vertexComponents[index];
+    component.wordOffset = morphWordsPerVertex;
+    component.size = componentWords(component.componentType, component.type);
+    morphWordsPerVertex += component.size;
+    morphComponents.push_back(component);
+    const uint32_t morphIndex = static_cast<uint32_t>(morphComponents.size() - 1);
+    if(component.isPosition())
+        positionMorphIndex = morphIndex;
+    return morphIndex;
+}
+
+void ModelBuilder::setupVertexComponents(uint32_t morphFrameCount) {
+    if(componentsSetup)
+        throw CannotAddVertexComponentAfterSetup();
+    if(vertexComponents.empty())
+        return;
+    componentsSetup = true;
+    for(VertexComponent &component : vertexComponents)
+        component.stride = wordsPerVertex;
+    if(morphFrameCount != 0 && !morphComponents.empty()) {
+        morphFrames.resize(morphFrameCount);
+        for(VertexComponent &component : morphComponents)
+            component.stride = morphWordsPerVertex;
+    }
+}
+
+void ModelBuilder::allocateVertices(uint32_t count) {
+    if(finished)
+        throw CannotAddVerticesWhenFinished();
+    // Before set-up the vertex size is not final; dropping started vertices
+    // would leave materials counting vertices that no longer exist.
+    if(!componentsSetup)
+        return;
+    count = std::max(count, currentVertex);
+    vertexWords.resize(static_cast<size_t>(wordsPerVertex) * count);
+    for(std::vector<uint32_t> &frame : morphFrames)
+        frame.resize(static_cast<size_t>(morphWordsPerVertex) * count);
+    allocatedVertices = count;
+}
+
+void ModelBuilder::setMaterial(const std::string &textureName, uint32_t id) {
+    if(finished)
+        throw CannotAddVerticesWhenFinished();
+    // A material needs the final vertex size and the morph frame count.
+    if(!componentsSetup || wordsPerVertex == 0)
+        return;
+    materials.emplace_back(textureName, id, currentVertex, morphFrames.size());
+}
+
+bool ModelBuilder::startVertex() {
+    if(finished)
+        throw CannotAddVerticesWhenFinished();
+    if(materials.empty())
+        return false;
+    currentVertex++;
+    if(allocatedVertices < currentVertex)
+        allocateVertices(currentVertex);
+    materials.back().vertexCount++;
+    return true;
+}
+
+bool ModelBuilder::setVertexData(uint32_t index, const DataTypes::DataType &value) {
+    if(finished)
+        throw CannotAddVerticesWhenFinished();
+    if(index >= vertexComponents.size())
+        throw InvalidVertexComponentIndex(index, false);
+    const VertexComponent &component = vertexComponents[index];
+    if(value.getType() != component.type || value.getComponentType() != component.componentType)
+        throw NonMatchingVertexComponentTypes(index, component.componentType, value.getComponentType(),
+                                              component.type, value.getType());
+    if(currentVertex == 0)
+        return false;
+    if(component.isPosition()) {
+        if(const DataTypes::Vec3Type *position = dynamic_cast<const DataTypes::Vec3Type *>(&value))
+            materials.back().includePosition(*position);
+    }
+    const size_t offset = component.wordOffset + static_cast<size_t>(component.stride) * (currentVertex - 1);
+    assert(offset + component.size <= vertexWords.size());
+    value.writeBuffer(vertexWords.data() + offset);
+    return true;
+}
+
+bool ModelBuilder::addMorphVertexData(uint32_t morphIndex, uint32_t frame, const DataTypes::Vec3Type &base,
+                                      const DataTypes::Vec3Type &morphed) {
+    if(finished)
+        throw CannotAddVerticesWhenFinished();
+    if(morphIndex >= morphComponents.size())
+        throw InvalidVertexComponentIndex(morphIndex, true);
+    if(frame >= morphFrames.size())
+        throw std::out_of_range("ModelBuilder::addMorphVertexData: frame past the morph frames");
+    if(currentVertex == 0)
+        return false;
+    const VertexComponent &component = morphComponents[morphIndex];
+    // The difference is always three floats; a morph component of another
+    // shape would not have room for it.
+    if(component.size < 3)
+        return false;
+    const DataTypes::Vec3Type difference(morphed.x - base.x, morphed.y - base.y, morphed.z - base.z);
+    if(morphIndex == positionMorphIndex) {
+        std::pair<DataTypes::Vec3Type, DataTypes::Vec3Type> &bounds = materials.back().morphBounds.at(frame);
+        bounds.first = DataTypes::Vec3Type(std::min(bounds.first.x, difference.x), std::min(bounds.first.y, difference.y),
+                                           std::min(bounds.first.z, difference.z));
+        bounds.second = DataTypes::Vec3Type(std::max(bounds.second.x, difference.x),
+                                            std::max(bounds.second.y, difference.y),
+                                            std::max(bounds.second.z, difference.z));
+    }
+    std::vector<uint32_t> &words = morphFrames[frame];
+    const size_t offset = component.wordOffset + static_cast<size_t>(component.stride) * (currentVertex - 1);
+    assert(offset + 3 <= words.size());
+    difference.writeBuffer(words.data() + offset);
+    return true;
+}
+
+bool ModelBuilder::finish() {
+    if(!componentsSetup || finished)
+        return false;
+    finished = true;
+    vertexWords.shrink_to_fit();
+    return true;
+}
+
+bool ModelBuilder::setPrimitiveMode(uint32_t mode) {
+    if(mode > 6)
+        return false;
+    primitiveMode = mode;
+    return true;
+}
+
+void ModelBuilder::allocateJoints(uint32_t count, uint32_t frameCount) {
+    joints.clear();
+    jointCount = count;
+    bindFrame = NO_INDEX;
+    const Joint root{nullptr, 0, std::vector<glm::vec3>(frameCount, glm::vec3(0.0f)),
+                     std::vector<glm::quat>(frameCount, glm::quat(0.0f, 0.0f, 0.0f, 0.0f))};
+    joints.assign(count, root);
+}
+
+bool ModelBuilder::setJointParent(uint32_t joint, uint32_t parent) {
+    if(joint >= joints.size() || parent >= joints.size())
+        throw std::out_of_range("ModelBuilder::setJointParent: joint past the joints");
+    if(parent >= joint)
+        return false;
+    joints[joint].parent = &joints[parent];
+    joints[joint].parentIndex = parent;
+    return true;
+}
+
+void ModelBuilder::setJointFrame(uint32_t frame, uint32_t joint, const glm::vec3 &position,
+                                 const glm::quat &rotation) {
+    if(joint >= jointCount || joints.empty() || frame >= joints[0].positions.size())
+        return;
+    joints.at(joint).positions.at(frame) = position;
+    joints.at(joint).rotations.at(frame) = rotation;
+}
+
+glm::mat4 ModelBuilder::getJointLocal(uint32_t frame, uint32_t joint) const {
+    const Joint &record = joints.at(joint);
+    const glm::vec3 &position = record.positions.at(frame);
+    // glm's conversion without normalising: the zero quaternion gives the identity.
+    glm::mat4 local = glm::mat4_cast(record.rotations.at(frame));
+    local[3] = glm::vec4(position, 1.0f);
+    return local;
+}
+
+glm::mat4 ModelBuilder::getJointFrame(uint32_t frame, uint32_t joint) const {
+    if(joint >= jointCount || joints.empty() || frame >= joints[0].positions.size())
+        return glm::mat4(0.0f);
+    // Parents are always earlier joints, so the walk ends at a root.
+    glm::mat4 transform = getJointLocal(frame, joint);
+    for(const Joint *current = &joints.at(joint); current->parent != nullptr; current = current->parent)
+        transform = getJointLocal(frame, current->parentIndex) * transform;
+    return transform;
+}
+
+void ModelBuilder::copyLayoutFrom(const ModelBuilder &other) {
+    vertexComponents = other.vertexComponents;
+    wordsPerVertex = other.wordsPerVertex;
+    componentsSetup = other.componentsSetup;
+    primitiveMode = other.primitiveMode;
+}
+
+ModelBuilder *ModelBuilder::copy(const ModelBuilder &model) {
+    std::unique_ptr<ModelBuilder> result(new ModelBuilder());
+    result->copyLayoutFrom(model);
+    result->vertexWords = model.vertexWords;
+    result->morphFrames = model.morphFrames;
+    result->morphComponents = model.morphComponents;
+    result->morphWordsPerVertex = model.morphWordsPerVertex;
+    // The morph components come along, so their position index must too, or
+    // the copy would lose its morph bounds.
+    result->positionMorphIndex = model.positionMorphIndex;
+    result->materials = model.materials;
+    result->currentVertex = model.currentVertex;
+    result->allocatedVertices = model.allocatedVertices;
+    result->finished = model.finished;
+    return result.release();
+}
+
+int ModelBuilder::checkCombinable(const std::vector<ModelBuilder *> &models) {
+    const ModelBuilder &first = *models.front();
+    if(first.materials.size() != 1)
+        return -1;
+    if(first.vertexComponents.empty())
+        return -2;
+    const auto isPosition = [](const VertexComponent &c) { return c.name == POSITION_COMPONENT_NAME; };
+    if(std::none_of(first.vertexComponents.begin(), first.vertexComponents.end(), isPosition))
+        return -3;
+    for(size_t i = 1; i < models.size(); i++) {
+        const ModelBuilder &later = *models[i];
+        if(later.materials.size() != 1)
+            return -5;
+        if(later.vertexComponents.size() != first.vertexComponents.size())
+            return -6;
+        if(later.vertexComponents != first.vertexComponents)
+            return -7;
+    }
+    return 1;
+}
+
+ModelBuilder *ModelBuilder::combine(const std::vector<ModelBuilder *> &models, int &status) {
+    if(models.empty()) {
+        status = 0;
+        return nullptr;
+    }
+    if(models.size() == 1) {
+        status = 1;
+        return copy(*models.front());
+    }
+    status = checkCombinable(models);
+    if(status != 1)
+        return nullptr;
+    const ModelBuilder &first = *models.front();
+    const auto position = std::find_if(first.vertexComponents.begin(), first.vertexComponents.end(),
+                                       [](const VertexComponent &c) { return c.name == POSITION_COMPONENT_NAME; });
+    const size_t vertexWordCount = position->stride;
+
+    uint64_t total = 0;
+    for(const ModelBuilder *model : models)
+        total += model->allocatedVertices;
+    if(total > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("ModelBuilder::combine: too many vertices");
+
+    std::unique_ptr<ModelBuilder> result(new ModelBuilder());
+    result->copyLayoutFrom(first);
+    result->componentsSetup = true;
+    result->allocateVertices(static_cast<uint32_t>(total));
+    result->setMaterial(first.materials.front().textureName, first.materials.front().id);
+    for(const ModelBuilder *model : models) {
+        const TextureMaterial &material = model->materials.front();
+        if(material.id != result->materials.back().id || material.textureName != result->materials.back().textureName)
+            result->setMaterial(material.textureName, material.id);
+        result->materials.back().includeBounds(material);
+        const size_t words = vertexWordCount * model->currentVertex;
+        std::copy_n(model->vertexWords.begin(), words,
+                    result->vertexWords.begin() + vertexWordCount * result->currentVertex);
+        result->currentVertex += model->currentVertex;
+        result->materials.back().vertexCount += model->currentVertex;
+    }
+    result->finish();
+    return result.release();
+}
+
+namespace {
+
+constexpr uint32_t ARRAY_BUFFER = 34962;
+constexpr uint32_t NEAREST = 9728;
+constexpr uint32_t REPEAT = 10497;
+
+Json::Value jsonIndex(uint64_t value) {
+    return Json::Value(static_cast<Json::UInt64>(value));
+}
+
+Json::Value jsonFloats(const float *values, size_t count) {
+    Json::Value array(Json::arrayValue);
+    for(size_t i = 0; i < count; i++)
+        array.append(static_cast<double>(values[i]));
+    return array;
+}
+
+std::string fileNameOf(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// glTF wants unit rotations; the builder reads the zero quaternion as no rotation.
+glm::quat exportedRotation(const glm::quat &rotation) {
+    if(rotation.x == 0.0f && rotation.y == 0.0f && rotation.z == 0.0f && rotation.w == 0.0f)
+        return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return rotation;
+}
+
+// The component and element types an attribute is declared with in the file.
+// glTF allows no 32-bit integer attribute, so those are declared over the
+// same bytes as 16-bit values: the low halves of the little-endian words when
+// every value fits, or both halves of each word otherwise. No value changes.
+std::pair<DataTypes::ComponentType, DataTypes::Type> declaredFormat(const ModelBuilder::VertexComponent &component,
+                                                                    const std::vector<uint32_t> &words,
+                                                                    uint32_t vertexCount) {
+    const bool signedInt = component.componentType == DataTypes::INT;
+    if((component.componentType != DataTypes::UNSIGNED_INT && !signedInt) || component.isNormalized())
+        return {component.componentType, component.type};
+    if(component.type == DataTypes::VEC2)
+        return {DataTypes::UNSIGNED_SHORT, DataTypes::VEC4};
+    if(component.type != DataTypes::SCALAR)
+        return {component.componentType, component.type};
+    bool fits = true;
+    for(uint32_t v = 0; v < vertexCount && fits; v++) {
+        const uint32_t word = words[component.wordOffset + static_cast<size_t>(component.stride) * v];
+        const int32_t value = static_cast<int32_t>(word);
+        fits = signedInt ? (value >= -32768 && value <= 32767) : word <= 0xFFFF;
+    }
+    if(!fits)
+        return {DataTypes::UNSIGNED_SHORT, DataTypes::VEC2};
+    return {signedInt ? DataTypes::SHORT : DataTypes::UNSIGNED_SHORT, DataTypes::SCALAR};
+}
+
+// Builds the glTF document of one model while its buffer file is written.
+class GltfExport {
+public:
+    explicit GltfExport(const ModelBuilder &model);
+
+    bool hasPrimitives() const { return !primitiveMaterials.empty(); }
+    bool writeBuffer(const std::string &path);
+    void addScene(const std::string &name);
+    void addPrimitives();
+    void addMorphAnimation();
+    void addSkin();
+    bool writeDocument(const std::string &path) const;
+
+private:
+    uint32_t addView(uint64_t offset, uint64_t length, uint32_t stride, const std::string &name);
+    uint32_t addBlockView(uint64_t length, const std::string &name) { return addView(written, length, 0, name); }
+    void writeBytes(const void *data, uint64_t bytes);
+    void writeFloats(const std::vector<float> &values) { writeBytes(values.data(), values.size() * sizeof(float)); }
+    void writeVertexBlocks();
+    void writeMorphTimes();
+    void writeSkinBlocks();
+    uint32_t addAccessor(uint32_t view, uint64_t byteOffset, uint32_t componentType, uint64_t count, uint32_t type);
+    Json::Value &accessor(uint32_t index) { return root["accessors"][static_cast<Json::ArrayIndex>(index)]; }
+    void addTexturedMaterial(Json::Value &primitive, const std::string &textureName);
+    void addAttributes(Json::Value &primitive, const ModelBuilder::TextureMaterial &material);
+    void addTargets(Json::Value &primitive, const ModelBuilder::TextureMaterial &material);
+    void addJointNodes();
+    void addJointAnimation(uint32_t timeAccessor, uint32_t firstJointAccessor);
+
+    const ModelBuilder &model;
+    Json::Value root;
+    std::ofstream file;
+    uint64_t written;
+    std::vector<uint32_t> primitiveMaterials; // materials that have vertices
+    uint32_t vertexCount;                     // N
+    uint32_t frameCount;                      // F
+    uint32_t jointFrames;                     // K
+    bool skin;
+    uint32_t timeView;                        // V
+    uint32_t skinView;                        // S
+    uint32_t samplersWritten;
+};
+
+GltfExport::GltfExport(const ModelBuilder &model)
+    : model(model), root(Json::objectValue), written(0), vertexCount(model.getAllocatedVertices()),
+      frameCount(model.getMorphComponents().empty() ? 0 : model.getNumMorphFrames()), jointFrames(0), skin(false),
+      timeView(0), skinView(0), samplersWritten(0) {
+    for(uint32_t m = 0; m < model.getMaterials().size(); m++) {
+        if(model.getMaterials()[m].vertexCount != 0)
+            primitiveMaterials.push_back(m);
+    }
+    if(!model.getJoints().empty())
+        jointFrames = static_cast<uint32_t>(model.getJoints().front().positions.size());
+    // A skin needs a mesh with joints and weights; glTF rejects it otherwise.
+    bool joints = false, weights = false;
+    for(const ModelBuilder::VertexComponent &component : model.getVertexComponents()) {
+        joints = joints || component.name == ModelBuilder::JOINTS_INDEX_0_COMPONENT_NAME;
+        weights = weights || component.name == ModelBuilder::WEIGHTS_INDEX_0_COMPONENT_NAME;
+    }
+    skin = model.getJointCount() > 0 && !model.getJoints().empty() && jointFrames > 0
+        && model.getBindFrame() < jointFrames && joints && weights;
+}
+
+void GltfExport::writeBytes(const void *data, uint64_t bytes) {
+    file.write(static_cast<const char *>(data), static_cast<std::streamsize>(bytes));
+    written += bytes;
+}
+
+uint32_t GltfExport::addView(uint64_t offset, uint64_t length, uint32_t stride, const std::string &name) {
+    Json::Value view(Json::objectValue);
+    view["buffer"] = 0;
+    view["byteLength"] = jsonIndex(length);
+    view["byteOffset"] = jsonIndex(offset);
+    if(stride != 0) {
+        view["byteStride"] = stride;
+        view["target"] = ARRAY_BUFFER;
+    }
+    if(!name.empty())
+        view["name"] = name;
+    root["bufferViews"].append(view);
+    return root["bufferViews"].size() - 1;
+}
+
+// A component's view spans from its first word in the first vertex to its
+// last word in the last vertex, so that it never reaches into the next block.
+uint64_t interleavedViewLength(const ModelBuilder::VertexComponent &component, uint32_t vertexCount) {
+    return (static_cast<uint64_t>(vertexCount - 1) * component.stride + component.size) * 4;
+}
+
+// Block 1 is the vertex words; block 2 the morph frames, one after the other.
+void GltfExport::writeVertexBlocks() {
+    for(const ModelBuilder::VertexComponent &component : model.getVertexComponents())
+        addView(component.wordOffset * 4, interleavedViewLength(component, vertexCount), component.stride * 4,
+                component.name);
+    writeBytes(model.getVertexWords().data(), model.getVertexWords().size() * 4);
+    if(frameCount == 0)
+        return;
+    const uint64_t frameBytes = static_cast<uint64_t>(model.getMorphWordsPerVertex()) * vertexCount * 4;
+    for(const ModelBuilder::VertexComponent &component : model.getMorphComponents()) {
+        for(uint32_t f = 0; f < frameCount; f++)
+            addView(written + f * frameBytes + component.wordOffset * 4, interleavedViewLength(component, vertexCount),
+                    component.stride * 4, "MORPH_" + component.name);
+    }
+    for(const std::vector<uint32_t> &frame : model.getMorphFrames())
+        writeBytes(frame.data(), frame.size() * 4);
+}
+
+// Blocks 3 and 4: key times 0 to F + 1, and per key the weights of the F
+// targets: none at the ends, only target j at time j + 1.
+void GltfExport::writeMorphTimes() {
+    std::vector<float> times(frameCount + 2);
+    for(uint32_t t = 0; t < times.size(); t++)
+        times[t] = static_cast<float>(t);
+    timeView = addBlockView(times.size() * 4, "");
+    writeFloats(times);
+    // Written key by key: the block grows with the square of the frame count.
+    addBlockView(static_cast<uint64_t>(frameCount) * (frameCount + 2) * 4, "");
+    std::vector<float> weights(frameCount, 0.0f);
+    for(uint32_t key = 0; key < frameCount + 2; key++) {
+        std::fill(weights.begin(), weights.end(), 0.0f);
+        if(key >= 1 && key <= frameCount)
+            weights[key - 1] = 1.0f;
+        writeFloats(weights);
+    }
+}
+
+// Blocks 5 to 7: inverse bind matrices, key times 0 to K - 1, and per joint
+// its K translations followed by its K rotations (x, y, z, w).
+void GltfExport::writeSkinBlocks() {
+    const std::vector<ModelBuilder::Joint> &joints = model.getJoints();
+    std::vector<float> matrices;
+    for(uint32_t i = 0; i < joints.size(); i++) {
+        glm::mat4 inverse = glm::inverse(model.getJointFrame(model.getBindFrame(), i));
+        // Joint transforms are affine; keep the inverse's last row exact.
+        inverse[0][3] = inverse[1][3] = inverse[2][3] = 0.0f;
+        inverse[3][3] = 1.0f;
+        matrices.insert(matrices.end(), glm::value_ptr(inverse), glm::value_ptr(inverse) + 16);
+    }
+    skinView = addBlockView(matrices.size() * 4, "inverse " + std::to_string(joints.size()));
+    writeFloats(matrices);
+    std::vector<float> times(jointFrames);
+    for(uint32_t t = 0; t < jointFrames; t++)
+        times[t] = static_cast<float>(t);
+    addBlockView(times.size() * 4, "time");
+    writeFloats(times);
+    for(const ModelBuilder::Joint &joint : joints) {
+        std::vector<float> positions, rotations;
+        for(uint32_t t = 0; t < jointFrames; t++) {
+            const glm::vec3 &p = joint.positions.at(t);
+            const glm::quat q = exportedRotation(joint.rotations.at(t));
+            positions.insert(positions.end(), {p.x, p.y, p.z});
+            rotations.insert(rotations.end(), {q.x, q.y, q.z, q.w});
+        }
+        addBlockView(positions.size() * 4, "");
+        writeFloats(positions);
+        addBlockView(rotations.size() * 4, "");
+        writeFloats(rotations);
+    }
+}
+
+bool GltfExport::writeBuffer(const std::string &path) {
+    file.open(path, std::ios::binary | std::ios::trunc);
+    if(!file.is_open())
+        return false;
+    writeVertexBlocks();
+    if(frameCount > 0)
+        writeMorphTimes();
+    if(skin)
+        writeSkinBlocks();
+    file.close();
+    if(file.fail())
+        return false;
+    root["buffers"][0]["uri"] = fileNameOf(path);
+    root["buffers"][0]["byteLength"] = jsonIndex(written);
+    return true;
+}
+
+void GltfExport::addScene(const std::string &name) {
+    root["asset"]["version"] = "2.0";
+    root["scenes"][0]["nodes"].append(0);
+    root["nodes"][0]["mesh"] = 0;
+    if(!name.empty()) {
+        root["scenes"][0]["name"] = name;
+        root["nodes"][0]["name"] = name;
+    }
+    Json::Value &sampler = root["samplers"][0];
+    sampler["magFilter"] = NEAREST;
+    sampler["minFilter"] = NEAREST;
+    sampler["wrapS"] = REPEAT;
+    sampler["wrapT"] = REPEAT;
+}
+
+uint32_t GltfExport::addAccessor(uint32_t view, uint64_t byteOffset, uint32_t componentType, uint64_t count,
+                                 uint32_t type) {
+    Json::Value value(Json::objectValue);
+    value["bufferView"] = view;
+    value["byteOffset"] = jsonIndex(byteOffset);
+    value["componentType"] = componentType;
+    value["count"] = jsonIndex(count);
+    value["type"] = DataTypes::typeToText(static_cast<DataTypes::Type>(type));
+    root["accessors"].append(value);
+    return root["accessors"].size() - 1;
+}
+
+// Images, textures and materials are numbered densely, one of each per
+// textured primitive, so that untextured primitives leave no gaps.
+void GltfExport::addTexturedMaterial(Json::Value &primitive, const std::string &textureName) {
+    const Json::UInt index = root["materials"].size();
+    root["images"][index]["uri"] = textureName;
+    root["textures"][index]["source"] = index;
+    root["textures"][index]["sampler"] = 0;
+    Json::Value &material = root["materials"][index];
+    material["doubleSided"] = true;
+    material["pbrMetallicRoughness"]["baseColorTexture"]["index"] = index;
+    material["pbrMetallicRoughness"]["metallicFactor"] = 0.125;
+    material["pbrMetallicRoughness"]["roughnessFactor"] = 0.8125;
+    primitive["material"] = index;
+}
+
+void GltfExport::addAttributes(Json::Value &primitive, const ModelBuilder::TextureMaterial &material) {
+    const std::vector<ModelBuilder::VertexComponent> &components = model.getVertexComponents();
+    for(uint32_t c = 0; c < components.size(); c++) {
+        const ModelBuilder::VertexComponent &component = components[c];
+        const auto format = declaredFormat(component, model.getVertexWords(), vertexCount);
+        const uint32_t a = addAccessor(c, static_cast<uint64_t>(material.firstVertex) * component.stride * 4,
+                                       format.first, material.vertexCount, format.second);
+        primitive["attributes"][component.name] = a;
+        if(component.isPosition()) {
+            material.minimum.writeJSON(accessor(a)["min"]);
+            material.maximum.writeJSON(accessor(a)["max"]);
+        }
+        if(format.first != DataTypes::FLOAT)
+            accessor(a)["normalized"] = component.isNormalized();
+    }
+}
+
+void GltfExport::addTargets(Json::Value &primitive, const ModelBuilder::TextureMaterial &material) {
+    const std::vector<ModelBuilder::VertexComponent> &components = model.getMorphComponents();
+    const uint32_t firstView = static_cast<uint32_t>(model.getVertexComponents().size());
+    for(uint32_t k = 0; k < components.size() && frameCount > 0; k++) {
+        const ModelBuilder::VertexComponent &component = components[k];
+        for(uint32_t f = 0; f < frameCount; f++) {
+            const uint32_t a = addAccessor(firstView + k * frameCount + f,
+                                           static_cast<uint64_t>(material.firstVertex) * component.stride * 4,
+                                           component.componentType, material.vertexCount, component.type);
+            primitive["targets"][f][component.name] = a;
+            if(k == model.getPositionMorphIndex()) {
+                material.morphBounds.at(f).first.writeJSON(accessor(a)["min"]);
+                material.morphBounds.at(f).second.writeJSON(accessor(a)["max"]);
+            }
+            if(component.componentType != DataTypes::FLOAT)
+                accessor(a)["normalized"] = component.isNormalized();
+        }
+    }
+}
+
+void GltfExport::addPrimitives() {
+    for(uint32_t m : primitiveMaterials) {
+        const ModelBuilder::TextureMaterial &material = model.getMaterials()[m];
+        Json::Value primitive(Json::objectValue);
+        if(model.getPrimitiveMode() != ModelBuilder::PRIMITIVE_MODE_TRIANGLES)
+            primitive["mode"] = model.getPrimitiveMode();
+        if(!material.textureName.empty())
+            addTexturedMaterial(primitive, material.textureName);
+        addAttributes(primitive, material);
+        addTargets(primitive, material);
+        root["meshes"][0]["primitives"].append(primitive);
+    }
+}
+
+// The weights show the base shape at time 0, frame j at time j + 1 and the
+// base shape again at time F + 1.
+void GltfExport::addMorphAnimation() {
+    if(frameCount == 0)
+        return;
+    const uint32_t times = addAccessor(timeView, 0, DataTypes::FLOAT, frameCount + 2, DataTypes::SCALAR);
+    accessor(times)["min"].append(0.0);
+    accessor(times)["max"].append(static_cast<double>(frameCount + 1));
+    const uint32_t weights = addAccessor(timeView + 1, 0, DataTypes::FLOAT,
+                                         static_cast<uint64_t>(frameCount + 2) * frameCount, DataTypes::SCALAR);
+    Json::Value &animation = root["animations"][0];
+    animation["samplers"][0]["input"] = times;
+    animation["samplers"][0]["interpolation"] = "LINEAR";
+    animation["samplers"][0]["output"] = weights;
+    animation["channels"][0]["sampler"] = 0;
+    animation["channels"][0]["target"]["node"] = 0;
+    animation["channels"][0]["target"]["path"] = "weights";
+    samplersWritten = 1;
+}
+
+// Node 1 is the skeleton root; joint i is node i + 2. Every root joint hangs
+// from node 1, so that node 1 is the common root the skin names.
+void GltfExport::addJointNodes() {
+    const std::vector<ModelBuilder::Joint> &joints = model.getJoints();
+    const uint32_t bind = model.getBindFrame();
+    Json::Value &nodes = root["nodes"];
+    nodes[1]["children"] = Json::Value(Json::arrayValue);
+    for(uint32_t i = 0; i < joints.size(); i++) {
+        Json::Value &node = nodes[i + 2];
+        const glm::vec3 &p = joints[i].positions.at(bind);
+        const glm::quat q = exportedRotation(joints[i].rotations.at(bind));
+        node["translation"] = jsonFloats(&p.x, 3);
+        const float rotation[4] = {q.x, q.y, q.z, q.w};
+        node["rotation"] = jsonFloats(rotation, 4);
+        root["skins"][0]["joints"].append(i + 2);
+    }
+    for(uint32_t i = 0; i < joints.size(); i++) {
+        const uint32_t parentNode = joints[i].parent == nullptr ? 1 : joints[i].parentIndex + 2;
+        nodes[parentNode]["children"].append(i + 2);
+    }
+}
+
+void GltfExport::addJointAnimation(uint32_t timeAccessor, uint32_t firstJointAccessor) {
+    Json::Value &animation = root["animations"][0];
+    const char *paths[2] = {"translation", "rotation"};
+    for(uint32_t i = 0; i < model.getJoints().size(); i++) {
+        for(uint32_t part = 0; part < 2; part++) {
+            const Json::ArrayIndex s = samplersWritten + 2 * i + part;
+            animation["samplers"][s]["input"] = timeAccessor;
+            animation["samplers"][s]["interpolation"] = "LINEAR";
+            animation["samplers"][s]["output"] = firstJointAccessor + 2 * i + part;
+            animation["channels"][s]["sampler"] = s;
+            animation["channels"][s]["target"]["node"] = i + 2;
+            animation["channels"][s]["target"]["path"] = paths[part];
+        }
+    }
+}
+
+void GltfExport::addSkin() {
+    if(!skin)
+        return;
+    const std::vector<ModelBuilder::Joint> &joints = model.getJoints();
+    const uint32_t matrices = addAccessor(skinView, 0, DataTypes::FLOAT, static_cast<uint32_t>(joints.size()),
+                                          DataTypes::MAT4);
+    const uint32_t times = addAccessor(skinView + 1, 0, DataTypes::FLOAT, jointFrames, DataTypes::SCALAR);
+    accessor(times)["min"].append(0.0);
+    accessor(times)["max"].append(static_cast<double>(jointFrames - 1));
+    for(uint32_t i = 0; i < joints.size(); i++) {
+        addAccessor(skinView + 2 + 2 * i, 0, DataTypes::FLOAT, static_cast<uint32_t>(joints[i].positions.size()),
+                    DataTypes::VEC3);
+        addAccessor(skinView + 3 + 2 * i, 0, DataTypes::FLOAT, static_cast<uint32_t>(joints[i].rotations.size()),
+                    DataTypes::VEC4);
+    }
+    addJointNodes();
+    root["scenes"][0]["nodes"].append(1);
+    root["skins"][0]["inverseBindMatrices"] = matrices;
+    root["skins"][0]["skeleton"] = 1;
+    root["nodes"][0]["skin"] = 0;
+    addJointAnimation(times, times + 1);
+}
+
+bool GltfExport::writeDocument(const std::string &path) const {
+    std::ofstream document(path, std::ios::trunc);
+    if(!document.is_open())
+        return false;
+    document << root;
+    document.close();
+    if(document.fail()) {
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}
+
+bool ModelBuilder::write(const std::string &path, const std::string &name) const {
+    GltfExport gltf(*this);
+    // glTF has no empty primitive and no empty mesh.
+    if(!gltf.hasPrimitives())
+        return false;
+    if(!gltf.writeBuffer(path + ".bin"))
+        return false;
+    gltf.addScene(name);
+    gltf.addPrimitives();
+    gltf.addMorphAnimation();
+    gltf.addSkin();
+    return gltf.writeDocument(path + ".gltf");
+}
+
+}
