@@ -14,7 +14,6 @@ namespace {
 
 using Utilities::Buffer;
 
-constexpr uint32_t CTRL_TAG = tagID("CTRL");
 constexpr uint32_t FILL_TAG = tagID("FILL");
 constexpr uint32_t SHOC_TAG = tagID("SHOC");
 constexpr uint32_t SHDR_TAG = tagID("SHDR");
