@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -52,28 +53,34 @@ png_image describe(const Image &image, png_uint_32 format) {
 }
 
 // The packed rows handed to the encoder: the image's own bytes, or bytes
-// converted into the layout libpng is told about.
+// converted into the layout libpng is told about. Converted bytes go at the
+// end of the output buffer, past the space the PNG file may take, so that one
+// allocation serves both and the buffer is trimmed once the file is written.
 struct EncoderPixels {
-    std::vector<uint8_t> converted;
+    std::vector<uint8_t> &arena;
+    size_t arenaStart;
+    bool converted = false;
     const uint8_t *bytes = nullptr;
     size_t size = 0;
 
-    void useConverted() {
-        bytes = converted.data();
-        size = converted.size();
+    uint8_t *convert(size_t count) {
+        arena.resize(arenaStart + count);
+        converted = true;
+        bytes = arena.data() + arenaStart;
+        size = count;
+        return arena.data() + arenaStart;
     }
 };
 
 // Any image to RGBA8 pixel by pixel, as the R8G8B8A8 format stores colours.
 void convertToRgba(const Image &image, EncoderPixels &pixels) {
     const PixelFormatColor_R8G8B8A8 rgba;
-    pixels.converted.assign(static_cast<size_t>(image.getWidth()) * image.getHeight() * 4, 0);
-    Buffer::Writer writer(pixels.converted.data(), pixels.converted.size());
+    size_t size = static_cast<size_t>(image.getWidth()) * image.getHeight() * 4;
+    Buffer::Writer writer(pixels.convert(size), size);
     for(unsigned short y = 0; y < image.getHeight(); y++) {
         for(unsigned short x = 0; x < image.getWidth(); x++)
             rgba.writePixel(writer, Buffer::NO_SWAP, image.readPixel(x, y));
     }
-    pixels.useConverted();
 }
 
 // The RGBA8 bytes of one 5-5-5-1 word: each 5-bit channel and the alpha bit
@@ -110,8 +117,7 @@ void convertWordsToRgba(const Image &image, EncoderPixels &pixels) {
     bool bigFirst = image.getEndian() == Buffer::SWAP || image.getEndian() == Buffer::BIG;
     size_t count = static_cast<size_t>(image.getWidth()) * image.getHeight();
     const uint8_t *source = image.getDirectGridData();
-    pixels.converted.resize(count * 4);
-    uint8_t *target = pixels.converted.data();
+    uint8_t *target = pixels.convert(count * 4);
     for(size_t i = 0; i < count; i++, source += 2, target += 4) {
         uint16_t word = readWord(source, bigFirst);
         target[0] = tables.red[(word >> 10) & 31];
@@ -119,7 +125,6 @@ void convertWordsToRgba(const Image &image, EncoderPixels &pixels) {
         target[2] = tables.blue[word & 31];
         target[3] = tables.alpha[word >> 15];
     }
-    pixels.useConverted();
 }
 
 void preparePixels(const Image &image, EncoderPixels &pixels) {
@@ -127,9 +132,9 @@ void preparePixels(const Image &image, EncoderPixels &pixels) {
         Image2D colors = palette->toColorImage();
         preparePixels(colors, pixels);
         // The converted image dies here, so its own bytes must be kept.
-        if(pixels.converted.empty() && pixels.size != 0) {
-            pixels.converted.assign(pixels.bytes, pixels.bytes + pixels.size);
-            pixels.useConverted();
+        if(!pixels.converted && pixels.size != 0) {
+            const uint8_t *own = pixels.bytes;
+            std::memcpy(pixels.convert(pixels.size), own, pixels.size);
         }
         return;
     }
@@ -147,6 +152,28 @@ void preparePixels(const Image &image, EncoderPixels &pixels) {
 bool preparePixelsFor(const Image &image, const png_image &description, EncoderPixels &pixels) {
     preparePixels(image, pixels);
     return pixels.size >= PNG_IMAGE_SIZE(description);
+}
+
+
+// libpng's upper bound is computed in 32 bits and can wrap for a huge image;
+// the encoder then fails without an error and reports the size it needs.
+// Converted pixels move out of the way before the space grows.
+int retryWithReportedSize(const Image &image, const png_image &failed, png_alloc_size_t space, png_alloc_size_t &size,
+    std::vector<uint8_t> &bytes, size_t start, const EncoderPixels &pixels) {
+    if(failed.warning_or_error != 0 || size <= space)
+        return PortableNetworkGraphics::WRITE_ENCODER_FAILED;
+    std::vector<uint8_t> moved;
+    const uint8_t *source = pixels.bytes;
+    if(pixels.converted) {
+        moved.assign(pixels.bytes, pixels.bytes + pixels.size);
+        source = moved.data();
+    }
+    png_image description = describe(image, failed.format);
+    space = size;
+    bytes.resize(start + space);
+    if(png_image_write_to_memory(&description, bytes.data() + start, &size, 0, source, 0, nullptr) == 0)
+        return PortableNetworkGraphics::WRITE_SPACE_EXCEEDED;
+    return PortableNetworkGraphics::WRITE_DONE;
 }
 
 }
@@ -168,7 +195,8 @@ size_t PortableNetworkGraphics::getSpace(const Image &image) const {
     if(format == NO_FORMAT)
         return 0;
     png_image description = describe(image, format);
-    EncoderPixels pixels;
+    std::vector<uint8_t> scratch;
+    EncoderPixels pixels{scratch, 0};
     if(!preparePixelsFor(image, description, pixels))
         return 0;
     png_alloc_size_t size = 0;
@@ -185,27 +213,19 @@ int PortableNetworkGraphics::write(const Image &image, Buffer &out) {
     if(format == NO_FORMAT)
         return WRITE_UNSUPPORTED_FORMAT;
     png_image description = describe(image, format);
-    EncoderPixels pixels;
-    if(!preparePixelsFor(image, description, pixels))
-        return WRITE_UNSUPPORTED_FORMAT;
-
     std::vector<uint8_t> &bytes = out.getVector();
     const size_t start = bytes.size();
     png_alloc_size_t space = PNG_IMAGE_PNG_SIZE_MAX(description);
     bytes.resize(start + space);
+    EncoderPixels pixels{bytes, start + space};
+    if(!preparePixelsFor(image, description, pixels)) {
+        bytes.resize(start);
+        return WRITE_UNSUPPORTED_FORMAT;
+    }
     png_alloc_size_t size = space;
     int result = WRITE_DONE;
-    if(png_image_write_to_memory(&description, bytes.data() + start, &size, 0, pixels.bytes, 0, nullptr) == 0) {
-        result = WRITE_ENCODER_FAILED;
-        // On a huge image the bound can wrap; libpng then reports the size it needs.
-        if(description.warning_or_error == 0 && size > space) {
-            description = describe(image, format);
-            space = size;
-            bytes.resize(start + space);
-            result = png_image_write_to_memory(&description, bytes.data() + start, &size, 0, pixels.bytes, 0, nullptr) != 0
-                ? WRITE_DONE : WRITE_SPACE_EXCEEDED;
-        }
-    }
+    if(png_image_write_to_memory(&description, bytes.data() + start, &size, 0, pixels.bytes, 0, nullptr) == 0)
+        result = retryWithReportedSize(image, description, space, size, bytes, start, pixels);
     if(result == WRITE_DONE && size == 0)
         result = WRITE_EMPTY_RESULT;
     bytes.resize(result == WRITE_DONE ? start + size : start);

@@ -57,14 +57,15 @@ uint32_t nextRandom(uint32_t &seed) {
 Image2D wordImage(unsigned short width, unsigned short height, Buffer::Endian endian, const Utilities::PixelFormatColor &format,
     std::vector<uint16_t> &words) {
     uint32_t seed = 17;
-    Buffer bytes;
+    std::vector<uint8_t> bytes;
     for(size_t i = 0; i < static_cast<size_t>(width) * height; i++) {
         // Pixel (0, 0) has its alpha bit set; the rest are random.
         words.push_back(static_cast<uint16_t>(nextRandom(seed) | (i == 0 ? 0x8000 : 0)));
-        bytes.addU16(words.back(), endian == Buffer::BIG ? Buffer::BIG : Buffer::LITTLE);
+        uint8_t high = static_cast<uint8_t>(words.back() >> 8), low = static_cast<uint8_t>(words.back());
+        bytes.insert(bytes.end(), {endian == Buffer::BIG ? high : low, endian == Buffer::BIG ? low : high});
     }
     Image2D image(width, height, format, endian);
-    Buffer::Reader reader = bytes.getReader();
+    Buffer::Reader reader(bytes.data(), bytes.size());
     EXPECT_TRUE(image.fromReader(reader, endian));
     return image;
 }
