@@ -172,10 +172,17 @@ INSTANTIATE_TEST_SUITE_P(Headers, QoiReadFailureTest,
         ReadCase{"MorePixelsThanTheDataCanHold", file(header(65535, 65535, 4), {0xFD}), QuiteOkImage::READ_TOO_MANY_PIXELS},
         // One chunk byte gives at most 62 pixels.
         ReadCase{"SixtyThreePixelsFromOneByte", file(header(63, 1, 4), {0xFD}), QuiteOkImage::READ_TOO_MANY_PIXELS},
-        ReadCase{"MoreThanTheReferenceLimit", file(header(20001, 20000, 4), std::vector<uint8_t>(6500000, 0xFD)),
-            QuiteOkImage::READ_TOO_MANY_PIXELS},
         ReadCase{"WiderThanAnImage", file(header(70000, 1, 4), std::vector<uint8_t>(1200, 0xFD)), QuiteOkImage::READ_SIDE_TOO_LONG}),
     [](const testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });
+
+TEST(QuiteOkImageTest, RefusesMoreThanTheReferenceLimit) {
+    // Enough run chunks for the 400 020 000 pixels the header asks for.
+    std::vector<uint8_t> bytes = file(header(20001, 20000, 4), std::vector<uint8_t>(6500000, 0xFD));
+    Image2D image(1, 1, RGBA, Buffer::NO_SWAP);
+    QuiteOkImage qoi;
+    EXPECT_EQ(qoi.read(Buffer(bytes.data(), bytes.size()), image), QuiteOkImage::READ_TOO_MANY_PIXELS);
+    EXPECT_EQ(image.getWidth(), 1);
+}
 
 TEST(QuiteOkImageTest, ChunksThatEndEarlyLeaveTheRestAsItWas) {
     Image2D image(1, 1, RGBA, Buffer::NO_SWAP);
