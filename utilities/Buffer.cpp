@@ -1,5 +1,6 @@
 #include "Buffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -147,9 +148,12 @@ void Buffer::add(const uint8_t *bytes, size_t count) {
         allocate(count);
         return;
     }
-    // Grow once to exactly the new size, so a large payload costs one allocation.
-    if(data.capacity() < data.size() + count)
-        data.reserve(data.size() + count);
+    // Grow once before copying, so a large payload costs one allocation: to
+    // exactly the new size, or to twice the old room when that is more, so
+    // that many small appends stay linear.
+    size_t needed = data.size() + count;
+    if(data.capacity() < needed)
+        data.reserve(std::max(needed, 2 * data.capacity()));
     data.insert(data.end(), bytes, bytes + count);
 }
 

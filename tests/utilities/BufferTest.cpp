@@ -207,3 +207,21 @@ TEST(BufferTest, WriteStoresEveryByteAndSkipsUnopenablePaths) {
 }
 
 }
+
+namespace {
+
+TEST(BufferTest, GrowthIsExactForOneLargeAppendAndGeometricForMany) {
+    Buffer large;
+    std::vector<uint8_t> payload(10000, 7);
+    large.add(payload.data(), payload.size());
+    EXPECT_EQ(large.getVector().capacity(), 10000u);
+
+    // A quadratic growth would make this take minutes under the sanitizers.
+    Buffer many;
+    for(uint32_t i = 0; i < 1000000; i++)
+        many.addU16(static_cast<uint16_t>(i), Buffer::LITTLE);
+    EXPECT_EQ(many.getByteAmount(), 2000000u);
+    EXPECT_LT(many.getVector().capacity(), 4000000u);
+}
+
+}
