@@ -46,6 +46,17 @@ const PrototypeTable &fileTypeList() {
         addGeneric(list, tagID("Ctos"), "tos");
         addGeneric(list, tagID("RPNS"), "rpns");
         addGeneric(list, tagID("SWVR"), "swvr");
+
+        // Images: textures, palette videos, particle sprites.
+
+        // Fonts, sounds and music.
+
+        // Actors, navigation node maps, element lists.
+
+        // 3D models.
+
+        // Terrain sections and the map tile grid.
+
         return list;
     }();
     return table;

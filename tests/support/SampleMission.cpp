@@ -28,12 +28,32 @@ void addGenericResources(MissionFileBuilder &file) {
     file.resource(tagID("Czzz"), 6, counting(6, 70, 1));
 }
 
+// Images: textures, palette videos, particle sprites.
+
+// Fonts, sounds and music.
+
+// Actors, navigation node maps, element lists.
+
+// 3D models.
+
+// Terrain sections and the map tile grid.
+
 }
 
 Bytes makeSampleMission(Utilities::Buffer::Endian endian) {
     MissionFileBuilder file(endian);
     file.ctrl();
     addGenericResources(file);
+    // Images: textures, palette videos, particle sprites.
+
+    // Fonts, sounds and music.
+
+    // Actors, navigation node maps, element lists.
+
+    // 3D models.
+
+    // Terrain sections and the map tile grid.
+
     file.music(counting(64, 128, 5));
     file.swvr(counting(8, 0, 1));
     file.music(counting(32, 3, 11));

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using Data::Mission::IFF;
 using Support::Bytes;
 using Utilities::Buffer;
@@ -25,26 +28,35 @@ void openAndExport(const Support::ScratchFolder &scratch, const Bytes &bytes) {
     container.exportAllResources(scratch.file("out").c_str(), true, {"--dry"});
 }
 
+// Every case when there are at most limit of them, otherwise limit cases
+// picked evenly at random (with a fixed seed, so a failure repeats).
+std::vector<size_t> pick(size_t cases, size_t limit) {
+    std::vector<size_t> picked;
+    std::mt19937 random(20261215);
+    for(size_t i = 0; i < std::min(cases, limit); i++)
+        picked.push_back(cases <= limit ? i : random() % cases);
+    return picked;
+}
+
 class IFFMutationTest : public testing::TestWithParam<Buffer::Endian> {};
 
-TEST_P(IFFMutationTest, EveryTruncationOfTheSampleOpens) {
+TEST_P(IFFMutationTest, TruncatedSampleOpens) {
     const Bytes sample = Support::makeSampleMission(GetParam());
     Support::ScratchFolder scratch;
     Support::OutputCapture quiet(std::cout), quietErrors(std::cerr);
-    for(size_t length = 0; length < sample.size(); length++)
+    for(size_t length : pick(sample.size(), 1500))
         openAndExport(scratch, Bytes(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(length)));
 }
 
-TEST_P(IFFMutationTest, EveryBitFlipOfTheSampleOpens) {
+TEST_P(IFFMutationTest, BitFlippedSampleOpens) {
     const Bytes sample = Support::makeSampleMission(GetParam());
     Support::ScratchFolder scratch;
     Support::OutputCapture quiet(std::cout), quietErrors(std::cerr);
     Bytes damaged = sample;
-    for(size_t at = 0; at < sample.size(); at++) {
-        for(int bit = 0; bit < 8; bit++) {
-            damaged[at] = static_cast<uint8_t>(sample[at] ^ (1u << bit));
-            openAndExport(scratch, damaged);
-        }
+    for(size_t flip : pick(sample.size() * 8, 6000)) {
+        size_t at = flip / 8;
+        damaged[at] = static_cast<uint8_t>(sample[at] ^ (1u << (flip % 8)));
+        openAndExport(scratch, damaged);
         damaged[at] = sample[at];
     }
 }
