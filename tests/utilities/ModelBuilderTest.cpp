@@ -6,6 +6,8 @@
 #include "utilities/DataTypes/Vec3Type.h"
 #include "utilities/DataTypes/Vec4UByteType.h"
 
+#include "tests/support/GltfValidator.h"
+
 #include <gtest/gtest.h>
 #include <json/reader.h>
 #include <json/value.h>
@@ -59,45 +61,11 @@ std::vector<float> floatsAt(const std::vector<uint8_t> &bytes, size_t offset, si
     return values;
 }
 
-// A 1 x 1 PNG, so that the validator finds every texture a model names.
-void writeTexture(const std::string &path) {
-    static const uint8_t PNG[] = {
-        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-        0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
-        0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xc9,
-        0xfe, 0x92, 0xef, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char *>(PNG), sizeof(PNG));
-}
-
-// Runs the Khronos glTF validator; true when the file has no error. The
-// validator's report lands in output.
-bool passesValidator(const std::string &gltfPath, std::string &output) {
-    const std::string command = std::string("\"") + ZK_NODE_EXECUTABLE + "\" \"" + ZK_GLTF_VALIDATOR_SCRIPT + "\" \""
-        + gltfPath + "\" 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    if(pipe == nullptr) {
-        output = "cannot start " + command;
-        return false;
-    }
-    char line[512];
-    while(std::fgets(line, sizeof(line), pipe) != nullptr)
-        output += line;
-    const int status = pclose(pipe);
-    return status == 0;
-}
-
-#define EXPECT_VALID_GLTF(path)                                                                                       \
-    do {                                                                                                              \
-        std::string report;                                                                                           \
-        EXPECT_TRUE(passesValidator(path, report)) << report;                                                         \
-    } while(false)
-
 TEST(GltfValidatorTest, HarnessReportsAnInvalidFile) {
     const std::string path = outputPath("invalid.gltf");
     std::ofstream(path) << "{\"asset\": {\"version\": \"2.0\"}, \"nodes\": [{\"mesh\": 3}]}";
     std::string report;
-    EXPECT_FALSE(passesValidator(path, report));
+    EXPECT_FALSE(Support::passesGltfValidator(path, report));
     EXPECT_NE(report.find("UNRESOLVED_REFERENCE"), std::string::npos) << report;
 }
 
@@ -451,7 +419,7 @@ WrittenModel writeAndValidate(const ModelBuilder &model, const std::string &name
     EXPECT_TRUE(model.write(path, title));
     for(const ModelBuilder::TextureMaterial &material : model.getMaterials()) {
         if(!material.textureName.empty())
-            writeTexture(OUTPUT_FOLDER + "/" + material.textureName);
+            Support::writeTinyPng(OUTPUT_FOLDER + "/" + material.textureName);
     }
     EXPECT_VALID_GLTF(path + ".gltf");
     return {readJson(path + ".gltf"), readBytes(path + ".bin")};
@@ -882,7 +850,7 @@ TEST(ModelBuilderCombineTest, RunsOfEqualMaterialsShareOneMaterial) {
               owned[2]->getVertexWords());
 
     for(const ModelBuilder::TextureMaterial &material : materials)
-        writeTexture(outputPath(material.textureName));
+        Support::writeTinyPng(outputPath(material.textureName));
     writeAndValidate(*result, "combined");
 }
 
