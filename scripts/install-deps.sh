@@ -8,6 +8,7 @@ packages=(
     libpng-dev zlib1g-dev libjsoncpp-dev libglm-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libqoi-dev
+    libsdl2-dev
 )
 
 missing=()
