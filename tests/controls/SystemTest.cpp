@@ -1,0 +1,259 @@
+#include "controls/System.h"
+
+#include "tests/controls/SystemFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <memory>
+
+using Controls::CursorInputSet;
+using Controls::StandardInputSet;
+using Controls::System;
+
+namespace {
+
+using SystemTest = Support::SystemFixture;
+
+// Whether no input of any set of the system is marked changed.
+bool nothingChanged(const System &system) {
+    for(std::size_t set = 0; set < system.amountOfInputSets(); set++) {
+        if(system.getInputSet(set)->isChanged())
+            return false;
+        for(unsigned int index = 0; const Controls::Input *input = system.getInputSet(set)->getInput(index); index++) {
+            if(input->getInternalData().changed)
+                return false;
+        }
+    }
+    const CursorInputSet *cursor = system.getCursorInputSet();
+    if(cursor == nullptr)
+        return true;
+    if(cursor->isChanged())
+        return false;
+    for(unsigned int index = 0; index < CursorInputSet::INPUT_COUNT; index++) {
+        if(cursor->getInput(index)->getInternalData().changed)
+            return false;
+    }
+    return true;
+}
+
+// The mouse set bound as the map viewer binds it.
+std::unique_ptr<CursorInputSet> makeBoundCursor() {
+    auto cursor = std::make_unique<CursorInputSet>("The Cursor");
+    for(Uint8 button = 1; button <= 3; button++) {
+        SDL_Event &binding = cursor->getInput(button - 1u)->getInternalData().eventTemplate;
+        binding.type = SDL_MOUSEBUTTONDOWN;
+        binding.button.button = button;
+    }
+    for(unsigned int axis = 0; axis < 2; axis++) {
+        cursor->getInput(CursorInputSet::MOTION_X + axis)->getInternalData().eventTemplate.type = SDL_MOUSEMOTION;
+        cursor->getInput(CursorInputSet::MOTION_X + axis)->getInternalData().axis = axis;
+        cursor->getInput(CursorInputSet::WHEEL_X + axis)->getInternalData().eventTemplate.type = SDL_MOUSEWHEEL;
+        cursor->getInput(CursorInputSet::WHEEL_X + axis)->getInternalData().axis = axis;
+    }
+    return cursor;
+}
+
+void pushMotion(Sint32 xrel, Sint32 yrel) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.xrel = xrel;
+    event.motion.yrel = yrel;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+void pushWheel(Sint32 x, Sint32 y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.x = x;
+    event.wheel.y = y;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+void pushButton(Uint32 type, Uint8 button) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = button;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+TEST_F(SystemTest, SingletonIsKeptUntilDeleted) {
+    EXPECT_EQ(System::getSingleton(), system);
+    delete system;
+    system = System::getSingleton();
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->amountOfInputSets(), 0u);
+    EXPECT_EQ(system->getCursorInputSet(), nullptr);
+    EXPECT_FALSE(system->isQuit());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), static_cast<Uint32>(SDL_INIT_GAMECONTROLLER));
+}
+
+TEST_F(SystemTest, KeyPressAndReleaseSetTheBoundInput) {
+    bindKey(*player->getInput("UP"), SDLK_w);
+    pushKey(SDL_KEYDOWN, SDLK_w);
+    system->advanceTime(0.0f);
+    EXPECT_TRUE(player->isChanged());
+    EXPECT_TRUE(dataOf("UP").changed);
+    EXPECT_EQ(dataOf("UP").state, 1.0f);
+    EXPECT_FALSE(dataOf("DOWN").changed);
+
+    // A poll without events clears the flags and keeps the state.
+    system->advanceTime(0.0f);
+    EXPECT_TRUE(nothingChanged(*system));
+    EXPECT_EQ(dataOf("UP").state, 1.0f);
+
+    pushKey(SDL_KEYUP, SDLK_w);
+    system->advanceTime(0.0f);
+    EXPECT_TRUE(dataOf("UP").changed);
+    EXPECT_EQ(dataOf("UP").state, 0.0f);
+}
+
+TEST_F(SystemTest, KeysThatNoInputHoldsChangeNothing) {
+    bindKey(*player->getInput("UP"), SDLK_w);
+    pushKey(SDL_KEYDOWN, SDLK_w);
+    system->advanceTime(0.0f);
+    pushKey(SDL_KEYUP, SDLK_q);
+    // Key code 0 is what every unbound template holds.
+    pushKey(SDL_KEYDOWN, SDLK_UNKNOWN);
+    system->advanceTime(0.0f);
+    EXPECT_TRUE(nothingChanged(*system));
+    EXPECT_EQ(dataOf("UP").state, 1.0f);
+    EXPECT_EQ(dataOf("TOGGLE_COMMAND_LINE").state, 0.0f);
+    EXPECT_EQ(dataOf("DOWN").state, 0.0f);
+}
+
+TEST_F(SystemTest, KeyHeldByTwoInputsReachesOnlyTheFirst) {
+    system->addInputSet(std::make_unique<StandardInputSet>("Player 2"));
+    Controls::InputSet *second = system->getInputSet(1);
+    bindKey(*second->getInput("UP"), SDLK_SPACE);
+    bindKey(*player->getInput("JUMP"), SDLK_SPACE);
+    bindKey(*player->getInput("MAP"), SDLK_SPACE);
+    pushKey(SDL_KEYDOWN, SDLK_SPACE);
+    system->advanceTime(0.0f);
+    EXPECT_EQ(dataOf("JUMP").state, 1.0f);
+    EXPECT_EQ(dataOf("MAP").state, 0.0f);
+    EXPECT_FALSE(dataOf("MAP").changed);
+    EXPECT_FALSE(second->isChanged());
+    EXPECT_EQ(second->getInput("UP")->getInternalData().state, 0.0f);
+}
+
+TEST_F(SystemTest, MouseMotionAndWheelSetTheAxes) {
+    ASSERT_TRUE(system->setCursorInputSet(makeBoundCursor()));
+    const CursorInputSet &cursor = *system->getCursorInputSet();
+    auto state = [&](unsigned int index) { return cursor.getInput(index)->getInternalData().state; };
+    pushMotion(3, -2);
+    pushWheel(-1, 4);
+    system->advanceTime(0.0f);
+    EXPECT_TRUE(cursor.isChanged());
+    for(unsigned int index : {CursorInputSet::MOTION_X, CursorInputSet::MOTION_Y, CursorInputSet::WHEEL_X, CursorInputSet::WHEEL_Y})
+        EXPECT_TRUE(cursor.getInput(index)->getInternalData().changed) << index;
+    EXPECT_FALSE(cursor.getInput(CursorInputSet::LEFT_BUTTON)->getInternalData().changed);
+    EXPECT_EQ(state(CursorInputSet::MOTION_X), 3.0f);
+    EXPECT_EQ(state(CursorInputSet::MOTION_Y), -2.0f);
+    EXPECT_EQ(state(CursorInputSet::WHEEL_X), -1.0f);
+    EXPECT_EQ(state(CursorInputSet::WHEEL_Y), 4.0f);
+    EXPECT_FALSE(player->isChanged());
+
+    system->advanceTime(0.0f);
+    EXPECT_TRUE(nothingChanged(*system));
+    EXPECT_EQ(state(CursorInputSet::MOTION_X), 3.0f);
+    EXPECT_EQ(state(CursorInputSet::MOTION_Y), -2.0f);
+}
+
+TEST_F(SystemTest, MouseButtonsReachTheFirstInputOfTheirNumber) {
+    std::unique_ptr<CursorInputSet> bound = makeBoundCursor();
+    // Button 3 also on the middle input: only the middle one may see it.
+    bound->getInput(CursorInputSet::MIDDLE_BUTTON)->getInternalData().eventTemplate.button.button = 3;
+    ASSERT_TRUE(system->setCursorInputSet(std::move(bound)));
+    const CursorInputSet &cursor = *system->getCursorInputSet();
+    auto data = [&](unsigned int index) -> const Controls::InputInternalData & { return cursor.getInput(index)->getInternalData(); };
+
+    pushButton(SDL_MOUSEBUTTONDOWN, 3);
+    pushButton(SDL_MOUSEBUTTONDOWN, 1);
+    system->advanceTime(0.0f);
+    EXPECT_EQ(data(CursorInputSet::LEFT_BUTTON).state, 1.0f);
+    EXPECT_EQ(data(CursorInputSet::MIDDLE_BUTTON).state, 1.0f);
+    EXPECT_FALSE(data(CursorInputSet::RIGHT_BUTTON).changed);
+    EXPECT_EQ(data(CursorInputSet::RIGHT_BUTTON).state, 0.0f);
+
+    pushButton(SDL_MOUSEBUTTONUP, 1);
+    pushButton(SDL_MOUSEBUTTONDOWN, 7);
+    system->advanceTime(0.0f);
+    EXPECT_TRUE(data(CursorInputSet::LEFT_BUTTON).changed);
+    EXPECT_EQ(data(CursorInputSet::LEFT_BUTTON).state, 0.0f);
+    EXPECT_FALSE(data(CursorInputSet::MIDDLE_BUTTON).changed);
+    EXPECT_EQ(data(CursorInputSet::MIDDLE_BUTTON).state, 1.0f);
+}
+
+TEST_F(SystemTest, WithoutCursorSetMouseEventsChangeNothing) {
+    pushMotion(5, 5);
+    pushButton(SDL_MOUSEBUTTONDOWN, 1);
+    pushWheel(0, 1);
+    system->advanceTime(0.0f);
+    EXPECT_TRUE(nothingChanged(*system));
+}
+
+TEST_F(SystemTest, CursorSetIsStoredOnce) {
+    ASSERT_TRUE(system->setCursorInputSet(makeBoundCursor()));
+    const CursorInputSet *first = system->getCursorInputSet();
+    EXPECT_FALSE(system->setCursorInputSet(std::make_unique<CursorInputSet>("Another")));
+    EXPECT_FALSE(system->setCursorInputSet(nullptr));
+    EXPECT_EQ(system->getCursorInputSet(), first);
+    system->addInputSet(nullptr);
+    EXPECT_EQ(system->amountOfInputSets(), 1u);
+    EXPECT_EQ(system->getInputSet(1), nullptr);
+}
+
+TEST_F(SystemTest, QuitEventSetsTheFlagForGood) {
+    system->advanceTime(0.0f);
+    EXPECT_FALSE(system->isQuit());
+    pushType(SDL_QUIT);
+    system->advanceTime(0.0f);
+    EXPECT_TRUE(system->isQuit());
+    system->advanceTime(0.0f);
+    EXPECT_TRUE(system->isQuit());
+}
+
+TEST_F(SystemTest, PromptBindsAKeyWhenItIsReleased) {
+    Controls::Input &up = *player->getInput("UP");
+    pushKey(SDL_KEYDOWN, SDLK_w);
+    EXPECT_EQ(system->pollBindingPrompt(up), System::PROMPT_WAITING);
+    EXPECT_EQ(bindingOf("UP").type, 0x8000u);
+    EXPECT_EQ(system->pollBindingPrompt(up), System::PROMPT_WAITING);
+
+    pushKey(SDL_KEYUP, SDLK_w);
+    EXPECT_EQ(system->pollBindingPrompt(up), System::PROMPT_BOUND);
+    EXPECT_EQ(bindingOf("UP").type, static_cast<Uint32>(SDL_KEYUP));
+    EXPECT_EQ(bindingOf("UP").key.keysym.sym, SDLK_w);
+    EXPECT_EQ(bindingOf("UP").key.keysym.scancode, SDL_SCANCODE_W);
+}
+
+TEST_F(SystemTest, PromptRefusesAKeyInUse) {
+    bindKey(*player->getInput("UP"), SDLK_w);
+    Controls::Input &down = *player->getInput("DOWN");
+    pushKey(SDL_KEYUP, SDLK_w);
+    EXPECT_EQ(system->pollBindingPrompt(down), System::PROMPT_WAITING);
+    EXPECT_EQ(bindingOf("DOWN").type, 0x8000u);
+    EXPECT_TRUE(dataOf("UP").changed);
+    EXPECT_TRUE(player->isChanged());
+    EXPECT_EQ(dataOf("UP").state, 0.0f);
+
+    // A key SDL cannot name matches the unbound inputs and is refused too.
+    pushKey(SDL_KEYUP, SDLK_UNKNOWN);
+    EXPECT_EQ(system->pollBindingPrompt(down), System::PROMPT_WAITING);
+    EXPECT_FALSE(dataOf("UP").changed);
+    EXPECT_EQ(bindingOf("DOWN").type, 0x8000u);
+}
+
+TEST_F(SystemTest, PromptTakesOneEventAndNotesQuit) {
+    Controls::Input &up = *player->getInput("UP");
+    pushType(SDL_QUIT);
+    pushKey(SDL_KEYUP, SDLK_w);
+    EXPECT_EQ(system->pollBindingPrompt(up), System::PROMPT_WAITING);
+    EXPECT_TRUE(system->isQuit());
+    EXPECT_EQ(bindingOf("UP").type, 0x8000u);
+    EXPECT_EQ(system->pollBindingPrompt(up), System::PROMPT_BOUND);
+}
+
+}
