@@ -207,17 +207,19 @@ int FontResource::write(const char *path, const std::vector<std::string> &argume
     if(format == nullptr)
         return WRITE_NO_IMAGE_FORMAT;
 
+    // The sheet is encoded first, so that no text refers to a page that could not be made.
+    Buffer encoded;
+    int result = format->write(*sheet, encoded);
+    if(result != 1)
+        return result;
+
     std::ofstream text(std::string(path) + "." + getFileExtension(), std::ios::out | std::ios::trunc);
     if(!text.is_open())
         return WRITE_TEXT_UNOPENABLE;
     std::string sheetPath = format->appendExtension(path);
     writeText(text, fileNameOf(sheetPath));
     text.close();
-
-    Buffer encoded;
-    int result = format->write(*sheet, encoded);
-    if(result == 1)
-        encoded.write(sheetPath);
+    encoded.write(sheetPath);
     return result;
 }
 

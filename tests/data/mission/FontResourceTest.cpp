@@ -199,6 +199,10 @@ TEST_P(FontResourceTest, WritesNothingWhenItCannot) {
     ASSERT_TRUE(decode(font, payload({{GLYPH_A}})));
     EXPECT_EQ(font.write(scratch.file("dry").c_str(), {"-a", "--dry"}), FontResource::WRITE_DRY);
     EXPECT_EQ(font.write(scratch.file("missing/font").c_str(), {}), FontResource::WRITE_TEXT_UNOPENABLE);
+    // A sheet without pixels cannot be encoded: no text that names a missing page.
+    FontResource empty;
+    ASSERT_TRUE(decode(empty, ByteWriter(GetParam()).u32(0x50544E46).zeros(16).u32(32).zeros(4).u32(32).zeros(16).take()));
+    EXPECT_LT(empty.write(scratch.file("empty").c_str(), {}), 0);
     EXPECT_TRUE(scratch.listFiles().empty());
 }
 
