@@ -191,6 +191,11 @@ TEST_P(FontResourceTest, WritesBMFontTextAndItsSheet) {
     EXPECT_EQ(readPng(scratch.file("fnt_0.png"), width, height), (Bytes{255, 0, 0, 0, 255, 255, 0, 255}));
     EXPECT_EQ(width, 4u);
     EXPECT_EQ(height, 2u);
+
+    // The page names the sheet written beside the text, whatever the path.
+    ASSERT_EQ(font.write(scratch.file("renamed").c_str(), {}), 1);
+    EXPECT_NE(readText(scratch.file("renamed.fnt")).find("page id=0 file=\"renamed.png\"\n"), std::string::npos);
+    EXPECT_TRUE(scratch.exists("renamed.png"));
 }
 
 TEST_P(FontResourceTest, WritesNothingWhenItCannot) {

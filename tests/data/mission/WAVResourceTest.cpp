@@ -183,6 +183,7 @@ TEST_P(WAVResourceTest, DuplicateKeepsSettingsAndSamples) {
     ASSERT_NE(wave, nullptr);
     EXPECT_EQ(wave->getResourceID(), 9u);
     EXPECT_EQ(exported(*wave), original);
+    EXPECT_TRUE(Support::isWaveFile(original, {2, 8000, 8, 40, counting(40)}));
 }
 
 TEST_P(WAVResourceTest, MissionFileResourceExportsAsWav) {
