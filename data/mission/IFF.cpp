@@ -3,6 +3,12 @@
 #include "TagID.h"
 #include "UnkResource.h"
 
+// Fonts, sounds and music.
+#include "FontResource.h"
+#include "MSICResource.h"
+#include "SNDSResource.h"
+#include "WAVResource.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -49,7 +55,10 @@ const PrototypeTable &fileTypeList() {
 
         // Images: textures, palette videos, particle sprites.
 
-        // Fonts, sounds and music.
+        // Fonts, sounds and music. The music ("MSIC") is made by the container itself.
+        list[FontResource::IDENTIFIER_TAG] = std::make_unique<FontResource>();
+        list[WAVResource::IDENTIFIER_TAG] = std::make_unique<WAVResource>();
+        list[SNDSResource::IDENTIFIER_TAG] = std::make_unique<SNDSResource>();
 
         // Actors, navigation node maps, element lists.
 
@@ -336,7 +345,7 @@ void IFF::makeResources(Scan &scan) {
     }
     if(scan.music != nullptr) {
         // Every "MSIC" chunk together forms the one music resource.
-        auto music = std::make_unique<UnkResource>(MSIC_TAG, "msic");
+        auto music = std::make_unique<MSICResource>();
         music->setOffset(static_cast<size_t>(scan.musicOffset));
         music->setMemory(nullptr, std::move(scan.music));
         addDecoded(std::move(music), scan.settings, false);

@@ -32,6 +32,71 @@ void addGenericResources(MissionFileBuilder &file) {
 
 // Fonts, sounds and music.
 
+// 8 × 8 pictures of the glyphs of the sample font, '#' drawn.
+const char *const SAMPLE_GLYPH_ROWS[2][8] = {
+    {"########", "......#.", ".....#..", "....#...", "...#....", "..#.....", ".#......", "########"},
+    {"#.....#.", "#....#..", "#...#...", "###.....", "#.#.....", "#..#....", "#...#...", "#....#.."},
+};
+
+// A font of "Z", "K" and a space on a 16 × 8 sheet of 4-bit pixels.
+Bytes sampleFont(Utilities::Buffer::Endian endian) {
+    const uint8_t records[3][11] = {
+        {'Z', 0, 8, 8, 0, 0, 0, 0, 9, 0, 0},
+        {'K', 0, 8, 8, 8, 0, 0, 0, 9, 0, 0},
+        {' ', 0, 0, 0, 0, 0, 0, 0, 5, 0, 0},
+    };
+    ByteWriter font(endian);
+    font.u32(0x50544E46).zeros(6).u16(3).zeros(8).u32(32).zeros(4).u32(32 + 3 * 11);
+    for(const auto &record : records)
+        font.bytes(Bytes(record, record + 11));
+    font.u8(16 / 4).zeros(5).u16(8).zeros(8);
+    for(int row = 0; row < 8; row++) {
+        for(int glyph = 0; glyph < 2; glyph++) {
+            const char *pixels = SAMPLE_GLYPH_ROWS[glyph][row];
+            for(int x = 0; x < 8; x += 2)
+                font.u8(static_cast<uint8_t>((pixels[x] == '#' ? 0xF0 : 0) | (pixels[x + 1] == '#' ? 0x0F : 0)));
+        }
+    }
+    return font.take();
+}
+
+// A short triangle wave, 8-bit unsigned samples around 128.
+Bytes sampleTone(size_t count, unsigned period) {
+    Bytes samples(count);
+    for(size_t i = 0; i < count; i++) {
+        unsigned phase = static_cast<unsigned>(i % period);
+        unsigned rise = phase < period / 2 ? phase : period - phase;
+        samples[i] = static_cast<uint8_t>(64 + rise * 256 / period);
+    }
+    return samples;
+}
+
+// A canonical RIFF WAVE file, 8-bit mono at 22050 Hz; little-endian in either file.
+Bytes sampleWave() {
+    Bytes samples = sampleTone(400, 50);
+    ByteWriter wave(Utilities::Buffer::LITTLE);
+    wave.text("RIFF").u32(static_cast<uint32_t>(36 + samples.size())).text("WAVE");
+    wave.text("fmt ").u32(16).u16(1).u16(1).u32(22050).u32(22050).u16(1).u16(8);
+    wave.text("data").u32(static_cast<uint32_t>(samples.size())).bytes(samples);
+    return wave.take();
+}
+
+// A 4-byte prefix, then raw 8-bit samples.
+Bytes sampleSoundEffect(Utilities::Buffer::Endian endian) {
+    return ByteWriter(endian).u32(0).bytes(sampleTone(300, 20)).take();
+}
+
+// One music block: a 20-byte header counting sample pairs at offset 16, then the samples.
+Bytes sampleMusicBlock(Utilities::Buffer::Endian endian, const Bytes &samples) {
+    return ByteWriter(endian).zeros(16).u16(static_cast<uint16_t>(samples.size() / 2)).u16(0).bytes(samples).take();
+}
+
+void addSoundResources(MissionFileBuilder &file) {
+    file.resource(tagID("Cfnt"), 1, sampleFont(file.endian()));
+    file.resource(tagID("Cwav"), 2, sampleWave());
+    file.resource(tagID("snds"), 3, sampleSoundEffect(file.endian()));
+}
+
 // Actors, navigation node maps, element lists.
 
 // 3D models.
@@ -47,6 +112,7 @@ Bytes makeSampleMission(Utilities::Buffer::Endian endian) {
     // Images: textures, palette videos, particle sprites.
 
     // Fonts, sounds and music.
+    addSoundResources(file);
 
     // Actors, navigation node maps, element lists.
 
@@ -54,9 +120,9 @@ Bytes makeSampleMission(Utilities::Buffer::Endian endian) {
 
     // Terrain sections and the map tile grid.
 
-    file.music(counting(64, 128, 5));
+    file.music(sampleMusicBlock(endian, counting(44, 128, 5)));
     file.swvr(counting(8, 0, 1));
-    file.music(counting(32, 3, 11));
+    file.music(sampleMusicBlock(endian, counting(12, 3, 11)));
     file.fill(32);
     return file.bytes();
 }

@@ -1,0 +1,49 @@
+#ifndef DATA_MISSION_MSIC_RESOURCE_H
+#define DATA_MISSION_MSIC_RESOURCE_H
+
+#include "Resource.h"
+#include "TagID.h"
+#include "WAVResource.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Data::Mission {
+
+class IFF;
+
+// The music of a mission: the joined payloads of every "MSIC" chunk, raw
+// 8-bit mono samples at 28000 Hz in blocks; exported as a RIFF WAVE file.
+class MSICResource : public Resource {
+public:
+    static const std::string FILE_EXTENSION;
+    static constexpr uint32_t IDENTIFIER_TAG = tagID("MSIC");
+
+    MSICResource();
+    MSICResource(const MSICResource &other);
+    ~MSICResource() override;
+
+    std::string getFileExtension() const override;
+    uint32_t getResourceTagID() const override;
+    // False without a data buffer; throws BufferOutOfBounds when a block runs
+    // past the end of the data (an empty buffer included).
+    bool parse(const ParseSettings &settings) override;
+    // A copy with the same audio, owned by the caller.
+    Resource *duplicate() const override;
+    // Writes path + ".wav" through the audio: 1 when written; 0 for "--dry"
+    // or a file that cannot be opened.
+    int write(const char *path, const std::vector<std::string> &arguments) const override;
+
+    const WAVResource &getAudio() const { return audio; }
+
+    // The resources filed under "MSIC" (not owning; null for one kept raw).
+    static std::vector<MSICResource *> getVector(IFF &container);
+
+private:
+    WAVResource audio;
+};
+
+}
+
+#endif // DATA_MISSION_MSIC_RESOURCE_H
