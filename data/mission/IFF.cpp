@@ -1,5 +1,8 @@
 #include "IFF.h"
 
+#include "ACT/Unknown.h"
+#include "DCSResource.h"
+#include "NetResource.h"
 #include "TagID.h"
 #include "UnkResource.h"
 
@@ -51,7 +54,12 @@ const PrototypeTable &fileTypeList() {
 
         // Fonts, sounds and music.
 
-        // Actors, navigation node maps, element lists.
+        // Actors, navigation node maps, element lists. Both actor tags pick
+        // their kind from the data; what they make is filed under "Cact".
+        list[tagID("Cact")] = std::make_unique<ACT::Unknown>();
+        list[tagID("Csac")] = std::make_unique<ACT::Unknown>();
+        list[tagID("Cnet")] = std::make_unique<NetResource>();
+        list[tagID("Cdcs")] = std::make_unique<DCSResource>();
 
         // 3D models.
 
