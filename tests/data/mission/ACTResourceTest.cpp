@@ -6,6 +6,7 @@
 
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
+#include "tests/support/SampleMission.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +319,23 @@ TEST_P(ACTResourceTest, BothActorTagsAreFiledUnderCactInFileOrder) {
     EXPECT_EQ(out.listFiles(), (std::vector<std::string>{"act_0_sac.json", "act_1.json", "act_2_sac.json"}));
     EXPECT_EQ(readJson(out.file("act_2_sac.json"))["ACT"]["type"].asUInt(), 5u);
     EXPECT_EQ(readJson(out.file("act_1.json"))["resource"]["id"].asUInt(), 77u);
+}
+
+TEST_P(ACTResourceTest, SampleMissionHoldsAPropAndAnUnknownActor) {
+    std::string path = scratch.file("sample.mis");
+    ASSERT_TRUE(Support::saveBytes(path, Support::makeSampleMission(GetParam())));
+    IFF container;
+    {
+        Support::OutputCapture quiet(std::cout);
+        container.open(path.c_str());
+    }
+    std::vector<ACTResource *> actors = ACTResource::getVector(container);
+    ASSERT_EQ(actors.size(), 2u);
+    ASSERT_NE(dynamic_cast<Data::Mission::ACT::Prop *>(actors[0]), nullptr);
+    EXPECT_TRUE(actors[0]->hasSACBlock());
+    EXPECT_TRUE(actors[0]->checkRSL());
+    ASSERT_NE(dynamic_cast<Data::Mission::ACT::Unknown *>(actors[1]), nullptr);
+    EXPECT_EQ(actors[1]->getTypeID(), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, ACTResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), orderName);

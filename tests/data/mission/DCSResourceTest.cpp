@@ -4,6 +4,7 @@
 
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
+#include "tests/support/SampleMission.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,21 @@ TEST_P(DCSResourceTest, DecodedThroughTheContainerAndExportsNothing) {
     EXPECT_TRUE(out.listFiles().empty());
     container.exportAllResources(out.path().c_str(), false, {});
     EXPECT_EQ(out.listFiles(), (std::vector<std::string>{"dcs_0.dcs"}));
+}
+
+TEST_P(DCSResourceTest, SampleMissionHoldsAnElementList) {
+    Support::ScratchFolder scratch;
+    std::string path = scratch.file("sample.mis");
+    ASSERT_TRUE(Support::saveBytes(path, Support::makeSampleMission(GetParam())));
+    IFF container;
+    {
+        Support::OutputCapture quiet(std::cout);
+        container.open(path.c_str());
+    }
+    std::vector<DCSResource *> lists = DCSResource::getVector(container);
+    ASSERT_EQ(lists.size(), 1u);
+    ASSERT_NE(lists[0], nullptr);
+    EXPECT_EQ(lists[0]->getElements().size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, DCSResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), orderName);

@@ -4,6 +4,7 @@
 
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
+#include "tests/support/SampleMission.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +251,20 @@ TEST_P(NetResourceTest, DecodedThroughTheContainer) {
     ASSERT_NE(maps[0], nullptr);
     EXPECT_EQ(maps[0]->getNodes().size(), 8u);
     EXPECT_EQ(maps[0]->getFullName(0), "net_0");
+}
+
+TEST_P(NetResourceTest, SampleMissionHoldsANodeMap) {
+    std::string path = scratch.file("sample.mis");
+    ASSERT_TRUE(Support::saveBytes(path, Support::makeSampleMission(GetParam())));
+    IFF container;
+    {
+        Support::OutputCapture quiet(std::cout);
+        container.open(path.c_str());
+    }
+    std::vector<NetResource *> maps = NetResource::getVector(container);
+    ASSERT_EQ(maps.size(), 1u);
+    ASSERT_NE(maps[0], nullptr);
+    EXPECT_EQ(maps[0]->getNodes().size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, NetResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), orderName);
