@@ -1,5 +1,8 @@
 #include "IFF.h"
 
+#include "ACT/Unknown.h"
+#include "DCSResource.h"
+#include "NetResource.h"
 #include "TagID.h"
 #include "UnkResource.h"
 
@@ -60,7 +63,12 @@ const PrototypeTable &fileTypeList() {
         list[WAVResource::IDENTIFIER_TAG] = std::make_unique<WAVResource>();
         list[SNDSResource::IDENTIFIER_TAG] = std::make_unique<SNDSResource>();
 
-        // Actors, navigation node maps, element lists.
+        // Actors, navigation node maps, element lists. Both actor tags pick
+        // their kind from the data; what they make is filed under "Cact".
+        list[tagID("Cact")] = std::make_unique<ACT::Unknown>();
+        list[tagID("Csac")] = std::make_unique<ACT::Unknown>();
+        list[tagID("Cnet")] = std::make_unique<NetResource>();
+        list[tagID("Cdcs")] = std::make_unique<DCSResource>();
 
         // 3D models.
 

@@ -1,0 +1,164 @@
+#include "NetResource.h"
+
+#include "IFF.h"
+#include "TagID.h"
+
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace Data::Mission {
+
+namespace {
+
+using Utilities::Buffer;
+
+// The payload starts with "tN" and "OD" as two 16-bit values.
+constexpr uint16_t MARK_FIRST = 0x744E;
+constexpr uint16_t MARK_SECOND = 0x4F44;
+// The smallest payload taken: the 16-byte header and one node.
+constexpr size_t MINIMUM_SIZE = 28;
+constexpr size_t COUNT_OFFSET = 14;
+constexpr size_t NODE_SIZE = 12;
+
+bool hasArgument(const std::vector<std::string> &arguments, const char *argument) {
+    return std::find(arguments.begin(), arguments.end(), argument) != arguments.end();
+}
+
+}
+
+const std::string NetResource::FILE_EXTENSION = "net";
+const uint32_t NetResource::IDENTIFIER_TAG = tagID("Cnet");
+
+std::vector<uint32_t> NetResource::Node::getValidLinks() const {
+    std::vector<uint32_t> valid;
+    for(unsigned int number = 0; number < 3; number++) {
+        if(getLink(number) != NO_LINK)
+            valid.push_back(getLink(number));
+    }
+    return valid;
+}
+
+NetResource::NetResource() {}
+
+NetResource::~NetResource() {}
+
+std::string NetResource::getFileExtension() const {
+    return FILE_EXTENSION;
+}
+
+uint32_t NetResource::getResourceTagID() const {
+    return IDENTIFIER_TAG;
+}
+
+Resource *NetResource::duplicate() const {
+    return new NetResource(*this);
+}
+
+// Payload:
+//   0   2   "tN"
+//   2   2   "OD"
+//   4   10  unknown
+//   14  2   node count
+//   16  ..  12-byte nodes
+bool NetResource::parse(const ParseSettings &settings) {
+    const Buffer *data = getData();
+    if(data == nullptr || data->getByteAmount() < MINIMUM_SIZE)
+        return false;
+    Buffer::Reader reader = data->getReader();
+    if(reader.readU16(settings.endian) != MARK_FIRST || reader.readU16(settings.endian) != MARK_SECOND)
+        return false;
+    reader.setPosition(COUNT_OFFSET);
+    uint16_t count = reader.readU16(settings.endian);
+    // The count comes from the file: reserve no more than the data can hold.
+    nodes.reserve(std::min<size_t>(count, (reader.totalSize() - reader.getPosition()) / NODE_SIZE));
+    for(uint16_t i = 0; i < count; i++)
+        nodes.push_back(parseNode(reader, settings.endian));
+    return true;
+}
+
+// Node:
+//   0   4   links, three 10-bit node numbers from bit 22, 12 and 2
+//   4   2   unknown ("padding?")
+//   6   2   x
+//   8   2   y
+//   10  2   unknown ("spawn?")
+NetResource::Node NetResource::parseNode(Buffer::Reader &reader, Buffer::Endian endian) const {
+    Buffer::Reader bytes = reader.getReader(NODE_SIZE);
+    Node node;
+    node.links = bytes.readU32(endian);
+    node.padding = bytes.readU16(endian);
+    node.x = bytes.readU16(endian);
+    node.y = bytes.readU16(endian);
+    node.spawn = bytes.readU16(endian);
+    return node;
+}
+
+int NetResource::write(const char *path, const std::vector<std::string> &arguments) const {
+    if(hasArgument(arguments, "--dry"))
+        return 0;
+    if(hasArgument(arguments, "--NET_EXPORT_OBJ"))
+        return writeObj(std::string(path) + ".obj");
+    return writeJson(std::string(path) + ".json");
+}
+
+// Points on the plane x = 0, one line segment per link. A link to a node
+// number beyond the list has no vertex to join, so OBJ readers would reject
+// its line; it is left out.
+int NetResource::writeObj(const std::string &path) const {
+    std::ofstream file(path, std::ios::out | std::ios::trunc);
+    if(!file.is_open())
+        return 0;
+    file << "# This is a net!\n";
+    for(const Node &node : nodes) {
+        file << "v " << "0" << " " << static_cast<int16_t>(node.x) / 256.0 << " "
+             << static_cast<int16_t>(node.y) / 256.0 << "\n";
+    }
+    for(size_t number = 0; number < nodes.size(); number++) {
+        for(uint32_t link : nodes[number].getValidLinks()) {
+            if(link < nodes.size())
+                file << "l " << (number + 1) << " " << (link + 1) << "\n";
+        }
+    }
+    return 1;
+}
+
+int NetResource::writeJson(const std::string &path) const {
+    Json::Value root(Json::objectValue);
+    root["ZarnockAsset"]["type"] = "Navigation Node Map";
+    root["ZarnockAsset"]["major"] = 1;
+    root["ZarnockAsset"]["minor"] = 0;
+    for(const Node &node : nodes) {
+        Json::Value item(Json::objectValue);
+        item["padding?"] = Json::Int(static_cast<int16_t>(node.padding));
+        item["x"] = Json::Int(static_cast<int16_t>(node.x));
+        item["y"] = Json::Int(static_cast<int16_t>(node.y));
+        item["spawn?"] = Json::Int(static_cast<int16_t>(node.spawn));
+        for(uint32_t link : node.getValidLinks())
+            item["path"].append(Json::UInt(link));
+        root["Nodes"].append(item);
+    }
+    std::ofstream file(path, std::ios::out | std::ios::trunc);
+    if(!file.is_open())
+        return 0;
+    file << root;
+    return 1;
+}
+
+std::vector<NetResource *> NetResource::getVector(IFF &mission) {
+    std::vector<NetResource *> maps;
+    for(Resource *resource : mission.getResources(IDENTIFIER_TAG))
+        maps.push_back(dynamic_cast<NetResource *>(resource));
+    return maps;
+}
+
+std::vector<const NetResource *> NetResource::getVector(const IFF &mission) {
+    std::vector<const NetResource *> maps;
+    for(const Resource *resource : mission.getResources(IDENTIFIER_TAG))
+        maps.push_back(dynamic_cast<const NetResource *>(resource));
+    return maps;
+}
+
+}
