@@ -1,6 +1,7 @@
 #include "IFF.h"
 
 #include "TagID.h"
+#include "TilResource.h"
 #include "UnkResource.h"
 
 #include <algorithm>
@@ -56,6 +57,7 @@ const PrototypeTable &fileTypeList() {
         // 3D models.
 
         // Terrain sections and the map tile grid.
+        list[tagID("Ctil")] = std::make_unique<TilResource>();
 
         return list;
     }();
