@@ -1,5 +1,6 @@
 #include "IFF.h"
 
+#include "PTCResource.h"
 #include "TagID.h"
 #include "TilResource.h"
 #include "UnkResource.h"
@@ -57,6 +58,7 @@ const PrototypeTable &fileTypeList() {
         // 3D models.
 
         // Terrain sections and the map tile grid.
+        list[tagID("Cptc")] = std::make_unique<PTCResource>();
         list[tagID("Ctil")] = std::make_unique<TilResource>();
 
         return list;
