@@ -31,9 +31,11 @@ void writeImage(const Utilities::Image2D &image, const std::string &path) {
     Utilities::ImageFormat::ImageFormat *format = chooser.getWriterReference(*image.getPixelFormat());
     if(format == nullptr)
         return;
+    // An image the format refuses (one of 0 × 0 pixels) would leave an empty
+    // file that no reader takes, so nothing is written then.
     Buffer encoded;
-    format->write(image, encoded);
-    encoded.write(format->appendExtension(path));
+    if(format->write(image, encoded) == 1)
+        encoded.write(format->appendExtension(path));
 }
 
 // Merges the models and deletes them; null when none merge.

@@ -61,10 +61,12 @@ bool hasArgument(const std::vector<std::string> &arguments, const char *wanted) 
     return std::find(arguments.begin(), arguments.end(), wanted) != arguments.end();
 }
 
+// An image the format refuses (one of 0 × 0 pixels) would leave an empty
+// file that no reader takes, so nothing is written then.
 void writeImage(Utilities::ImageFormat::ImageFormat &format, const Utilities::Image2D &image, const std::string &path) {
     Buffer encoded;
-    format.write(image, encoded);
-    encoded.write(format.appendExtension(path));
+    if(format.write(image, encoded) == 1)
+        encoded.write(format.appendExtension(path));
 }
 
 // The triangles of one cell, bucketed by the cells their outline touches, so

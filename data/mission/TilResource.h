@@ -90,7 +90,10 @@ public:
 
     const HeightGrid &getHeightGrid() const { return heightGrid; }
     const std::array<uint16_t, 22> &getHeaderValues() const { return headerValues; }
-    uint16_t getCell(uint32_t row, uint32_t column) const { return cells[row][column]; }
+    // The cell word at (column, row); 0 outside the 16 × 16 cells.
+    uint16_t getCell(uint32_t row, uint32_t column) const {
+        return row < AMOUNT_OF_TILES && column < AMOUNT_OF_TILES ? cells[row][column] : 0;
+    }
     uint16_t getMeshLibrarySize() const { return meshLibrarySize; }
     const std::vector<Tile> &getMeshLibrary() const { return meshLibrary; }
     const std::vector<TextureCoordinate> &getTextureCoordinates() const { return textureCoordinates; }

@@ -198,6 +198,12 @@ TEST_P(PTCResourceTest, WriteWithoutSectionsOrImage) {
     EXPECT_EQ(width, 32u);
     EXPECT_EQ(height, 32u);
     EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t v) { return v == 0; }));
+
+    // A grid without cells has a 0 × 0 height image: no file rather than an empty one.
+    Support::ScratchFolder other;
+    std::unique_ptr<PTCResource> none = decode(ByteWriter(endian()).chunk(tagID("ABCD"), Bytes(8)).take(), endian());
+    EXPECT_EQ(none->write(other.file("ptc_1").c_str(), {"--PTC_ENTIRE_HEIGHT_MAP"}), 1);
+    EXPECT_TRUE(other.listFiles().empty());
 }
 
 TEST_P(PTCResourceTest, WriteImagesOfPlacedSections) {

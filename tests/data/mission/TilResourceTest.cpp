@@ -372,6 +372,14 @@ TEST_P(TilResourceTest, WriteExportsModelAndImages) {
     EXPECT_EQ(pixels[0], 128);
 }
 
+TEST_P(TilResourceTest, WriteOfAnEmptySectionLeavesNoFile) {
+    Support::ScratchFolder folder;
+    Decoded decoded = decode(Support::ByteWriter(endian()).chunk(tagID("Sext"), Bytes(4)).take(), endian());
+    Support::OutputCapture quiet(std::cout);
+    EXPECT_EQ(decoded.section->write(folder.file("til_0").c_str(), {"--TIL_EXPORT_POINT_CLOUD_MAP"}), 0);
+    EXPECT_TRUE(folder.listFiles().empty());
+}
+
 TEST_P(TilResourceTest, OpensFromAMissionFile) {
     Support::ScratchFolder folder;
     Support::MissionFileBuilder file(endian());
