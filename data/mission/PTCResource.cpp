@@ -184,7 +184,7 @@ int PTCResource::writeModel(const std::string &path) const {
                     continue;
                 const float rowOffset = (static_cast<float>(y) + static_cast<float>(getHeight()) * -0.5f) * -16.0f;
                 const float columnOffset = (static_cast<float>(x) + static_cast<float>(getWidth()) * -0.5f) * -16.0f;
-                if(ModelBuilder *part = section->createPartial(slot, rowOffset, columnOffset))
+                if(ModelBuilder *part = section->createPartial(slot, rowOffset, columnOffset, TilResource::ShadeRange::CLAMPED))
                     parts.push_back(part);
             }
         }

@@ -11,6 +11,7 @@
 #include "utilities/ModelBuilder.h"
 #include "utilities/PixelFormatColor_R8G8B8.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -401,7 +402,7 @@ Utilities::Image2D TilResource::getHeightMap(uint32_t pixelsPerUnit) const {
 }
 
 void TilResource::addPartialCell(ModelBuilder &model, uint32_t textureSlot, uint32_t row, uint32_t column,
-                                 float rowOffset, float columnOffset) const {
+                                 float rowOffset, float columnOffset, ShadeRange range) const {
     Til::Mesh::Input input = {};
     const unsigned short x = static_cast<unsigned short>(column), y = static_cast<unsigned short>(row);
     input.pixels[0] = heightGrid.getRef(x, y);
@@ -420,7 +421,9 @@ void TilResource::addPartialCell(ModelBuilder &model, uint32_t textureSlot, uint
         if(textureSlot != TEXTURE_SLOTS && graphicsWord.textureSlot() != textureSlot)
             continue;
         input.coordIndex = tile.textureCoordIndex();
-        const glm::vec3 shade = shadingColor(graphicsWord);
+        glm::vec3 shade = shadingColor(graphicsWord);
+        if(range == ShadeRange::CLAMPED)
+            shade = glm::min(shade, glm::vec3(1.0f));
         for(glm::vec3 &color : input.colors)
             color = shade;
 
@@ -447,7 +450,8 @@ void TilResource::addPartialCell(ModelBuilder &model, uint32_t textureSlot, uint
     }
 }
 
-Utilities::ModelBuilder *TilResource::createPartial(uint32_t textureSlot, float rowOffset, float columnOffset) const {
+Utilities::ModelBuilder *TilResource::createPartial(uint32_t textureSlot, float rowOffset, float columnOffset,
+                                                    ShadeRange range) const {
     if(textureSlot > TEXTURE_SLOTS + 1)
         return nullptr;
     std::unique_ptr<ModelBuilder> model = makeSectionBuilder();
@@ -459,7 +463,7 @@ Utilities::ModelBuilder *TilResource::createPartial(uint32_t textureSlot, float 
         model->setMaterial("", 0);
     for(uint32_t row = 0; row < AMOUNT_OF_TILES; row++) {
         for(uint32_t column = 0; column < AMOUNT_OF_TILES; column++)
-            addPartialCell(*model, textureSlot, row, column, rowOffset, columnOffset);
+            addPartialCell(*model, textureSlot, row, column, rowOffset, columnOffset, range);
     }
     if(model->getCurrentVertex() < 3)
         return nullptr;
@@ -467,12 +471,16 @@ Utilities::ModelBuilder *TilResource::createPartial(uint32_t textureSlot, float 
 }
 
 Utilities::ModelBuilder *TilResource::createModel(const std::vector<std::string> *) const {
+    return mergeSlots(ShadeRange::AS_STORED);
+}
+
+Utilities::ModelBuilder *TilResource::mergeSlots(ShadeRange range) const {
     if(meshLibrary.empty())
         return nullptr;
     std::vector<std::unique_ptr<ModelBuilder>> partials;
     std::vector<ModelBuilder *> parts;
     for(uint32_t slot = 0; slot < TEXTURE_SLOTS; slot++) {
-        if(ModelBuilder *partial = createPartial(slot, 0.0f, 0.0f)) {
+        if(ModelBuilder *partial = createPartial(slot, 0.0f, 0.0f, range)) {
             partials.emplace_back(partial);
             parts.push_back(partial);
         }
@@ -500,7 +508,7 @@ int TilResource::write(const char *path, const std::vector<std::string> &argumen
             writeImage(*format, getHeightMap(8), std::string(path) + "_height");
     }
 
-    std::unique_ptr<ModelBuilder> model(createModel(&arguments));
+    std::unique_ptr<ModelBuilder> model(mergeSlots(ShadeRange::CLAMPED));
     if(model == nullptr || dry)
         return 0;
     return model->write(path, "til_" + std::to_string(getResourceID())) ? 1 : 0;

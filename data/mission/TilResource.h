@@ -77,9 +77,15 @@ public:
     using ModelResource::createModel;
     // The eight texture slots merged into one model, or null without tiles.
     Utilities::ModelBuilder *createModel(const std::vector<std::string> *arguments) const override;
+    // How grey shades above 128, which brighten beyond full, reach the model:
+    // as they are (for drawing) or clamped to 1 (for files, whose readers
+    // take colours from 0 to 1 only).
+    enum class ShadeRange { AS_STORED, CLAMPED };
+
     // The tiles of one texture slot (8: every tile) placed at the given
     // offsets, or null for a slot above 9 or fewer than 3 vertices.
-    Utilities::ModelBuilder *createPartial(uint32_t textureSlot, float rowOffset, float columnOffset) const;
+    Utilities::ModelBuilder *createPartial(uint32_t textureSlot, float rowOffset, float columnOffset,
+                                           ShadeRange range = ShadeRange::AS_STORED) const;
 
     // Appends the collision triangles of one cell; nothing outside 0 to 15.
     void createPhysicsCell(uint32_t row, uint32_t column);
@@ -121,7 +127,8 @@ private:
     bool findTile(size_t index, Tile &tile) const;
     glm::vec3 shadingColor(const TileGraphics &graphicsWord) const;
     void addPartialCell(Utilities::ModelBuilder &model, uint32_t textureSlot, uint32_t row, uint32_t column,
-                        float rowOffset, float columnOffset) const;
+                        float rowOffset, float columnOffset, ShadeRange range) const;
+    Utilities::ModelBuilder *mergeSlots(ShadeRange range) const;
 
     HeightGrid heightGrid;
     std::array<uint16_t, 22> headerValues;

@@ -372,6 +372,23 @@ TEST_P(TilResourceTest, WriteExportsModelAndImages) {
     EXPECT_EQ(pixels[0], 128);
 }
 
+// Shades above 128 brighten beyond full for drawing, but glTF colours end at
+// 1; and a tile shape whose corners meet has no normal of its own.
+TEST_P(TilResourceTest, ExportOfBrightAndDegenerateTilesStaysValid) {
+    SectionFixture fixture = Support::flatSection();
+    fixture.graphics = {Support::graphicsWord(255, 0, 0)};
+    fixture.tiles = {Support::tileWord(0, 71, 0)}; // corner 0 twice, layers 0 and 1, both at height 0
+    Decoded decoded = decode(fixture.payload(endian()), endian());
+    std::unique_ptr<ModelBuilder> model(decoded.section->createModel(nullptr));
+    ASSERT_NE(model, nullptr);
+    EXPECT_FLOAT_EQ(vec3At(*model, 2, 0).x, 255 / 128.0f);
+    EXPECT_FLOAT_EQ(vec3At(*model, 1, 0).y, 1.0f);
+
+    Support::ScratchFolder folder;
+    EXPECT_EQ(decoded.section->write(folder.file("til_0").c_str(), {}), 1);
+    EXPECT_VALID_GLTF(folder.file("til_0.gltf"));
+}
+
 TEST_P(TilResourceTest, WriteOfAnEmptySectionLeavesNoFile) {
     Support::ScratchFolder folder;
     Decoded decoded = decode(Support::ByteWriter(endian()).chunk(tagID("Sext"), Bytes(4)).take(), endian());
