@@ -58,6 +58,7 @@ public:
     void setSections(const std::vector<TilResource *> &list) { sections = list; }
     // Null until the container sets it.
     const Utilities::Image2D *getMapImage() const { return mapImage.get(); }
+    Utilities::Image2D *getMapImage() { return mapImage.get(); }
     // Replaces the map image; the grid owns the new one.
     void setMapImage(std::unique_ptr<Utilities::Image2D> image) { mapImage = std::move(image); }
 

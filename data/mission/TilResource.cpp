@@ -58,6 +58,17 @@ std::unique_ptr<ModelBuilder> makeSectionBuilder() {
     return model;
 }
 
+void addVertex(ModelBuilder &model, const glm::vec3 &position, const glm::vec3 &normal, const glm::vec3 &color,
+               const TilResource::TextureCoordinate &coord, uint32_t meshType) {
+    using namespace Utilities::DataTypes;
+    model.startVertex();
+    model.setVertexData(POSITION, Vec3Type(position.x, position.y, position.z));
+    model.setVertexData(NORMAL, Vec3Type(normal.x, normal.y, normal.z));
+    model.setVertexData(COLOR, Vec3Type(color.x, color.y, color.z));
+    model.setVertexData(TEX_COORD, Vec2UByteType(coord.u, coord.v));
+    model.setVertexData(TILE_TYPE, ScalarUIntType(meshType));
+}
+
 bool hasArgument(const std::vector<std::string> &arguments, const char *wanted) {
     return std::find(arguments.begin(), arguments.end(), wanted) != arguments.end();
 }
@@ -322,9 +333,7 @@ glm::vec3 TilResource::shadingColor(const TileGraphics &graphicsWord) const {
     }
 }
 
-void TilResource::createPhysicsCell(uint32_t row, uint32_t column) {
-    if(row >= AMOUNT_OF_TILES || column >= AMOUNT_OF_TILES)
-        return;
+Til::Mesh::Input TilResource::cellInput(uint32_t row, uint32_t column) const {
     Til::Mesh::Input input = {};
     const unsigned short x = static_cast<unsigned short>(column), y = static_cast<unsigned short>(row);
     input.pixels[0] = heightGrid.getRef(x, y);
@@ -333,6 +342,13 @@ void TilResource::createPhysicsCell(uint32_t row, uint32_t column) {
     input.pixels[3] = heightGrid.getRef(x + 1, y + 1);
     input.coordCount = static_cast<uint32_t>(textureCoordinates.size());
     input.coords = textureCoordinates.data();
+    return input;
+}
+
+void TilResource::createPhysicsCell(uint32_t row, uint32_t column) {
+    if(row >= AMOUNT_OF_TILES || column >= AMOUNT_OF_TILES)
+        return;
+    Til::Mesh::Input input = cellInput(row, column);
 
     const uint16_t cell = cells[row][column];
     for(uint32_t t = 0; t < (cell & TILE_COUNT_MASK); t++) {
@@ -403,14 +419,7 @@ Utilities::Image2D TilResource::getHeightMap(uint32_t pixelsPerUnit) const {
 
 void TilResource::addPartialCell(ModelBuilder &model, uint32_t textureSlot, uint32_t row, uint32_t column,
                                  float rowOffset, float columnOffset, ShadeRange range) const {
-    Til::Mesh::Input input = {};
-    const unsigned short x = static_cast<unsigned short>(column), y = static_cast<unsigned short>(row);
-    input.pixels[0] = heightGrid.getRef(x, y);
-    input.pixels[1] = heightGrid.getRef(x, y + 1);
-    input.pixels[2] = heightGrid.getRef(x + 1, y);
-    input.pixels[3] = heightGrid.getRef(x + 1, y + 1);
-    input.coordCount = static_cast<uint32_t>(textureCoordinates.size());
-    input.coords = textureCoordinates.data();
+    Til::Mesh::Input input = cellInput(row, column);
 
     const uint16_t cell = cells[row][column];
     for(uint32_t t = 0; t < (cell & TILE_COUNT_MASK); t++) {
@@ -438,15 +447,8 @@ void TilResource::addPartialCell(ModelBuilder &model, uint32_t textureSlot, uint
         }
         for(uint32_t v = 0; v + 2 < count; v += 3)
             normals[v] = normals[v + 1] = normals[v + 2] = triangleNormal(positions[v], positions[v + 1], positions[v + 2]);
-        for(uint32_t v = 0; v < count; v++) {
-            using namespace Utilities::DataTypes;
-            model.startVertex();
-            model.setVertexData(POSITION, Vec3Type(positions[v].x, positions[v].y, positions[v].z));
-            model.setVertexData(NORMAL, Vec3Type(normals[v].x, normals[v].y, normals[v].z));
-            model.setVertexData(COLOR, Vec3Type(colorsOut[v].x, colorsOut[v].y, colorsOut[v].z));
-            model.setVertexData(TEX_COORD, Vec2UByteType(coords[v].u, coords[v].v));
-            model.setVertexData(TILE_TYPE, ScalarUIntType(tile.meshType()));
-        }
+        for(uint32_t v = 0; v < count; v++)
+            addVertex(model, positions[v], normals[v], colorsOut[v], coords[v], tile.meshType());
     }
 }
 

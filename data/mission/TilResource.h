@@ -17,6 +17,10 @@ namespace Data::Mission {
 
 class IFF;
 
+namespace Til::Mesh {
+struct Input;
+}
+
 // One terrain section ("Ctil"): 16 × 16 tiles over a 17 × 17 grid of height
 // points, with the tile library, texture coordinates, colours and graphics
 // words that draw them, and the collision triangles cut from those tiles.
@@ -123,6 +127,8 @@ private:
     void parseTables(Utilities::Buffer::Reader &reader, uint16_t colorCount, uint16_t textureCoordCount,
                      const ParseSettings &settings);
 
+    // The corner points and texture coordinates of one cell's tiles.
+    Til::Mesh::Input cellInput(uint32_t row, uint32_t column) const;
     // The tile word at library index, or false when it is past the library.
     bool findTile(size_t index, Tile &tile) const;
     glm::vec3 shadingColor(const TileGraphics &graphicsWord) const;
