@@ -3,7 +3,9 @@
 #include "ACT/Unknown.h"
 #include "DCSResource.h"
 #include "NetResource.h"
+#include "PTCResource.h"
 #include "TagID.h"
+#include "TilResource.h"
 #include "UnkResource.h"
 
 // Fonts, sounds and music.
@@ -73,6 +75,8 @@ const PrototypeTable &fileTypeList() {
         // 3D models.
 
         // Terrain sections and the map tile grid.
+        list[tagID("Cptc")] = std::make_unique<PTCResource>();
+        list[tagID("Ctil")] = std::make_unique<TilResource>();
 
         return list;
     }();

@@ -1,6 +1,7 @@
 #include "SampleMission.h"
 
 #include "MissionFileBuilder.h"
+#include "SectionFixture.h"
 #include "data/mission/TagID.h"
 
 namespace Support {
@@ -146,6 +147,35 @@ void addActorResources(MissionFileBuilder &file) {
 
 // Terrain sections and the map tile grid.
 
+// One terrain section of low hills, drawn in a checkerboard of two tiles:
+// a grey one with texture slot 0 and a coloured one with slot 1.
+void addTerrainSection(MissionFileBuilder &file) {
+    SectionFixture section = flatSection();
+    for(int y = 0; y < 17; y++) {
+        for(int x = 0; x < 17; x++) {
+            const int height = (x - 8) * (y - 8) / 2;
+            section.heights[y][x][0] = static_cast<int8_t>(height);
+            section.heights[y][x][1] = static_cast<int8_t>(height + 16);
+            section.heights[y][x][2] = static_cast<int8_t>(height + 32);
+        }
+    }
+    section.tiles = {tileWord(0, 68, 0), tileWord(0, 69, 1)};
+    section.colors = {0x03E0, 0x7C1F};
+    section.graphics = {graphicsWord(112, 0, 0), graphicsWord(1, 1, 2)};
+    for(int row = 0; row < 16; row++) {
+        for(int column = 0; column < 16; column++)
+            section.cells[row][column] = cellWord((row + column) % 2, 1);
+    }
+    file.resource(tagID("Ctil"), 40, section.payload(file.endian()));
+}
+
+// A 2 × 2 map tile grid placing the section in three of its cells.
+void addMapTileGrid(MissionFileBuilder &file) {
+    ByteWriter grid = file.payload();
+    grid.zeros(8).u32(2).u32(2).zeros(20).u32(4).u32(4).u32(0).u32(4);
+    file.resource(tagID("Cptc"), 41, file.payload().chunk(tagID("GRDB"), grid.take()).take());
+}
+
 }
 
 Bytes makeSampleMission(Utilities::Buffer::Endian endian) {
@@ -163,6 +193,8 @@ Bytes makeSampleMission(Utilities::Buffer::Endian endian) {
     // 3D models.
 
     // Terrain sections and the map tile grid.
+    addTerrainSection(file);
+    addMapTileGrid(file);
 
     file.music(sampleMusicBlock(endian, counting(44, 128, 5)));
     file.swvr(counting(8, 0, 1));

@@ -1,0 +1,200 @@
+#include "PTCResource.h"
+
+#include "IFF.h"
+#include "TilResource.h"
+
+#include "utilities/ImageFormat/Chooser.h"
+#include "utilities/ModelBuilder.h"
+#include "utilities/PixelFormatColor_R8G8B8.h"
+
+#include <algorithm>
+
+namespace Data::Mission {
+
+const std::string PTCResource::FILE_EXTENSION = "ptc";
+
+namespace {
+
+using Utilities::Buffer;
+using Utilities::ModelBuilder;
+
+constexpr uint32_t GRDB_TAG = tagID("GRDB");
+constexpr uint32_t CHUNK_HEADER_SIZE = 8;
+constexpr uint32_t SECTION_SPAN = 16;
+
+bool hasArgument(const std::vector<std::string> &arguments, const char *wanted) {
+    return std::find(arguments.begin(), arguments.end(), wanted) != arguments.end();
+}
+
+void writeImage(const Utilities::Image2D &image, const std::string &path) {
+    Utilities::ImageFormat::Chooser chooser;
+    Utilities::ImageFormat::ImageFormat *format = chooser.getWriterReference(*image.getPixelFormat());
+    if(format == nullptr)
+        return;
+    // An image the format refuses (one of 0 × 0 pixels) would leave an empty
+    // file that no reader takes, so nothing is written then.
+    Buffer encoded;
+    if(format->write(image, encoded) == 1)
+        encoded.write(format->appendExtension(path));
+}
+
+// Merges the models and deletes them; null when none merge.
+ModelBuilder *combineAndDelete(std::vector<ModelBuilder *> &models) {
+    int status = 0;
+    ModelBuilder *merged = ModelBuilder::combine(models, status);
+    for(ModelBuilder *model : models)
+        delete model;
+    models.clear();
+    return merged;
+}
+
+}
+
+PTCResource::PTCResource() : grid(0, 0) {}
+
+PTCResource::PTCResource(const PTCResource &other)
+    : Resource(other), grid(other.grid), sections(other.sections) {
+    if(other.mapImage != nullptr)
+        mapImage = std::make_unique<Utilities::Image2D>(*other.mapImage, *other.mapImage->getPixelFormat());
+}
+
+PTCResource::~PTCResource() = default;
+
+std::string PTCResource::getFileExtension() const {
+    return FILE_EXTENSION;
+}
+
+uint32_t PTCResource::getResourceTagID() const {
+    return IDENTIFIER_TAG;
+}
+
+Resource *PTCResource::duplicate() const {
+    return new PTCResource(*this);
+}
+
+std::vector<PTCResource *> PTCResource::getVector(IFF &container) {
+    std::vector<PTCResource *> grids;
+    for(Resource *resource : container.getResources(IDENTIFIER_TAG))
+        grids.push_back(dynamic_cast<PTCResource *>(resource));
+    return grids;
+}
+
+TilResource *PTCResource::selectSection(unsigned int cell) const {
+    if(cell == 0 || sections.empty())
+        return nullptr;
+    // Cell values 1 to 3 wrap to the last index before the modulo.
+    const uint32_t index = (cell >> 2) - 1u;
+    return sections[static_cast<uint64_t>(index) % sections.size()];
+}
+
+// A sequence of chunks (tag, size counting the 8 header bytes, payload);
+// only "GRDB" is read, and a later one replaces the grid.
+bool PTCResource::parse(const ParseSettings &settings) {
+    if(getData() == nullptr)
+        return false;
+    Buffer::Reader reader = getData()->getReader();
+    while(reader.getPosition() < reader.totalSize()) {
+        const uint32_t tag = reader.readU32(settings.endian);
+        const uint32_t size = reader.readU32(settings.endian);
+        if(tag == GRDB_TAG) {
+            // A size below 8 wraps to a huge count, which getReader refuses.
+            Buffer::Reader payload = reader.getReader(static_cast<uint32_t>(size - CHUNK_HEADER_SIZE));
+            parseGrid(payload, settings);
+            continue;
+        }
+        // A size below 8 counts as an empty chunk. The sum is taken without
+        // wrapping, so that no size can lead the scan back to a chunk it has read.
+        const uint64_t length = size < CHUNK_HEADER_SIZE ? 0 : size - CHUNK_HEADER_SIZE;
+        const uint64_t next = reader.getPosition() + length;
+        if(next > reader.totalSize())
+            throw Buffer::BufferOutOfBounds("setPosition", getData()->dat(), reader.totalSize(), static_cast<size_t>(next));
+        reader.setPosition(static_cast<size_t>(next));
+    }
+    return true;
+}
+
+// GRDB payload (offsets after the chunk header):
+//   0   4  not read
+//   4   4  read and dropped
+//   8   4  width, of which the low 16 bits are kept
+//  12   4  height, likewise
+//  16  20  not read
+//  36  ..  width × height u32 cells, row by row, x fastest
+void PTCResource::parseGrid(Buffer::Reader &reader, const ParseSettings &settings) {
+    reader.setPosition(4);
+    reader.readU32(settings.endian);
+    const uint16_t width = static_cast<uint16_t>(reader.readU32(settings.endian));
+    const uint16_t height = static_cast<uint16_t>(reader.readU32(settings.endian));
+    reader.setPosition(36);
+    // The cells must all be there before the grid is sized for them.
+    Buffer::Reader cells = reader.getReader(static_cast<size_t>(width) * height * 4);
+    grid = Grid(width, height);
+    for(unsigned short y = 0; y < height; y++) {
+        for(unsigned short x = 0; x < width; x++)
+            grid.setValue(x, y, cells.readU32(settings.endian));
+    }
+}
+
+int PTCResource::write(const char *path, const std::vector<std::string> &arguments) const {
+    if(hasArgument(arguments, "--dry"))
+        return 0;
+    if(hasArgument(arguments, "--PTC_ENTIRE_MAP"))
+        return writeModel(path);
+    if(mapImage != nullptr)
+        writeImage(*mapImage, path);
+    if(hasArgument(arguments, "--PTC_ENTIRE_HEIGHT_MAP"))
+        writeHeightImage(std::string(path) + "_height");
+    return 1;
+}
+
+// Each placed section's 16 × 16 height image at 16 pixels per cell.
+void PTCResource::writeHeightImage(const std::string &path) const {
+    const unsigned short imageWidth = static_cast<unsigned short>(SECTION_SPAN * (getWidth() % 4096));
+    const unsigned short imageHeight = static_cast<unsigned short>(SECTION_SPAN * (getHeight() % 4096));
+    Utilities::Image2D image(imageWidth, imageHeight, Utilities::PixelFormatColor_R8G8B8(), Buffer::NO_SWAP);
+    for(unsigned short x = 0; x < getWidth(); x++) {
+        for(unsigned short y = 0; y < getHeight(); y++) {
+            const TilResource *section = getSection(x, y);
+            if(section == nullptr)
+                continue;
+            const Utilities::Image2D part = section->getHeightMap(1);
+            if(part.getWidth() == 0 || part.getHeight() == 0 ||
+               static_cast<uint16_t>(part.getWidth() + SECTION_SPAN * x) > imageWidth ||
+               static_cast<uint16_t>(part.getHeight() + SECTION_SPAN * y) > imageHeight)
+                continue;
+            for(unsigned short a = 0; a < part.getWidth(); a++) {
+                for(unsigned short b = 0; b < part.getHeight(); b++)
+                    image.writePixel(SECTION_SPAN * x + a, SECTION_SPAN * y + b, part.readPixel(a, b));
+            }
+        }
+    }
+    writeImage(image, path);
+}
+
+// The whole map as one model: per texture slot the partial models of every
+// placed section, centred on the map, then the slots merged.
+int PTCResource::writeModel(const std::string &path) const {
+    std::vector<ModelBuilder *> slots;
+    for(uint32_t slot = 0; slot < TilResource::TEXTURE_SLOTS; slot++) {
+        std::vector<ModelBuilder *> parts;
+        for(unsigned short x = 0; x < getWidth(); x++) {
+            for(unsigned short y = 0; y < getHeight(); y++) {
+                const TilResource *section = getSection(x, y);
+                if(section == nullptr)
+                    continue;
+                const float rowOffset = (static_cast<float>(y) + static_cast<float>(getHeight()) * -0.5f) * -16.0f;
+                const float columnOffset = (static_cast<float>(x) + static_cast<float>(getWidth()) * -0.5f) * -16.0f;
+                if(ModelBuilder *part = section->createPartial(slot, rowOffset, columnOffset, TilResource::ShadeRange::CLAMPED))
+                    parts.push_back(part);
+            }
+        }
+        if(ModelBuilder *merged = combineAndDelete(parts))
+            slots.push_back(merged);
+    }
+    std::unique_ptr<ModelBuilder> model(combineAndDelete(slots));
+    if(model == nullptr)
+        return -1;
+    return model->write(path, "") ? 1 : 0;
+}
+
+}

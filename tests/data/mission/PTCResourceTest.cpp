@@ -1,0 +1,282 @@
+#include "data/mission/IFF.h"
+#include "data/mission/PTCResource.h"
+#include "data/mission/TagID.h"
+#include "data/mission/TilResource.h"
+#include "utilities/PixelFormatColor_R8G8B8.h"
+
+#include "tests/support/GltfValidator.h"
+#include "tests/support/MissionFileBuilder.h"
+#include "tests/support/OutputCapture.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/SectionFixture.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <memory>
+
+using Data::Mission::PTCResource;
+using Data::Mission::Resource;
+using Data::Mission::TilResource;
+using Data::Mission::tagID;
+using Support::ByteWriter;
+using Support::Bytes;
+using Utilities::Buffer;
+
+namespace {
+
+// A GRDB chunk: 4 unread bytes, 4 ignored, width, height, 20 unread, cells.
+Bytes grdb(Buffer::Endian endian, uint32_t width, uint32_t height, const std::vector<uint32_t> &cells) {
+    ByteWriter payload(endian);
+    payload.u32(0xAAAAAAAA).u32(0xBBBBBBBB).u32(width).u32(height).zeros(20);
+    for(uint32_t cell : cells)
+        payload.u32(cell);
+    return ByteWriter(endian).chunk(tagID("GRDB"), payload.take()).take();
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for(const Bytes &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::unique_ptr<PTCResource> decode(const Bytes &payload, Buffer::Endian endian, bool *result = nullptr) {
+    auto grid = std::make_unique<PTCResource>();
+    Buffer data(payload.data(), payload.size());
+    grid->setMemory(nullptr, &data);
+    Resource::ParseSettings settings;
+    settings.endian = endian;
+    const bool parsed = grid->parse(settings);
+    if(result != nullptr)
+        *result = parsed;
+    return grid;
+}
+
+std::string thrownBy(const Bytes &payload, Buffer::Endian endian) {
+    try {
+        decode(payload, endian);
+    } catch(const Buffer::BufferOutOfBounds &error) {
+        return error.what();
+    }
+    return "";
+}
+
+std::unique_ptr<TilResource> section(Buffer::Endian endian, int8_t height) {
+    Support::SectionFixture fixture = Support::flatSection();
+    for(auto &row : fixture.heights)
+        for(auto &point : row)
+            point[0] = height;
+    auto tile = std::make_unique<TilResource>();
+    Bytes payload = fixture.payload(endian);
+    Buffer data(payload.data(), payload.size());
+    tile->setMemory(nullptr, &data);
+    Resource::ParseSettings settings;
+    settings.endian = endian;
+    tile->parse(settings);
+    return tile;
+}
+
+bool pngSize(const std::string &path, uint32_t &width, uint32_t &height, std::vector<uint8_t> *pixels = nullptr) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if(!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    const bool read = png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) != 0;
+    width = image.width;
+    height = image.height;
+    if(pixels != nullptr)
+        *pixels = bytes;
+    return read;
+}
+
+class PTCResourceTest : public testing::TestWithParam<Buffer::Endian> {
+protected:
+    Buffer::Endian endian() const { return GetParam(); }
+};
+
+TEST_P(PTCResourceTest, CellsSelectSectionsByTheirValue) {
+    std::unique_ptr<PTCResource> grid = decode(grdb(endian(), 3, 2, {0, 4, 8, 5, 1, 12}), endian());
+    ASSERT_EQ(grid->getWidth(), 3);
+    ASSERT_EQ(grid->getHeight(), 2);
+    EXPECT_EQ(grid->getCell(2, 1), 12u);
+    EXPECT_EQ(grid->getSection(1, 0), nullptr); // no list yet
+
+    TilResource a, b, c;
+    grid->setSections({&a, &b, &c});
+    EXPECT_EQ(grid->getSection(0, 0), nullptr);
+    EXPECT_EQ(grid->getSection(1, 0), &a);
+    EXPECT_EQ(grid->getSection(2, 0), &b);
+    EXPECT_EQ(grid->getSection(0, 1), &a);
+    EXPECT_EQ(grid->getSection(1, 1), &a); // 4294967295 mod 3
+    EXPECT_EQ(grid->getSection(2, 1), &c);
+    grid->setSections({&a, nullptr});
+    EXPECT_EQ(grid->getSection(2, 0), nullptr);
+}
+
+TEST_P(PTCResourceTest, GridChunkScan) {
+    bool result = false;
+    // Only the low 16 bits of the width count.
+    EXPECT_EQ(decode(grdb(endian(), 65536 + 4, 1, {1, 2, 3, 4}), endian())->getWidth(), 4);
+
+    std::unique_ptr<PTCResource> none = decode(ByteWriter(endian()).chunk(tagID("ABCD"), Bytes(8)).take(), endian(), &result);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(none->getWidth(), 0);
+
+    std::unique_ptr<PTCResource> twice = decode(join({grdb(endian(), 1, 1, {8}), grdb(endian(), 2, 1, {4, 12})}), endian());
+    EXPECT_EQ(twice->getWidth(), 2);
+    EXPECT_EQ(twice->getCell(1, 0), 12u);
+
+    // A chunk whose size is below 8 is empty: the scan goes on after its header.
+    Bytes shortChunk = ByteWriter(endian()).tag(tagID("ABCD")).u32(3).take();
+    EXPECT_EQ(decode(join({shortChunk, grdb(endian(), 1, 1, {4})}), endian())->getWidth(), 1);
+
+    PTCResource empty;
+    EXPECT_FALSE(empty.parse(Resource::ParseSettings()));
+}
+
+struct BrokenCase {
+    const char *name;
+    Bytes (*make)(Buffer::Endian);
+    const char *operation;
+};
+
+const BrokenCase BROKEN_CASES[] = {
+    {"GridSizeBelowEight", [](Buffer::Endian e) { return ByteWriter(e).tag(tagID("GRDB")).u32(4).zeros(48).take(); }, "getReader"},
+    {"GridPastTheData", [](Buffer::Endian e) { return ByteWriter(e).tag(tagID("GRDB")).u32(100).zeros(48).take(); }, "getReader"},
+    {"GridShorterThanItsHeader", [](Buffer::Endian e) { return ByteWriter(e).chunk(tagID("GRDB"), Bytes(20)).take(); }, "setPosition"},
+    {"CellsCutShort", [](Buffer::Endian e) { return grdb(e, 2, 2, {1, 2, 3}); }, "getReader"},
+    // A count far beyond the payload must not size the grid.
+    {"HugeGridInTinyPayload", [](Buffer::Endian e) { return grdb(e, 0xFFFF, 0xFFFF, {1}); }, "getReader"},
+    {"ChunkPastTheData", [](Buffer::Endian e) { return ByteWriter(e).tag(tagID("ABCD")).u32(64).zeros(8).take(); }, "setPosition"},
+    // A size that would wrap back to an earlier chunk.
+    {"SizeWrapsBack", [](Buffer::Endian e) {
+         return join({ByteWriter(e).chunk(tagID("ABCD"), Bytes(8)).take(), ByteWriter(e).tag(tagID("ABCD")).u32(0xFFFFFFF8u).take()});
+     }, "setPosition"},
+};
+
+class PTCBrokenTest : public testing::TestWithParam<std::tuple<BrokenCase, Buffer::Endian>> {};
+
+TEST_P(PTCBrokenTest, ThrowsFromTheReader) {
+    const BrokenCase &broken = std::get<0>(GetParam());
+    const std::string message = thrownBy(broken.make(std::get<1>(GetParam())), std::get<1>(GetParam()));
+    EXPECT_NE(message.find(broken.operation), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PTCBrokenTest,
+                         testing::Combine(testing::ValuesIn(BROKEN_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
+                         [](const testing::TestParamInfo<std::tuple<BrokenCase, Buffer::Endian>> &info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
+                         });
+
+TEST_P(PTCResourceTest, EveryTruncationEndsCleanly) {
+    const Bytes payload = join({ByteWriter(endian()).chunk(tagID("ABCD"), Bytes(5)).take(), grdb(endian(), 2, 2, {4, 0, 8, 1})});
+    for(size_t length = 0; length < payload.size(); length++) {
+        try {
+            decode(Bytes(payload.begin(), payload.begin() + length), endian());
+        } catch(const Buffer::BufferOutOfBounds &) {
+        }
+    }
+}
+
+TEST_P(PTCResourceTest, WriteWithoutSectionsOrImage) {
+    Support::ScratchFolder folder;
+    std::unique_ptr<PTCResource> grid = decode(grdb(endian(), 2, 2, {4, 4, 4, 4}), endian());
+    EXPECT_EQ(grid->write(folder.file("ptc_0").c_str(), {}), 1);
+    EXPECT_TRUE(folder.listFiles().empty());
+    EXPECT_EQ(grid->write(folder.file("ptc_0").c_str(), {"--PTC_ENTIRE_MAP"}), -1);
+    EXPECT_EQ(grid->write(folder.file("ptc_0").c_str(), {"--PTC_ENTIRE_MAP", "--dry"}), 0);
+    EXPECT_TRUE(folder.listFiles().empty());
+
+    EXPECT_EQ(grid->write(folder.file("ptc_0").c_str(), {"--PTC_ENTIRE_HEIGHT_MAP"}), 1);
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(pngSize(folder.file("ptc_0_height.png"), width, height, &pixels));
+    EXPECT_EQ(width, 32u);
+    EXPECT_EQ(height, 32u);
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t v) { return v == 0; }));
+
+    // A grid without cells has a 0 × 0 height image: no file rather than an empty one.
+    Support::ScratchFolder other;
+    std::unique_ptr<PTCResource> none = decode(ByteWriter(endian()).chunk(tagID("ABCD"), Bytes(8)).take(), endian());
+    EXPECT_EQ(none->write(other.file("ptc_1").c_str(), {"--PTC_ENTIRE_HEIGHT_MAP"}), 1);
+    EXPECT_TRUE(other.listFiles().empty());
+}
+
+TEST_P(PTCResourceTest, WriteImagesOfPlacedSections) {
+    Support::ScratchFolder folder;
+    std::unique_ptr<PTCResource> grid = decode(grdb(endian(), 2, 2, {0, 4, 8, 0}), endian());
+    std::unique_ptr<TilResource> low = section(endian(), 0), high = section(endian(), 64);
+    grid->setSections({low.get(), high.get()});
+    grid->setMapImage(std::make_unique<Utilities::Image2D>(34, 34, Utilities::PixelFormatColor_R8G8B8(), Buffer::NO_SWAP));
+
+    EXPECT_EQ(grid->write(folder.file("ptc_0").c_str(), {"--PTC_ENTIRE_HEIGHT_MAP"}), 1);
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(pngSize(folder.file("ptc_0.png"), width, height));
+    EXPECT_EQ(width, 34u);
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(pngSize(folder.file("ptc_0_height.png"), width, height, &pixels));
+    ASSERT_EQ(width, 32u);
+    auto at = [&](uint32_t x, uint32_t y) { return pixels[(y * width + x) * 3]; };
+    EXPECT_EQ(at(5, 5), 0);     // cell (0, 0): none
+    EXPECT_EQ(at(20, 5), 128);  // cell (1, 0): height 0
+    EXPECT_EQ(at(5, 20), 191);  // cell (0, 1): height 3, (3 + 6) / 12
+    EXPECT_EQ(at(20, 20), 0);
+}
+
+TEST_P(PTCResourceTest, WriteTheWholeMapModel) {
+    Support::ScratchFolder folder;
+    std::unique_ptr<PTCResource> grid = decode(grdb(endian(), 2, 1, {4, 8}), endian());
+    std::unique_ptr<TilResource> low = section(endian(), 0), high = section(endian(), 20);
+    low->setTextureName(0, "cbmp_0.png");
+    high->setTextureName(0, "cbmp_0.png");
+    Support::writeTinyPng(folder.file("cbmp_0.png"));
+    grid->setSections({low.get(), high.get()});
+    grid->setMapImage(std::make_unique<Utilities::Image2D>(34, 17, Utilities::PixelFormatColor_R8G8B8(), Buffer::NO_SWAP));
+
+    EXPECT_EQ(grid->write(folder.file("map").c_str(), {"--PTC_ENTIRE_MAP", "--PTC_ENTIRE_HEIGHT_MAP"}), 1);
+    EXPECT_EQ(folder.listFiles(), (std::vector<std::string>{"cbmp_0.png", "map.bin", "map.gltf"}));
+    EXPECT_VALID_GLTF(folder.file("map.gltf"));
+}
+
+TEST_P(PTCResourceTest, DuplicateCopiesCellsSectionsAndImage) {
+    std::unique_ptr<PTCResource> grid = decode(grdb(endian(), 2, 1, {4, 8}), endian());
+    TilResource a;
+    grid->setSections({&a});
+    grid->setMapImage(std::make_unique<Utilities::Image2D>(34, 17, Utilities::PixelFormatColor_R8G8B8(), Buffer::NO_SWAP));
+    std::unique_ptr<Resource> copy(grid->duplicate());
+    auto *copied = dynamic_cast<PTCResource *>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->getCell(1, 0), 8u);
+    EXPECT_EQ(copied->getSections(), grid->getSections());
+    ASSERT_NE(copied->getMapImage(), nullptr);
+    EXPECT_NE(copied->getMapImage(), grid->getMapImage());
+    EXPECT_EQ(copied->getMapImage()->getWidth(), 34);
+}
+
+TEST_P(PTCResourceTest, OpensFromAMissionFile) {
+    Support::ScratchFolder folder;
+    Support::MissionFileBuilder file(endian());
+    file.ctrl().resource(tagID("Cptc"), 1, grdb(endian(), 2, 2, {4, 0, 0, 4}));
+    ASSERT_TRUE(file.save(folder.file("grid.mis")));
+    Data::Mission::IFF container;
+    {
+        Support::OutputCapture quiet(std::cout), errors(std::cerr);
+        container.open(folder.file("grid.mis").c_str());
+    }
+    std::vector<PTCResource *> grids = PTCResource::getVector(container);
+    ASSERT_EQ(grids.size(), 1u);
+    ASSERT_NE(grids[0], nullptr);
+    EXPECT_EQ(grids[0]->getWidth(), 2);
+    EXPECT_EQ(grids[0]->getCell(1, 1), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, PTCResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG),
+                         [](const testing::TestParamInfo<Buffer::Endian> &info) {
+                             return info.param == Buffer::LITTLE ? "Little" : "Big";
+                         });
+
+}
