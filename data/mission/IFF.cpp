@@ -1,5 +1,6 @@
 #include "IFF.h"
 
+#include "ObjResource.h"
 #include "TagID.h"
 #include "UnkResource.h"
 
@@ -54,6 +55,7 @@ const PrototypeTable &fileTypeList() {
         // Actors, navigation node maps, element lists.
 
         // 3D models.
+        list[tagID("Cobj")] = std::make_unique<ObjResource>();
 
         // Terrain sections and the map tile grid.
 
