@@ -2,6 +2,7 @@
 #define DATA_MISSION_OBJ_RESOURCE_H
 
 #include "ModelResource.h"
+#include "TagID.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -21,7 +22,7 @@ class IFF;
 class ObjResource : public ModelResource {
 public:
     static const std::string FILE_EXTENSION;
-    static constexpr uint32_t IDENTIFIER_TAG = 0x436F626A; // "Cobj"
+    static constexpr uint32_t IDENTIFIER_TAG = tagID("Cobj");
 
     // Three signed 16-bit values: a position (fixed point, 8 fraction bits) or a normal.
     using Vertex = std::array<int16_t, 3>;

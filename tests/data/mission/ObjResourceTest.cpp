@@ -222,6 +222,23 @@ TEST_P(ObjResourceTest, DecodesStaticModelRecords) {
     EXPECT_EQ(d.output, "");
 }
 
+TEST_P(ObjResourceTest, ChunkSummariesFromLevelTwoBoneDumpsFromThree) {
+    Decoded two = decode(GetParam(), staticModel(GetParam()).bytes(), 2);
+    EXPECT_EQ(two.output, "Mission::ObjResource::load() index #-1 at location 0x0\n"
+                          "triangle amount 2\n"
+                          "Mission::ObjResource::load() 3DQL has 0x2 faces\n"
+                          "Mission::ObjResource::load() 4DVL has 0x4 vertices\n"
+                          "Mission::ObjResource::load() 4DNL has 0x4 normals\n");
+    ObjPayload payload(GetParam());
+    payload.info(0).bones({{1, 0, 2, 0x3B, {-256, 10, 0}, {0, 0, 4096}}});
+    Decoded three = decode(GetParam(), payload.bytes(), 3);
+    EXPECT_EQ(three.output, "Mission::ObjResource::load() index #-1 at location 0x0\n"
+                            "Mission::ObjResource::load() 3DHY: size = 1\n"
+                            "bone: parent index: 0x1, 0x0 with 0x0 normals, 0x0 with 0x2 vertices, opcode: 0x3b, "
+                            "position( -256, 10, 0 ), rotation( 0, 0, 4096 )\n"
+                            "bytes_per_frame_3DMI = 0x2\n");
+}
+
 TEST_P(ObjResourceTest, FaceOpcodesFlagsAndTextureOffsets) {
     struct Case {
         uint8_t opcode, flags;
@@ -394,7 +411,6 @@ TEST_P(ObjResourceTest, EveryTruncationIsHandled) {
     Bytes full = bonedModel(GetParam()).bytes();
     const Bytes morph = morphModel(GetParam()).bytes();
     full.insert(full.end(), morph.begin() + 0x3C, morph.end());
-    Support::ScratchFolder folder;
     for(size_t length = 0; length <= full.size(); length++) {
         Bytes cut(full.begin(), full.begin() + length);
         try {
@@ -504,7 +520,6 @@ TEST_P(ObjResourceTest, MaterialsFollowTextureIdsNotListPositions) {
 }
 
 TEST_P(ObjResourceTest, JointValuesFromConstantsAndTable) {
-    ObjResource model;
     ObjPayload payload(GetParam());
     // Position x animated at table offset -2; everything else constant.
     payload.info(1).bones({{1, 0, 0, 0x1F, {-2, 512, 256}, {0, 0, 0}}})
@@ -600,6 +615,44 @@ TEST_P(ObjResourceTest, ShortMorphFrameKeepsBasePositions) {
     EXPECT_EQ(dx, 0.0f); // vertex 1 is past the frame
 }
 
+TEST_P(ObjResourceTest, ZeroNormalPointsAlongX) {
+    ObjPayload payload(GetParam());
+    payload.info(1).textures({0}).faces({{3, 0, 0, {0, 1, 2}, {0, 0, 0}}});
+    payload.vertices("4DVL", {{0, 0, 0}, {256, 0, 0}, {0, 256, 0}}).vertices("4DNL", {{0, 0, 0}});
+    Decoded d = decode(GetParam(), payload.bytes());
+    std::unique_ptr<ModelBuilder> model(d.model->createModel(nullptr));
+    ASSERT_EQ(model->getCurrentVertex(), 3u);
+    EXPECT_EQ(readVec3(*model, NORMAL, 0), glm::vec3(1.0f, 0.0f, 0.0f));
+}
+
+// A damaged file can pair many bones with a long table, or many faces with
+// many morph frames; the model is then built without joints or morphs
+// rather than with an allocation of the product.
+TEST_P(ObjResourceTest, OversizedSkeletonIsLeftOut) {
+    ObjPayload payload = staticModel(GetParam());
+    payload.bones({{1, 0, 4, 0x3E, {}, {}}, {2, 0, 4, 0x3F, {}, {}}});
+    payload.animation(std::vector<uint16_t>((1u << 19) + 1, 0));
+    Decoded d = decode(GetParam(), payload.bytes());
+    EXPECT_EQ(d.model->getBoneAnimationFrameCount(), (1u << 19) + 1);
+    std::unique_ptr<ModelBuilder> model(d.model->createModel(nullptr));
+    EXPECT_TRUE(model->getJoints().empty());
+    EXPECT_EQ(model->getVertexComponents().size(), 6u);
+    EXPECT_EQ(model->getCurrentVertex(), 9u);
+}
+
+TEST_P(ObjResourceTest, OversizedMorphIsLeftOut) {
+    ObjPayload payload(GetParam());
+    payload.info(19).textures({0});
+    payload.faces(std::vector<Face>(40000, Face{3, 0, 0, {0, 1, 2}, {}}));
+    for(int frame = 0; frame < 19; frame++)
+        payload.vertices("4DVL", {{0, 0, 0}, {256, 0, 0}, {0, 256, int16_t(frame)}});
+    Decoded d = decode(GetParam(), payload.bytes());
+    EXPECT_EQ(d.model->getMorphPositionFrames().size(), 18u);
+    std::unique_ptr<ModelBuilder> model(d.model->createModel(nullptr));
+    EXPECT_EQ(model->getNumMorphFrames(), 0u);
+    EXPECT_EQ(model->getCurrentVertex(), 120000u);
+}
+
 class ObjResourceExportTest : public ObjResourceTest {
 protected:
     // Decodes bytes, names its textures and writes them beside the export.
@@ -678,6 +731,8 @@ TEST_P(ObjResourceExportTest, EmptyModelWritesANote) {
 TEST_P(ObjResourceExportTest, DryRunWritesNothing) {
     Decoded d = decode(GetParam(), staticModel(GetParam()).bytes());
     EXPECT_EQ(d.model->write(folder.file("dry").c_str(), {"--other", "--dry"}), 0);
+    EXPECT_TRUE(folder.listFiles().empty());
+    EXPECT_EQ(d.model->write(folder.file("missing/model").c_str(), {}), 0);
     EXPECT_TRUE(folder.listFiles().empty());
 }
 
