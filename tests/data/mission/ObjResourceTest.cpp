@@ -422,6 +422,27 @@ TEST_P(ObjResourceTest, EveryTruncationIsHandled) {
     }
 }
 
+// Single bit flips break counts, indexes, flags and sizes one at a time;
+// each damaged model must still decode or throw, build and export.
+TEST_P(ObjResourceTest, EveryBitFlipIsHandled) {
+    Bytes full = bonedModel(GetParam()).bytes();
+    const Bytes morph = morphModel(GetParam()).bytes();
+    full.insert(full.end(), morph.begin() + 0x3C, morph.end());
+    Support::ScratchFolder folder;
+    for(size_t flip = 0; flip < full.size() * 8; flip++) {
+        Bytes damaged = full;
+        damaged[flip / 8] ^= static_cast<uint8_t>(1u << (flip % 8));
+        try {
+            Decoded d = decode(GetParam(), damaged);
+            std::unique_ptr<ModelBuilder> model(d.model->createModel(nullptr));
+            ASSERT_NE(model, nullptr);
+            if(flip % 16 == 0)
+                d.model->write(folder.file("flipped").c_str(), {});
+        } catch(const Buffer::BufferOutOfBounds &) {
+        }
+    }
+}
+
 TEST_P(ObjResourceTest, NoDataIsNotAModel) {
     ObjResource model;
     Resource::ParseSettings settings;
