@@ -85,6 +85,19 @@ bool isAcceptedBitField(uint8_t bitField) {
     return std::find(std::begin(accepted), std::end(accepted), bitField) != std::end(accepted);
 }
 
+// Puts a stream back in decimal when a chunk throws halfway, so that a
+// damaged model does not leave everyone's numbers printed in hexadecimal.
+class DecimalOnExit {
+public:
+    explicit DecimalOnExit(std::ostream &stream) : stream(stream) {}
+    ~DecimalOnExit() { stream << std::dec; }
+    DecimalOnExit(const DecimalOnExit &) = delete;
+    DecimalOnExit &operator=(const DecimalOnExit &) = delete;
+
+private:
+    std::ostream &stream;
+};
+
 // Room for count records of recordSize bytes, never more than the reader still holds.
 size_t boundedCount(uint64_t count, const Buffer::Reader &reader, uint32_t recordSize) {
     const uint64_t fits = (reader.totalSize() - reader.getPosition()) / recordSize;
@@ -128,6 +141,7 @@ private:
 };
 
 bool ObjResource::Parser::run(Buffer::Reader &reader) {
+    DecimalOnExit decimal(out);
     while(reader.getPosition() < reader.totalSize()) {
         const uint32_t tag = reader.readU32(endian);
         const uint32_t size = reader.readU32(endian);
@@ -567,6 +581,7 @@ public:
 private:
     bool keeps(const FaceTriangle &face) const;
     void collectTriangles();
+    void setupLayout();
     void addComponents();
     void addJoints();
     void startGroup(uint32_t textureNumber);
@@ -588,6 +603,20 @@ std::unique_ptr<ModelBuilder> ObjResource::Builder::build() {
     collectTriangles();
     std::sort(kept.begin(), kept.end(),
               [](const KeptTriangle &a, const KeptTriangle &b) { return a.textureNumber < b.textureNumber; });
+    setupLayout();
+    if(model.textureReferences.empty())
+        builder->setMaterial("", 0);
+    for(size_t i = 0; i < kept.size(); i++) {
+        if(i == 0 || kept[i].textureNumber != kept[i - 1].textureNumber)
+            startGroup(kept[i].textureNumber);
+        emitTriangle(kept[i].face);
+    }
+    builder->finish();
+    return std::move(builder);
+}
+
+// Components, joints and morph frames, then room for every kept vertex.
+void ObjResource::Builder::setupLayout() {
     morphFrames = static_cast<uint32_t>(model.morphPositions.size());
     if(static_cast<uint64_t>(kept.size()) * 3 * morphFrames > MAX_MORPH_VERTICES)
         morphFrames = 0;
@@ -601,15 +630,6 @@ std::unique_ptr<ModelBuilder> ObjResource::Builder::build() {
     }
     builder->setupVertexComponents(morphFrames);
     builder->allocateVertices(static_cast<uint32_t>(std::min<size_t>(3 * kept.size(), UINT32_MAX)));
-    if(model.textureReferences.empty())
-        builder->setMaterial("", 0);
-    for(size_t i = 0; i < kept.size(); i++) {
-        if(i == 0 || kept[i].textureNumber != kept[i - 1].textureNumber)
-            startGroup(kept[i].textureNumber);
-        emitTriangle(kept[i].face);
-    }
-    builder->finish();
-    return std::move(builder);
 }
 
 bool ObjResource::Builder::keeps(const FaceTriangle &face) const {

@@ -378,6 +378,21 @@ TEST_P(ObjResourceTest, ShortChunks) {
     EXPECT_THROW(decode(GetParam(), broken.bytes()), Buffer::BufferOutOfBounds);
 }
 
+TEST_P(ObjResourceTest, ThrowingChunkLeavesTheStreamInDecimal) {
+    ObjPayload broken(GetParam());
+    broken.info(0).raw(broken.w().tag(tagID("3DTL")).u32(4).take());
+    Buffer data(broken.bytes().data(), broken.bytes().size());
+    ObjResource model;
+    model.setMemory(nullptr, &data);
+    std::ostringstream stream;
+    Resource::ParseSettings settings;
+    settings.endian = GetParam();
+    settings.output = &stream;
+    EXPECT_THROW(model.parse(settings), Buffer::BufferOutOfBounds);
+    stream << 26;
+    EXPECT_EQ(stream.str(), "26");
+}
+
 TEST_P(ObjResourceTest, SizesAndCountsPastTheData) {
     const Bytes valid = staticModel(GetParam()).bytes();
     struct Case {
