@@ -94,6 +94,8 @@ public:
     // Every resource filed under "Cobj" (null for one of another type), not owning.
     static std::vector<ObjResource *> getVector(IFF &container);
 
+    // The decoded records, as read (empty until parse). Morph frames follow
+    // the base set; bounding boxes run frame after frame.
     const std::vector<Vertex> &getPositions() const { return positions; }
     const std::vector<Vertex> &getNormals() const { return normals; }
     const std::vector<TextureQuad> &getTextureQuads() const { return textureQuads; }

@@ -378,6 +378,16 @@ TEST_P(ObjResourceTest, ShortChunks) {
     EXPECT_THROW(decode(GetParam(), broken.bytes()), Buffer::BufferOutOfBounds);
 }
 
+TEST_P(ObjResourceTest, HierarchyShapeCountsThatOverflowAreHarmless) {
+    // 8 x 0x20000000 wraps to 0 in 32 bits; the frame count must not divide by it.
+    ObjPayload payload(GetParam());
+    payload.info(0).chunk(tagID("3DHS"), payload.w().u32(0x20000000).zeros(16).take()).vertices("4DVL", {{1, 2, 3}});
+    Decoded d = decode(GetParam(), payload.bytes(), 2);
+    EXPECT_TRUE(d.result);
+    EXPECT_EQ(d.model->getPositions().size(), 1u);
+    EXPECT_NE(d.output.find("3DHS has 2 3D vectors, and contains about 0 frames."), std::string::npos);
+}
+
 TEST_P(ObjResourceTest, ThrowingChunkLeavesTheStreamInDecimal) {
     ObjPayload broken(GetParam());
     broken.info(0).raw(broken.w().tag(tagID("3DTL")).u32(4).take());
