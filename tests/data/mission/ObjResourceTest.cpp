@@ -720,6 +720,8 @@ TEST_P(ObjResourceExportTest, StaticModelIsValidGltf) {
     EXPECT_VALID_GLTF(folder.file("static.gltf"));
     const Json::Value root = readJson(folder.file("static.gltf"));
     EXPECT_EQ(root["meshes"][0]["primitives"].size(), 2u);
+    EXPECT_EQ(root["scenes"][0]["name"].asString(), "cobj_77");
+    EXPECT_EQ(root["images"].size(), 2u);
 }
 
 TEST_P(ObjResourceExportTest, MorphModelIsValidGltf) {
