@@ -189,6 +189,11 @@ public:
     bool areComponentsSetup() const { return componentsSetup; }
     uint32_t getPrimitiveMode() const { return primitiveMode; }
 
+    // Write access for posing a finished model in place: the vertex words
+    // (laid out as getVertexComponents says) and the materials' bounds.
+    std::vector<uint32_t> &editVertexWords() { return vertexWords; }
+    std::vector<TextureMaterial> &editMaterials() { return materials; }
+
 private:
     static uint32_t componentWords(DataTypes::ComponentType componentType, DataTypes::Type type);
     glm::mat4 getJointLocal(uint32_t frame, uint32_t joint) const;

@@ -3,6 +3,7 @@
 #include "ACT/Unknown.h"
 #include "DCSResource.h"
 #include "NetResource.h"
+#include "ObjResource.h"
 #include "PTCResource.h"
 #include "TagID.h"
 #include "TilResource.h"
@@ -73,6 +74,7 @@ const PrototypeTable &fileTypeList() {
         list[tagID("Cdcs")] = std::make_unique<DCSResource>();
 
         // 3D models.
+        list[tagID("Cobj")] = std::make_unique<ObjResource>();
 
         // Terrain sections and the map tile grid.
         list[tagID("Cptc")] = std::make_unique<PTCResource>();
