@@ -1,5 +1,10 @@
 #include "IFF.h"
 
+// Images: textures, palette videos, particle sprites.
+#include "ANMResource.h"
+#include "BMPResource.h"
+#include "PYRResource.h"
+
 #include "TagID.h"
 #include "UnkResource.h"
 
@@ -48,6 +53,9 @@ const PrototypeTable &fileTypeList() {
         addGeneric(list, tagID("SWVR"), "swvr");
 
         // Images: textures, palette videos, particle sprites.
+        list[tagID("Cbmp")] = std::make_unique<BMPResource>();
+        list[tagID("canm")] = std::make_unique<ANMResource>();
+        list[tagID("Cpyr")] = std::make_unique<PYRResource>();
 
         // Fonts, sounds and music.
 
