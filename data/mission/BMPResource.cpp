@@ -51,6 +51,25 @@ GenericColor paletteColor(uint16_t word, bool redLow) {
     return {red, channel(word, 5), blue, (word & 0x8000) != 0 ? 1.0f : 0.0f};
 }
 
+// The palette image's colours as a COLOR_FORMAT image, as toColorImage()
+// gives it, but with each palette entry encoded once instead of per pixel.
+std::unique_ptr<Utilities::Image2D> colorImageOf(const Utilities::ImagePalette2D &indexed) {
+    const Utilities::ColorPalette &palette = *indexed.getColorPalette();
+    std::array<std::array<uint8_t, 2>, PALETTE_ENTRIES> words{};
+    for(unsigned short i = 0; i <= palette.getLastIndex(); i++) {
+        Buffer::Writer writer(words[i].data(), words[i].size());
+        COLOR_FORMAT.writePixel(writer, Buffer::NO_SWAP, palette.getIndex(i));
+    }
+    auto colors = std::make_unique<Utilities::Image2D>(indexed.getWidth(), indexed.getHeight(), COLOR_FORMAT, Buffer::NO_SWAP);
+    const uint8_t *indexes = indexed.getDirectGridData();
+    uint8_t *pixels = colors->getDirectGridData();
+    for(size_t i = 0; i < indexed.getDirectGridSize(); i++) {
+        pixels[2 * i] = words[indexes[i]][0];
+        pixels[2 * i + 1] = words[indexes[i]][1];
+    }
+    return colors;
+}
+
 }
 
 const std::string BMPResource::FILE_EXTENSION = "cbmp";
@@ -175,7 +194,7 @@ void BMPResource::parsePLUT(Buffer::Reader payload, const ParseSettings &setting
 bool BMPResource::parsePDAT(Buffer::Reader payload) {
     bool filled = paletteImage->fromReader(payload);
     if(image == nullptr)
-        image = std::make_unique<Utilities::Image2D>(paletteImage->toColorImage(), COLOR_FORMAT);
+        image = colorImageOf(*paletteImage);
     return filled;
 }
 

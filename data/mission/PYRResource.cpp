@@ -155,18 +155,19 @@ void PYRResource::parsePIX8(Buffer::Reader payload) {
 }
 
 // "PIX4": two 4-bit indexes per byte, the first pixel in the low nibble.
+// Too few bytes leave every index 0.
 void PYRResource::parsePIX4(Buffer::Reader payload) {
     atlas = std::make_unique<Utilities::ImagePalette2D>(ATLAS_WIDTH, ATLAS_HEIGHT, greyRamp(SMALL_PALETTE));
-    std::vector<bool> bits = payload.getBitfield();
-    // The bit vector puts the high nibble first; the atlas wants the low one.
-    for(size_t byte = 0; byte + 8 <= bits.size(); byte += 8) {
-        for(size_t bit = 0; bit < 4; bit++) {
-            bool high = bits[byte + bit];
-            bits[byte + bit] = bits[byte + 4 + bit];
-            bits[byte + 4 + bit] = high;
-        }
+    size_t pixels = atlas->getDirectGridSize();
+    if(payload.totalSize() < pixels / 2)
+        return;
+    // Nibbles never exceed the 16-entry ramp's last index.
+    uint8_t *indexes = atlas->getDirectGridData();
+    for(size_t i = 0; i < pixels; i += 2) {
+        uint8_t pair = payload.readU8();
+        indexes[i] = pair & 15;
+        indexes[i + 1] = pair >> 4;
     }
-    atlas->fromBitfield(bits, 4);
 }
 
 void PYRResource::parsePYPL(Buffer::Reader payload, const ParseSettings &settings, uint32_t particleCount, bool fourBit) {
