@@ -1,18 +1,19 @@
 #include "IFF.h"
 
 #include "ACT/Unknown.h"
+#include "ANMResource.h"
+#include "BMPResource.h"
 #include "DCSResource.h"
+#include "FontResource.h"
+#include "MSICResource.h"
 #include "NetResource.h"
 #include "ObjResource.h"
 #include "PTCResource.h"
+#include "PYRResource.h"
+#include "SNDSResource.h"
 #include "TagID.h"
 #include "TilResource.h"
 #include "UnkResource.h"
-
-// Fonts, sounds and music.
-#include "FontResource.h"
-#include "MSICResource.h"
-#include "SNDSResource.h"
 #include "WAVResource.h"
 
 #include <algorithm>
@@ -60,6 +61,9 @@ const PrototypeTable &fileTypeList() {
         addGeneric(list, tagID("SWVR"), "swvr");
 
         // Images: textures, palette videos, particle sprites.
+        list[tagID("Cbmp")] = std::make_unique<BMPResource>();
+        list[tagID("canm")] = std::make_unique<ANMResource>();
+        list[tagID("Cpyr")] = std::make_unique<PYRResource>();
 
         // Fonts, sounds and music. The music ("MSIC") is made by the container itself.
         list[FontResource::IDENTIFIER_TAG] = std::make_unique<FontResource>();

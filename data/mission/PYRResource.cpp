@@ -1,0 +1,270 @@
+#include "PYRResource.h"
+
+#include "IFF.h"
+#include "TagID.h"
+
+#include "utilities/ImageFormat/Chooser.h"
+#include "utilities/PixelFormatColor_R5G5B5A1.h"
+#include "utilities/PixelFormatColor_W8.h"
+
+#include <algorithm>
+
+namespace Data::Mission {
+
+namespace {
+
+using Utilities::Buffer;
+using GenericColor = Utilities::PixelFormatColor::GenericColor;
+
+constexpr uint32_t PYDT_TAG = tagID("PYDT");
+constexpr uint32_t PIX8_TAG = tagID("PIX8");
+constexpr uint32_t PIX4_TAG = tagID("PIX4");
+constexpr uint32_t PYPL_TAG = tagID("PYPL");
+
+constexpr uint32_t CHUNK_HEADER_SIZE = 8;
+constexpr unsigned short ATLAS_WIDTH = 256;
+constexpr unsigned short ATLAS_HEIGHT = 512;
+constexpr uint16_t PAGE_HEIGHT = 256;
+constexpr unsigned short SMALL_PALETTE = 16;
+constexpr unsigned short LARGE_PALETTE = 256;
+
+const Utilities::PixelFormatColor_R5G5B5A1 COLOR_FORMAT;
+
+// The atlas's own palette: a grey ramp, entry i of n being the grey i / n.
+Utilities::ColorPalette greyRamp(unsigned short entries) {
+    Utilities::ColorPalette ramp{Utilities::PixelFormatColor_W8()};
+    ramp.setAmount(entries);
+    for(unsigned short i = 0; i < entries; i++) {
+        float grey = static_cast<float>(i) / entries;
+        ramp.setIndex(i, {grey, grey, grey, 1.0f});
+    }
+    return ramp;
+}
+
+float channel(uint16_t word, unsigned shift) {
+    return Utilities::PixelFormatColor::decodeLinear((word >> shift) & 31, 31);
+}
+
+bool hasArgument(const std::vector<std::string> &arguments, const char *name) {
+    return std::find(arguments.begin(), arguments.end(), name) != arguments.end();
+}
+
+}
+
+const std::string PYRResource::FILE_EXTENSION = "pyr";
+
+struct PYRResource::PaletteChunk {
+    size_t start = 0;
+    size_t length = 0;
+    // The particle count of the last "PYDT" chunk.
+    uint32_t particleCount = 0;
+    // Set by "PIX4": the palettes then hold 16 colours per sprite.
+    bool fourBit = false;
+};
+
+PYRResource::Particle::Texture::Texture() : x(0), y(0), width(0), height(0), palette(COLOR_FORMAT) {}
+
+PYRResource::PYRResource() {}
+
+PYRResource::PYRResource(const PYRResource &other) : Resource(other), particles(other.particles) {
+    if(other.atlas != nullptr)
+        atlas = std::make_unique<Utilities::ImagePalette2D>(*other.atlas);
+}
+
+PYRResource::~PYRResource() {}
+
+std::string PYRResource::getFileExtension() const {
+    return FILE_EXTENSION;
+}
+
+uint32_t PYRResource::getResourceTagID() const {
+    return tagID("Cpyr");
+}
+
+// Payload chunks: tag (4), size counting these 8 bytes (4), payload; a size
+// below 8 counts as an empty chunk. "PYPL" is decoded last, once the
+// particles and the atlas form are known.
+bool PYRResource::parse(const ParseSettings &settings) {
+    if(getData() == nullptr)
+        return false;
+    Buffer::Reader reader = getData()->getReader();
+    PaletteChunk palettes;
+    while(!reader.ended()) {
+        uint32_t tag = reader.readU32(settings.endian);
+        uint32_t size = reader.readU32(settings.endian);
+        size_t length = size >= CHUNK_HEADER_SIZE ? size - CHUNK_HEADER_SIZE : 0;
+        switch(tag) {
+        case PYDT_TAG: parsePYDT(reader.getReader(length), settings, palettes); break;
+        case PIX8_TAG: parsePIX8(reader.getReader(length)); break;
+        case PIX4_TAG: parsePIX4(reader.getReader(length)); palettes.fourBit = true; break;
+        case PYPL_TAG:
+            palettes.start = reader.getPosition();
+            palettes.length = length;
+            reader.setPosition(reader.getPosition() + length);
+            break;
+        default:
+            if(settings.outputLevel >= 1)
+                *settings.output << "PYR Tag Error, 0x" << std::hex << tag << std::dec << "\n";
+            reader.setPosition(reader.getPosition() + length);
+        }
+    }
+    if(palettes.length != 0 && palettes.particleCount != 0)
+        parsePYPL(Buffer::Reader(getData()->dat() + palettes.start, palettes.length), settings, palettes.particleCount, palettes.fourBit);
+    return true;
+}
+
+// "PYDT": the particles.
+//   0  4  particle count
+// then per particle:
+//   0  2  id
+//   2  1  sprite count n
+//   3  1  unknownAt3
+//   4  8n sprite records: x (1), y (1), unknownAt2 (2), width (1),
+//         height (1), page (1; page 1 lies 256 rows down), unknownAt7 (1)
+void PYRResource::parsePYDT(Buffer::Reader payload, const ParseSettings &settings, PaletteChunk &palettes) {
+    uint32_t count = payload.readU32(settings.endian);
+    palettes.particleCount = count;
+    // Every particle takes at least 4 bytes, so the payload ends the loop
+    // long before a false count could.
+    for(uint32_t i = 0; i < count; i++) {
+        Particle particle;
+        particle.id = payload.readU16(settings.endian);
+        particle.spriteCount = payload.readU8();
+        particle.unknownAt3 = payload.readU8();
+        for(unsigned s = 0; s < particle.spriteCount; s++) {
+            Particle::Texture sprite;
+            sprite.x = payload.readU8();
+            sprite.y = payload.readU8();
+            payload.readU16(settings.endian);
+            sprite.width = payload.readU8();
+            sprite.height = payload.readU8();
+            if(payload.readU8() == 1)
+                sprite.y += PAGE_HEIGHT;
+            payload.readU8();
+            particle.sprites.push_back(std::move(sprite));
+        }
+        particles.push_back(std::move(particle));
+    }
+}
+
+// "PIX8": one index byte per atlas pixel, row 0 first. Too few bytes leave
+// every index 0.
+void PYRResource::parsePIX8(Buffer::Reader payload) {
+    atlas = std::make_unique<Utilities::ImagePalette2D>(ATLAS_WIDTH, ATLAS_HEIGHT, greyRamp(LARGE_PALETTE));
+    atlas->fromReader(payload);
+}
+
+// "PIX4": two 4-bit indexes per byte, the first pixel in the low nibble.
+// Too few bytes leave every index 0.
+void PYRResource::parsePIX4(Buffer::Reader payload) {
+    atlas = std::make_unique<Utilities::ImagePalette2D>(ATLAS_WIDTH, ATLAS_HEIGHT, greyRamp(SMALL_PALETTE));
+    size_t pixels = atlas->getDirectGridSize();
+    if(payload.totalSize() < pixels / 2)
+        return;
+    // Nibbles never exceed the 16-entry ramp's last index.
+    uint8_t *indexes = atlas->getDirectGridData();
+    for(size_t i = 0; i < pixels; i += 2) {
+        uint8_t pair = payload.readU8();
+        indexes[i] = pair & 15;
+        indexes[i + 1] = pair >> 4;
+    }
+}
+
+void PYRResource::parsePYPL(Buffer::Reader payload, const ParseSettings &settings, uint32_t particleCount, bool fourBit) {
+    if(fourBit)
+        parsePYPL4(payload, settings, particleCount);
+    else
+        parsePYPL8(payload, settings, particleCount);
+}
+
+// "PYPL" of a 4-bit atlas: 16 words per sprite, particles and sprites in
+// order. These words hold red in bits 0-4, green 5-9, blue 10-14, alpha 15.
+void PYRResource::parsePYPL4(Buffer::Reader &payload, const ParseSettings &settings, uint32_t particleCount) {
+    size_t count = std::min<size_t>(particleCount, particles.size());
+    for(size_t i = 0; i < count; i++) {
+        for(Particle::Texture &sprite : particles[i].sprites) {
+            sprite.palette.setAmount(SMALL_PALETTE);
+            for(unsigned short entry = 0; entry < SMALL_PALETTE; entry++) {
+                uint16_t word = payload.readU16(settings.endian);
+                sprite.palette.setIndex(entry, {channel(word, 0), channel(word, 5), channel(word, 10), (word & 0x8000) != 0 ? 1.0f : 0.0f});
+            }
+        }
+    }
+}
+
+// "PYPL" of an 8-bit atlas, per particle:
+//   0  2    unknownAt0
+//   2  2    particle id; on a mismatch nothing more is read for the particle
+//   4  512  256 5-5-5-1 words for the particle's first sprite
+void PYRResource::parsePYPL8(Buffer::Reader &payload, const ParseSettings &settings, uint32_t particleCount) {
+    size_t count = std::min<size_t>(particleCount, particles.size());
+    for(size_t i = 0; i < count; i++) {
+        Particle &particle = particles[i];
+        payload.readU16(settings.endian);
+        uint16_t id = payload.readU16(settings.endian);
+        if(settings.outputLevel >= 2)
+            *settings.output << "PYPL ID: " << id << "\n";
+        if(id != particle.id) {
+            if(settings.outputLevel >= 1)
+                *settings.output << "PYPL Error: id, " << id << ", != " << particle.id << "\n";
+            continue;
+        }
+        if(particle.sprites.empty())
+            continue;
+        Utilities::ColorPalette &palette = particle.sprites.front().palette;
+        palette.setAmount(LARGE_PALETTE);
+        for(unsigned short entry = 0; entry < LARGE_PALETTE; entry++)
+            palette.setIndex(entry, COLOR_FORMAT.readPixel(payload, settings.endian));
+    }
+}
+
+Resource *PYRResource::duplicate() const {
+    return new PYRResource(*this);
+}
+
+int PYRResource::write(const char *path, const std::vector<std::string> &arguments) const {
+    bool dry = hasArgument(arguments, "--dry");
+    for(const Particle &particle : particles) {
+        for(size_t j = 0; j < particle.sprites.size(); j++) {
+            std::string name = std::string(path) + " " + std::to_string(particle.id);
+            if(particle.spriteCount != 1)
+                name += " f " + std::to_string(j);
+            writeSprite(name, particle.sprites[j], dry);
+        }
+    }
+    if(atlas != nullptr && hasArgument(arguments, "--PYR_Prime_BlackWhite") && !dry) {
+        Utilities::ImageFormat::Chooser chooser;
+        Utilities::ImageFormat::ImageFormat *format = chooser.getWriterReference(*atlas->getPixelFormat());
+        Buffer file;
+        if(format != nullptr && format->write(*atlas, file) == 1)
+            file.write(format->appendExtension(path));
+    }
+    return particles.empty() ? 0 : 1;
+}
+
+// A sprite is written only when it has colours (a palette is empty until
+// "PYPL" gives it 16 or 256, so a last index of 0 means none), lies inside
+// the atlas and encodes: an empty rectangle gives no file.
+void PYRResource::writeSprite(const std::string &name, const Particle::Texture &sprite, bool dry) const {
+    if(atlas == nullptr || sprite.palette.getLastIndex() == 0 || dry)
+        return;
+    Utilities::ImagePalette2D image(sprite.width, sprite.height, sprite.palette);
+    if(!atlas->subImage(sprite.x, sprite.y, sprite.width, sprite.height, image))
+        return;
+    Utilities::ImageFormat::Chooser chooser;
+    Utilities::ImageFormat::ImageFormat *format = chooser.getWriterReference(*image.getPixelFormat());
+    Buffer file;
+    if(format != nullptr && format->write(image, file) == 1)
+        file.write(format->appendExtension(name));
+}
+
+std::vector<PYRResource *> PYRResource::getVector(IFF &container) {
+    std::vector<PYRResource *> list;
+    for(Resource *resource : container.getResources(tagID("Cpyr"))) {
+        if(auto *sprites = dynamic_cast<PYRResource *>(resource))
+            list.push_back(sprites);
+    }
+    return list;
+}
+
+}

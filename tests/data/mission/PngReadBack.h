@@ -1,0 +1,49 @@
+#ifndef TESTS_DATA_MISSION_PNG_READ_BACK_H
+#define TESTS_DATA_MISSION_PNG_READ_BACK_H
+
+#include <png.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace Support {
+
+// A PNG file decoded by libpng itself into 8-bit RGBA, for checking exports
+// with a reader that shares no code with the writer.
+struct PngPixels {
+    bool read = false;
+    unsigned width = 0;
+    unsigned height = 0;
+    std::vector<uint8_t> rgba;
+
+    std::array<int, 4> at(unsigned x, unsigned y) const {
+        const uint8_t *pixel = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+        return {pixel[0], pixel[1], pixel[2], pixel[3]};
+    }
+};
+
+inline PngPixels readPng(const std::string &path) {
+    PngPixels result;
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if(png_image_begin_read_from_file(&image, path.c_str()) == 0)
+        return result;
+    image.format = PNG_FORMAT_RGBA;
+    result.rgba.resize(PNG_IMAGE_SIZE(image));
+    if(png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return result;
+    }
+    result.read = true;
+    result.width = image.width;
+    result.height = image.height;
+    return result;
+}
+
+}
+
+#endif // TESTS_DATA_MISSION_PNG_READ_BACK_H
