@@ -16,10 +16,13 @@
 #include "UnkResource.h"
 #include "WAVResource.h"
 
+#include "utilities/PixelFormatColor_R8G8B8.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 
 namespace Data::Mission {
 
@@ -346,6 +349,7 @@ void IFF::open(const char *path) {
     if(scan.recognised)
         type = scan.settings.endian == Utilities::Buffer::BIG ? BIG_ENDIAN_FILE : LITTLE_ENDIAN_FILE;
     makeResources(scan);
+    linkResources();
 }
 
 void IFF::makeResources(Scan &scan) {
@@ -367,6 +371,112 @@ void IFF::makeResources(Scan &scan) {
         music->setOffset(static_cast<size_t>(scan.musicOffset));
         music->setMemory(nullptr, std::move(scan.music));
         addDecoded(std::move(music), scan.settings, false);
+    }
+}
+
+void IFF::linkResources() {
+    linkMapGrid();
+    linkModelTextures();
+    linkSectionTextures();
+}
+
+// The first map tile grid gets the terrain sections and the map image made
+// of their point images, one 17 x 17 block per cell that places a section.
+void IFF::linkMapGrid() {
+    PTCResource *grid = nullptr;
+    for(PTCResource *candidate : PTCResource::getVector(*this)) {
+        if(candidate != nullptr) {
+            grid = candidate;
+            break;
+        }
+    }
+    if(grid == nullptr) {
+        if(!getResources(TilResource::IDENTIFIER_TAG).empty())
+            std::cerr << "Error: PYR resource is not found, but the Til resources are in the file." << std::endl;
+        return;
+    }
+    std::vector<TilResource *> sections = TilResource::getVector(*this);
+    if(sections.empty()) {
+        std::cerr << "Error: PYR resource is found, but there are no Til resources." << std::endl;
+        return;
+    }
+    const unsigned short width = grid->getWidth(), height = grid->getHeight();
+    auto image = std::make_unique<Utilities::Image2D>(static_cast<unsigned short>(17 * width), static_cast<unsigned short>(17 * height),
+                                                      Utilities::PixelFormatColor_R8G8B8(), Utilities::Buffer::NO_SWAP);
+    grid->setSections(sections);
+    for(unsigned short x = 0; x < width; x++) {
+        for(unsigned short y = 0; y < height; y++) {
+            const TilResource *section = grid->getSection(x, y);
+            if(section != nullptr)
+                image->inscribeSubImage(static_cast<unsigned short>(17 * x), static_cast<unsigned short>(17 * y), section->getImage());
+        }
+    }
+    grid->setMapImage(std::move(image));
+}
+
+namespace {
+
+// The file name a texture is exported under: its resource file name and the
+// extension of the image format it chose, or empty when it has none.
+std::string textureFileName(const BMPResource &texture) {
+    const Utilities::ImageFormat::ImageFormat *format = texture.getImageFormat();
+    if(format == nullptr)
+        return std::string();
+    return format->appendExtension(texture.getFullName(static_cast<unsigned int>(texture.getIndexWithinTag())));
+}
+
+}
+
+// Each model learns the ids and image file names of the textures its faces
+// use: texture number n names the texture with resource id n + 1.
+void IFF::linkModelTextures() {
+    if(getResources(ObjResource::IDENTIFIER_TAG).empty())
+        return;
+    std::vector<BMPResource *> textures = BMPResource::getVector(*this);
+    if(textures.empty())
+        return;
+    std::map<uint32_t, const BMPResource *> byID;
+    for(const BMPResource *texture : textures) {
+        if(texture != nullptr)
+            byID[texture->getResourceID()] = texture;
+    }
+    for(ObjResource *model : ObjResource::getVector(*this)) {
+        if(model == nullptr)
+            continue;
+        std::map<uint32_t, ObjResource::TextureReference> references;
+        for(const ObjResource::TextureQuad &quad : model->getTextureQuads()) {
+            uint32_t id = quad.textureNumber + 1;
+            if(references.count(id) != 0)
+                continue;
+            ObjResource::TextureReference &reference = references[id];
+            reference.resourceID = id;
+            auto texture = byID.find(id);
+            if(texture != byID.end())
+                reference.name = textureFileName(*texture->second);
+        }
+        std::vector<ObjResource::TextureReference> list = model->getTextureReferences();
+        for(const auto &reference : references)
+            list.push_back(reference.second);
+        model->setTextureReferences(list);
+    }
+}
+
+// Each terrain section names the images of its eight texture slots: slot k
+// is the texture with resource id k + 1.
+void IFF::linkSectionTextures() {
+    if(getResources(TilResource::IDENTIFIER_TAG).empty())
+        return;
+    std::vector<BMPResource *> textures = BMPResource::getVector(*this);
+    for(TilResource *section : TilResource::getVector(*this)) {
+        if(section == nullptr)
+            continue;
+        for(const BMPResource *texture : textures) {
+            if(texture == nullptr || texture->getImageFormat() == nullptr)
+                continue;
+            uint32_t id = texture->getResourceID();
+            if(id >= 1 && id <= 8)
+                section->setTextureName(id - 1, textureFileName(*texture));
+        }
     }
 }
 

@@ -54,6 +54,12 @@ private:
     class Scan;
 
     void makeResources(Scan &scan);
+    // What one resource needs from others of the file, handed over once
+    // every resource is decoded.
+    void linkResources();
+    void linkMapGrid();
+    void linkModelTextures();
+    void linkSectionTextures();
     void addDecoded(std::unique_ptr<Resource> resource, const Resource::ParseSettings &settings, bool withHeader);
 
     int32_t type;
