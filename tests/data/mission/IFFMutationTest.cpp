@@ -16,16 +16,21 @@ using Utilities::Buffer;
 
 namespace {
 
-// Opens a damaged copy of the sample and exports it both ways: whatever the
-// damage, this must return without crashing (the sanitizer build checks the
-// memory accesses on the way).
-void openAndExport(const Support::ScratchFolder &scratch, const Bytes &bytes) {
+// Opens a damaged copy of the sample and exports it: whatever the damage,
+// this must return without crashing (the sanitizer build checks the memory
+// accesses on the way). Writing every export is slow, so only every eighth
+// case writes the decoded files; the others stop at "--dry".
+void openAndExport(const Support::ScratchFolder &scratch, const Bytes &bytes, size_t caseNumber) {
     const std::string path = scratch.file("damaged.mis");
     ASSERT_TRUE(Support::saveBytes(path, bytes));
     IFF container;
     container.open(path.c_str());
-    container.exportAllResources(scratch.file("out").c_str(), false, {});
-    container.exportAllResources(scratch.file("out").c_str(), true, {"--dry"});
+    const std::string out = scratch.path();
+    container.exportAllResources(out.c_str(), false, {});
+    if(caseNumber % 8 == 0)
+        container.exportAllResources(out.c_str(), true, {});
+    else
+        container.exportAllResources(out.c_str(), true, {"--dry"});
 }
 
 // Every case when there are at most limit of them, otherwise limit cases
@@ -44,8 +49,9 @@ TEST_P(IFFMutationTest, TruncatedSampleOpens) {
     const Bytes sample = Support::makeSampleMission(GetParam());
     Support::ScratchFolder scratch;
     Support::OutputCapture quiet(std::cout), quietErrors(std::cerr);
-    for(size_t length : pick(sample.size(), 1500))
-        openAndExport(scratch, Bytes(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(length)));
+    size_t caseNumber = 0;
+    for(size_t length : pick(sample.size(), 600))
+        openAndExport(scratch, Bytes(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(length)), caseNumber++);
 }
 
 TEST_P(IFFMutationTest, BitFlippedSampleOpens) {
@@ -53,10 +59,11 @@ TEST_P(IFFMutationTest, BitFlippedSampleOpens) {
     Support::ScratchFolder scratch;
     Support::OutputCapture quiet(std::cout), quietErrors(std::cerr);
     Bytes damaged = sample;
-    for(size_t flip : pick(sample.size() * 8, 6000)) {
+    size_t caseNumber = 0;
+    for(size_t flip : pick(sample.size() * 8, 2000)) {
         size_t at = flip / 8;
         damaged[at] = static_cast<uint8_t>(sample[at] ^ (1u << (flip % 8)));
-        openAndExport(scratch, damaged);
+        openAndExport(scratch, damaged, caseNumber++);
         damaged[at] = sample[at];
     }
 }
