@@ -44,7 +44,6 @@ constexpr uint32_t TAG_3DRL = tagID("3DRL");
 constexpr uint32_t CHUNK_HEADER_SIZE = 8;
 constexpr uint32_t INFO_CHUNK_SIZE = 0x3C;
 constexpr uint32_t TEXTURE_RECORD_SIZE = 16;
-constexpr uint32_t FACE_RECORD_SIZE = 12;
 constexpr uint32_t BONE_RECORD_SIZE = 20;
 constexpr uint32_t VERTEX_RECORD_SIZE = 8;
 constexpr uint32_t BOX_RECORD_SIZE = 16;

@@ -316,23 +316,30 @@ void addMapTileGrid(MissionFileBuilder &file) {
 
 }
 
+Bytes samplePaletteTexture(const MissionFileBuilder &file) {
+    return sampleTexture(file);
+}
+
+void addSampleModels(MissionFileBuilder &file) {
+    addModels(file);
+}
+
+void addSampleTerrainSection(MissionFileBuilder &file) {
+    addTerrainSection(file);
+}
+
+void addSampleMapTileGrid(MissionFileBuilder &file) {
+    addMapTileGrid(file);
+}
+
 Bytes makeSampleMission(Utilities::Buffer::Endian endian) {
     MissionFileBuilder file(endian);
     file.ctrl();
     addGenericResources(file);
-    // Images: textures, palette videos, particle sprites.
     addImageResources(file);
-
-    // Fonts, sounds and music.
     addSoundResources(file);
-
-    // Actors, navigation node maps, element lists.
     addActorResources(file);
-
-    // 3D models.
     addModels(file);
-
-    // Terrain sections and the map tile grid.
     addTerrainSection(file);
     addMapTileGrid(file);
 
