@@ -10,9 +10,26 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 #include <iostream>
 
 namespace Support {
+
+// Mesa unloads its driver at exit before LeakSanitizer looks; the driver's
+// own pointers then vanish with it and its allocations show up as leaks in
+// an unknown module. Keeping it mapped avoids that. Call after a context exists.
+inline void keepGLDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *) {
+            if (std::strstr(info->dlpi_name, "_dri.so") != nullptr || std::strstr(info->dlpi_name, "libgallium") != nullptr)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 // SDL video with one attached 64 by 64 GLES2 window whose context stays
 // current for the whole suite; needs an X display (xvfb-run).
@@ -33,6 +50,7 @@ protected:
         if (result != Graphics::Window::DONE)
             delete window;
         ASSERT_EQ(result, Graphics::Window::DONE) << SDL_GetError();
+        keepGLDriversLoaded();
     }
     static void TearDownTestSuite() {
         delete environment;
