@@ -61,6 +61,7 @@ public:
     // environment already has a window, or an ATTACH_ failure.
     virtual int attach() = 0;
 
+    // FULL_SCREEN, WITHOUT_BORDER or WITH_BORDER.
     unsigned getWindowMode() const { return windowMode; }
 
 protected:

@@ -1,5 +1,7 @@
 #include "graphics/sdl2/Window.h"
 
+#include <cstdint>
+
 namespace Graphics::SDL2 {
 
 namespace {
@@ -50,7 +52,8 @@ int Window::center() {
     if (SDL_GetDisplayBounds(display, &bounds) != 0)
         return CENTER_NO_DISPLAY_BOUNDS;
 
-    // Relative to the display's own origin, which is not added.
+    // Within the display's size only: its origin is not added, so on a
+    // display that does not start at (0, 0) the window lands off centre.
     const glm::u32vec2 size = getDimensions();
     setPosition(glm::u32vec2(centredStart(bounds.w, size.x), centredStart(bounds.h, size.y)));
     return DONE;

@@ -1,7 +1,6 @@
 #ifndef GRAPHICS_SDL2_GLES2_INTERNAL_EXTENSIONS_H
 #define GRAPHICS_SDL2_GLES2_INTERNAL_EXTENSIONS_H
 
-#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -113,16 +113,17 @@ TEST_F(GLES2WindowTest, WindowWiderThanTheDisplayCentresAtTheEdge) {
     EXPECT_EQ(window->getPosition(), glm::u32vec2(0, (bounds.h - 100) / 2));
 }
 
-TEST_F(GLES2WindowTest, EnvironmentDeletesTheWindowWithItsCameras) {
-    std::vector<Graphics::Camera *> seen;
+// The context goes with its window rather than lingering until the process ends.
+TEST_F(GLES2WindowTest, EnvironmentDeletesTheWindowWithItsContextAndCameras) {
     {
         Graphics::Environment owner;
         auto *window = new Window(owner);
         ASSERT_EQ(attachQuietly(*window), Graphics::Window::DONE);
+        EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
         window->attachCamera(*new Graphics::Camera());
-        seen = window->getCameras();
     }
-    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+    EXPECT_EQ(SDL_GL_GetCurrentWindow(), nullptr);
 }
 
 // The dummy video driver has no OpenGL, so no window can be made.
