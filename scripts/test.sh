@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test.
+# UndefinedBehaviorSanitizer) and runs every test, under a virtual X display
+# for the GL tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,4 +15,4 @@ if ! cmp -s "$validator/package-lock.json" "$validator/node_modules/.installed-l
 fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_SANITIZE=ON -DBUILD_TESTING=ON -DZK_BENCHMARKS=ON
 cmake --build build -j "$(nproc)"
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+xvfb-run -a ctest --test-dir build --output-on-failure -j "$(nproc)"

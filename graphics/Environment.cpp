@@ -1,0 +1,11 @@
+#include "graphics/Environment.h"
+
+#include "graphics/Window.h"
+
+namespace Graphics {
+
+Environment::~Environment() {
+    delete window;
+}
+
+}

@@ -1,0 +1,74 @@
+#ifndef TESTS_GRAPHICS_GL_CONTEXT_FIXTURE_H
+#define TESTS_GRAPHICS_GL_CONTEXT_FIXTURE_H
+
+#include "graphics/Environment.h"
+#include "graphics/sdl2/gles2/Window.h"
+#include "tests/support/OutputCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#include <iostream>
+
+namespace Support {
+
+// Mesa unloads its driver at exit before LeakSanitizer looks; the driver's
+// own pointers then vanish with it and its allocations show up as leaks in
+// an unknown module. Keeping it mapped avoids that. Call after a context exists.
+inline void keepGLDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *) {
+            if (std::strstr(info->dlpi_name, "_dri.so") != nullptr || std::strstr(info->dlpi_name, "libgallium") != nullptr)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+// SDL video with one attached 64 by 64 GLES2 window whose context stays
+// current for the whole suite; needs an X display (xvfb-run).
+class GLContextFixture : public testing::Test {
+protected:
+    static constexpr int SIZE = 64;
+
+    static void SetUpTestSuite() {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        environment = new Graphics::Environment();
+        auto *window = new Graphics::SDL2::GLES2::Window(*environment);
+        window->setDimensions(glm::u32vec2(SIZE, SIZE));
+        int result;
+        {
+            OutputCapture quiet(std::cout);
+            result = window->attach();
+        }
+        if (result != Graphics::Window::DONE)
+            delete window;
+        ASSERT_EQ(result, Graphics::Window::DONE) << SDL_GetError();
+        keepGLDriversLoaded();
+    }
+    static void TearDownTestSuite() {
+        delete environment;
+        environment = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void SetUp() override {
+        ASSERT_NE(environment, nullptr);
+        ASSERT_NE(environment->getWindow(), nullptr);
+        // Start each test without errors left by an earlier one.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+
+    static inline Graphics::Environment *environment = nullptr;
+};
+
+}
+
+#endif // TESTS_GRAPHICS_GL_CONTEXT_FIXTURE_H
