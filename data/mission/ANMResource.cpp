@@ -180,8 +180,7 @@ int ANMResource::write(const char *path, const std::vector<std::string> &argumen
 std::vector<ANMResource *> ANMResource::getVector(IFF &container) {
     std::vector<ANMResource *> videos;
     for(Resource *resource : container.getResources(tagID("canm"))) {
-        if(auto *video = dynamic_cast<ANMResource *>(resource))
-            videos.push_back(video);
+        videos.push_back(dynamic_cast<ANMResource *>(resource));
     }
     return videos;
 }

@@ -55,8 +55,8 @@ public:
     // video, 0 with "--dry", otherwise the image format's result.
     int write(const char *path, const std::vector<std::string> &arguments) const override;
 
-    // The palette videos of the container in file order (not owning); those
-    // kept raw because they could not be decoded are left out.
+    // The resources filed under the type's tag, in container order; null where
+    // one was kept raw because it could not be decoded. Not owning.
     static std::vector<ANMResource *> getVector(IFF &container);
 
     const Utilities::ColorPalette &getPalette() const { return palette; }

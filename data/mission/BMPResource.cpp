@@ -242,8 +242,7 @@ int BMPResource::write(const char *path, const std::vector<std::string> &argumen
 std::vector<BMPResource *> BMPResource::getVector(IFF &container) {
     std::vector<BMPResource *> textures;
     for(Resource *resource : container.getResources(tagID("Cbmp"))) {
-        if(auto *texture = dynamic_cast<BMPResource *>(resource))
-            textures.push_back(texture);
+        textures.push_back(dynamic_cast<BMPResource *>(resource));
     }
     return textures;
 }

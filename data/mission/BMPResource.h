@@ -43,8 +43,8 @@ public:
     // The image file format chosen for the export; null without a colour image.
     const Utilities::ImageFormat::ImageFormat *getImageFormat() const { return imageFormat.get(); }
 
-    // The textures of the container in file order (not owning); textures
-    // that could not be decoded, and so are kept raw, are left out.
+    // The resources filed under the type's tag, in container order; null where
+    // one was kept raw because it could not be decoded. Not owning.
     static std::vector<BMPResource *> getVector(IFF &container);
 
 private:

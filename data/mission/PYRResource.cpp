@@ -261,8 +261,7 @@ void PYRResource::writeSprite(const std::string &name, const Particle::Texture &
 std::vector<PYRResource *> PYRResource::getVector(IFF &container) {
     std::vector<PYRResource *> list;
     for(Resource *resource : container.getResources(tagID("Cpyr"))) {
-        if(auto *sprites = dynamic_cast<PYRResource *>(resource))
-            list.push_back(sprites);
+        list.push_back(dynamic_cast<PYRResource *>(resource));
     }
     return list;
 }

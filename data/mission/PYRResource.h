@@ -55,8 +55,8 @@ public:
     // "--PYR_Prime_BlackWhite", the atlas in grey. 1 when there is a particle, else 0.
     int write(const char *path, const std::vector<std::string> &arguments) const override;
 
-    // The particle sprite resources of the container in file order (not
-    // owning); those kept raw because they could not be decoded are left out.
+    // The resources filed under the type's tag, in container order; null where
+    // one was kept raw because it could not be decoded. Not owning.
     static std::vector<PYRResource *> getVector(IFF &container);
 
     const std::vector<Particle> &getParticles() const { return particles; }

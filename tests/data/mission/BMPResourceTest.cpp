@@ -332,11 +332,15 @@ TEST_P(BMPResourceTest, ContainerFilesTexturesAndGetVectorSkipsRawOnes) {
     }
     EXPECT_EQ(container.getResources(tagID("Cbmp")).size(), 3u);
     std::vector<BMPResource *> textures = BMPResource::getVector(container);
-    ASSERT_EQ(textures.size(), 2u);
+    // The texture kept raw leaves a null entry, so positions match the indexes within the tag.
+    ASSERT_EQ(textures.size(), 3u);
+    ASSERT_NE(textures[0], nullptr);
     EXPECT_EQ(textures[0]->getResourceID(), 1u);
-    EXPECT_EQ(textures[1]->getResourceID(), 3u);
-    EXPECT_EQ(textures[1]->getIndexWithinTag(), 2);
-    EXPECT_EQ(textures[1]->getFullName(2), "cbmp_2");
+    EXPECT_EQ(textures[1], nullptr);
+    ASSERT_NE(textures[2], nullptr);
+    EXPECT_EQ(textures[2]->getResourceID(), 3u);
+    EXPECT_EQ(textures[2]->getIndexWithinTag(), 2);
+    EXPECT_EQ(textures[2]->getFullName(2), "cbmp_2");
 }
 
 std::string endianName(const testing::TestParamInfo<Buffer::Endian> &info) {
