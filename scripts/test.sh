@@ -13,6 +13,9 @@ validator=tests/tools/gltf-validator
 if ! cmp -s "$validator/package-lock.json" "$validator/node_modules/.installed-lock.json"; then
     (cd "$validator" && npm ci --no-audit --no-fund && cp package-lock.json node_modules/.installed-lock.json)
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_SANITIZE=ON -DBUILD_TESTING=ON -DZK_BENCHMARKS=ON
+# -O1 without debug information keeps the sanitizer build quick to compile
+# and its tests quick to run.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 \
+    -DZK_SANITIZE=ON -DBUILD_TESTING=ON -DZK_BENCHMARKS=ON
 cmake --build build -j "$(nproc)"
 xvfb-run -a ctest --test-dir build --output-on-failure -j "$(nproc)"
