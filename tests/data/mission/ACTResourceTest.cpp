@@ -4,6 +4,7 @@
 #include "data/mission/IFF.h"
 #include "data/mission/TagID.h"
 
+#include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
 #include "tests/support/SampleMission.h"
@@ -26,18 +27,6 @@ using Support::MissionFileBuilder;
 using Utilities::Buffer;
 
 namespace {
-
-std::string orderName(const testing::TestParamInfo<Buffer::Endian> &info) {
-    return info.param == Buffer::BIG ? "Big" : "Little";
-}
-
-Resource::ParseSettings settingsFor(Buffer::Endian endian) {
-    Resource::ParseSettings settings;
-    settings.fileKind = endian == Buffer::BIG ? 0 : 1;
-    settings.isOppositeEndian = endian == Buffer::BIG;
-    settings.endian = endian;
-    return settings;
-}
 
 Json::Value readJson(const std::string &path) {
     std::ifstream file(path);
@@ -101,7 +90,7 @@ protected:
 
     std::unique_ptr<ACTResource> decode(const Bytes &data, bool expected) {
         std::unique_ptr<ACTResource> actor = makeActor(data);
-        EXPECT_EQ(actor->parse(settingsFor(GetParam())), expected);
+        EXPECT_EQ(actor->parse(Support::settingsFor(GetParam())), expected);
         return actor;
     }
     Json::Value exported(const ACTResource &actor) {
@@ -264,15 +253,15 @@ TEST_P(ACTResourceTest, MalformedPayloads) {
         mutation.apply(data, GetParam());
         std::unique_ptr<ACTResource> actor = makeActor(data);
         if(mutation.outcome == Mutation::REJECTED)
-            EXPECT_FALSE(actor->parse(settingsFor(GetParam())));
+            EXPECT_FALSE(actor->parse(Support::settingsFor(GetParam())));
         else
-            EXPECT_THROW(actor->parse(settingsFor(GetParam())), Buffer::BufferOutOfBounds);
+            EXPECT_THROW(actor->parse(Support::settingsFor(GetParam())), Buffer::BufferOutOfBounds);
     }
 }
 
 TEST_P(ACTResourceTest, NoDataBufferGivesFalse) {
     Data::Mission::ACT::Unknown actor;
-    EXPECT_FALSE(actor.parse(settingsFor(GetParam())));
+    EXPECT_FALSE(actor.parse(Support::settingsFor(GetParam())));
 }
 
 TEST_P(ACTResourceTest, EveryTruncationEndsCleanly) {
@@ -280,7 +269,7 @@ TEST_P(ACTResourceTest, EveryTruncationEndsCleanly) {
     for(size_t length = 0; length < data.size(); length++) {
         std::unique_ptr<ACTResource> actor = makeActor(Bytes(data.begin(), data.begin() + length));
         try {
-            EXPECT_FALSE(actor->parse(settingsFor(GetParam()))) << length;
+            EXPECT_FALSE(actor->parse(Support::settingsFor(GetParam()))) << length;
         } catch(const Buffer::BufferOutOfBounds &) {
         }
     }
@@ -338,6 +327,6 @@ TEST_P(ACTResourceTest, SampleMissionHoldsAPropAndAnUnknownActor) {
     EXPECT_EQ(actors[1]->getTypeID(), 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothOrders, ACTResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), orderName);
+INSTANTIATE_TEST_SUITE_P(BothOrders, ACTResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 }

@@ -1,6 +1,7 @@
 #include "data/mission/ANMResource.h"
 
 #include "tests/data/mission/PngReadBack.h"
+#include "tests/support/ByteOrderTest.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -163,10 +164,6 @@ TEST_P(ANMResourceTest, DuplicateOutlivesItsSource) {
     EXPECT_EQ(sheet.at(10, 10), (Rgba{255, 0, 0, 255}));
 }
 
-std::string endianName(const testing::TestParamInfo<Buffer::Endian> &info) {
-    return info.param == Buffer::BIG ? "Big" : "Little";
-}
-
-INSTANTIATE_TEST_SUITE_P(BothOrders, ANMResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), endianName);
+INSTANTIATE_TEST_SUITE_P(BothOrders, ANMResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 }

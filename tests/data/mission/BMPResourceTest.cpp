@@ -3,6 +3,7 @@
 #include "data/mission/TagID.h"
 
 #include "tests/data/mission/PngReadBack.h"
+#include "tests/support/ByteOrderTest.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
@@ -343,10 +344,6 @@ TEST_P(BMPResourceTest, ContainerFilesTexturesAndGetVectorSkipsRawOnes) {
     EXPECT_EQ(textures[2]->getFullName(2), "cbmp_2");
 }
 
-std::string endianName(const testing::TestParamInfo<Buffer::Endian> &info) {
-    return info.param == Buffer::BIG ? "Big" : "Little";
-}
-
-INSTANTIATE_TEST_SUITE_P(BothOrders, BMPResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), endianName);
+INSTANTIATE_TEST_SUITE_P(BothOrders, BMPResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 }

@@ -2,6 +2,7 @@
 #include "data/mission/IFF.h"
 #include "data/mission/TagID.h"
 
+#include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
 #include "tests/support/SampleMission.h"
@@ -20,17 +21,6 @@ using Utilities::Buffer;
 
 namespace {
 
-std::string orderName(const testing::TestParamInfo<Buffer::Endian> &info) {
-    return info.param == Buffer::BIG ? "Big" : "Little";
-}
-
-Resource::ParseSettings settingsFor(Buffer::Endian endian) {
-    Resource::ParseSettings settings;
-    settings.isOppositeEndian = endian == Buffer::BIG;
-    settings.endian = endian;
-    return settings;
-}
-
 // The "Cdcs" header with a count, then recordBytes as they are.
 Bytes dcsPayload(Buffer::Endian endian, uint32_t count, const Bytes &recordBytes, uint32_t mark = tagID("Cdcs")) {
     return ByteWriter(endian).u32(mark).u32(0x12345678).u32(count).bytes(recordBytes).take();
@@ -42,7 +32,7 @@ protected:
         auto list = std::make_unique<DCSResource>();
         Buffer buffer(data.data(), data.size());
         list->setMemory(nullptr, &buffer);
-        parsed = list->parse(settingsFor(GetParam()));
+        parsed = list->parse(Support::settingsFor(GetParam()));
         return list;
     }
     bool parsed = false;
@@ -77,7 +67,7 @@ TEST_P(DCSResourceTest, Sizes) {
         EXPECT_EQ(list->getElements().size(), c.elements);
     }
     DCSResource withoutData;
-    EXPECT_FALSE(withoutData.parse(settingsFor(GetParam())));
+    EXPECT_FALSE(withoutData.parse(Support::settingsFor(GetParam())));
 }
 
 TEST_P(DCSResourceTest, EveryTruncationIsRejected) {
@@ -138,6 +128,6 @@ TEST_P(DCSResourceTest, SampleMissionHoldsAnElementList) {
     EXPECT_EQ(lists[0]->getElements().size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothOrders, DCSResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), orderName);
+INSTANTIATE_TEST_SUITE_P(BothOrders, DCSResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 }

@@ -1,6 +1,7 @@
 #include "data/mission/FontResource.h"
 #include "data/mission/IFF.h"
 
+#include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
 #include "tests/support/ScratchFolder.h"
@@ -243,10 +244,6 @@ TEST_P(FontResourceTest, ContainerExportsTextAndSheet) {
     EXPECT_EQ(readText(out.file("fnt_0.fnt")).substr(0, 17), "info face=\"fnt_7\"");
 }
 
-std::string orderName(const testing::TestParamInfo<Buffer::Endian> &info) {
-    return info.param == Buffer::BIG ? "Big" : "Little";
-}
-
-INSTANTIATE_TEST_SUITE_P(BothOrders, FontResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), orderName);
+INSTANTIATE_TEST_SUITE_P(BothOrders, FontResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 }

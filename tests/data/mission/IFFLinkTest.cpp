@@ -5,6 +5,7 @@
 #include "data/mission/TagID.h"
 #include "data/mission/TilResource.h"
 
+#include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
 #include "tests/support/SampleMission.h"
@@ -150,6 +151,6 @@ TEST_P(IFFLinkTest, OnlyTheFirstGridIsLinked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, IFFLinkTest, testing::Values(Buffer::LITTLE, Buffer::BIG),
-    [](const testing::TestParamInfo<Buffer::Endian> &info) { return std::string(info.param == Buffer::BIG ? "Big" : "Little"); });
+    Support::byteOrderName);
 
 }

@@ -1,5 +1,6 @@
 #include "data/mission/IFF.h"
 
+#include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
 #include "tests/support/SampleMission.h"
@@ -69,6 +70,6 @@ TEST_P(IFFMutationTest, BitFlippedSampleOpens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, IFFMutationTest, testing::Values(Buffer::LITTLE, Buffer::BIG),
-    [](const testing::TestParamInfo<Buffer::Endian> &info) { return std::string(info.param == Buffer::BIG ? "Big" : "Little"); });
+    Support::byteOrderName);
 
 }

@@ -1,6 +1,7 @@
 #include "data/mission/IFF.h"
 #include "data/mission/TagID.h"
 
+#include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
 #include "tests/support/ScratchFolder.h"
@@ -203,11 +204,7 @@ TEST_P(IFFOpenTest, ErrorNumberLeftFromEarlierFailuresIsNotReported) {
     EXPECT_EQ(printed, validLine());
 }
 
-std::string orderName(const testing::TestParamInfo<Buffer::Endian> &info) {
-    return info.param == Buffer::BIG ? "Big" : "Little";
-}
-
-INSTANTIATE_TEST_SUITE_P(BothOrders, IFFOpenTest, testing::Values(Buffer::LITTLE, Buffer::BIG), orderName);
+INSTANTIATE_TEST_SUITE_P(BothOrders, IFFOpenTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 TEST(IFFTest, SameResourcesFromEitherByteOrder) {
     Support::ScratchFolder scratch;

@@ -1,6 +1,7 @@
 #include "data/mission/IFF.h"
 #include "data/mission/MSICResource.h"
 
+#include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
 #include "tests/support/ScratchFolder.h"
@@ -136,10 +137,6 @@ TEST_P(MSICResourceTest, DuplicateKeepsTheAudio) {
     EXPECT_FALSE(scratch.exists("dry.wav"));
 }
 
-std::string orderName(const testing::TestParamInfo<Buffer::Endian> &info) {
-    return info.param == Buffer::BIG ? "Big" : "Little";
-}
-
-INSTANTIATE_TEST_SUITE_P(BothOrders, MSICResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), orderName);
+INSTANTIATE_TEST_SUITE_P(BothOrders, MSICResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 }

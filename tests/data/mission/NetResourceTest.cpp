@@ -2,6 +2,7 @@
 #include "data/mission/IFF.h"
 #include "data/mission/TagID.h"
 
+#include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
 #include "tests/support/SampleMission.h"
@@ -23,17 +24,6 @@ using Support::MissionFileBuilder;
 using Utilities::Buffer;
 
 namespace {
-
-std::string orderName(const testing::TestParamInfo<Buffer::Endian> &info) {
-    return info.param == Buffer::BIG ? "Big" : "Little";
-}
-
-Resource::ParseSettings settingsFor(Buffer::Endian endian) {
-    Resource::ParseSettings settings;
-    settings.isOppositeEndian = endian == Buffer::BIG;
-    settings.endian = endian;
-    return settings;
-}
 
 std::string readText(const std::string &path) {
     std::ifstream file(path);
@@ -92,7 +82,7 @@ protected:
         NetResource net;
         Buffer buffer(data.data(), data.size());
         net.setMemory(nullptr, &buffer);
-        EXPECT_EQ(net.parse(settingsFor(GetParam())), expected);
+        EXPECT_EQ(net.parse(Support::settingsFor(GetParam())), expected);
         return net;
     }
 };
@@ -184,7 +174,7 @@ TEST_P(NetResourceTest, RejectedPayloads) {
         EXPECT_TRUE(decode(c.data, false).getNodes().empty());
     }
     NetResource withoutData;
-    EXPECT_FALSE(withoutData.parse(settingsFor(GetParam())));
+    EXPECT_FALSE(withoutData.parse(Support::settingsFor(GetParam())));
 }
 
 TEST_P(NetResourceTest, MissingNodesThrowAndKeepThoseRead) {
@@ -193,7 +183,7 @@ TEST_P(NetResourceTest, MissingNodesThrowAndKeepThoseRead) {
     Buffer buffer(data.data(), data.size());
     net.setMemory(nullptr, &buffer);
     try {
-        net.parse(settingsFor(GetParam()));
+        net.parse(Support::settingsFor(GetParam()));
         ADD_FAILURE() << "no exception";
     } catch(const Buffer::BufferOutOfBounds &error) {
         EXPECT_NE(std::string(error.what()).find("getReader"), std::string::npos) << error.what();
@@ -206,7 +196,7 @@ TEST_P(NetResourceTest, HugeCountAllocatesOnlyWhatTheDataHolds) {
     NetResource big;
     Buffer buffer(data.data(), data.size());
     big.setMemory(nullptr, &buffer);
-    EXPECT_THROW(big.parse(settingsFor(GetParam())), Buffer::BufferOutOfBounds);
+    EXPECT_THROW(big.parse(Support::settingsFor(GetParam())), Buffer::BufferOutOfBounds);
     EXPECT_EQ(big.getNodes().size(), 1u);
     EXPECT_LE(big.getNodes().capacity(), 1u);
 }
@@ -218,7 +208,7 @@ TEST_P(NetResourceTest, EveryTruncationEndsCleanly) {
         Buffer buffer(data.data(), length);
         net.setMemory(nullptr, &buffer);
         try {
-            EXPECT_FALSE(net.parse(settingsFor(GetParam()))) << length;
+            EXPECT_FALSE(net.parse(Support::settingsFor(GetParam()))) << length;
         } catch(const Buffer::BufferOutOfBounds &) {
             EXPECT_EQ(net.getNodes().size(), (length - 16) / 12) << length;
         }
@@ -267,6 +257,6 @@ TEST_P(NetResourceTest, SampleMissionHoldsANodeMap) {
     EXPECT_EQ(maps[0]->getNodes().size(), 4u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothOrders, NetResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), orderName);
+INSTANTIATE_TEST_SUITE_P(BothOrders, NetResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 }

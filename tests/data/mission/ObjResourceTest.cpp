@@ -1,6 +1,7 @@
 #include "data/mission/IFF.h"
 #include "data/mission/ObjResource.h"
 #include "data/mission/TagID.h"
+#include "tests/support/ByteOrderTest.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/GltfValidator.h"
 #include "tests/support/MissionFileBuilder.h"
@@ -804,11 +805,7 @@ TEST_P(ObjResourceExportTest, OpenedFromAMissionFile) {
     EXPECT_TRUE(static_cast<ObjResource *>(copy.get())->getBones().empty());
 }
 
-auto endianName = [](const testing::TestParamInfo<Buffer::Endian> &info) {
-    return info.param == Buffer::BIG ? std::string("Big") : std::string("Little");
-};
-
-INSTANTIATE_TEST_SUITE_P(BothOrders, ObjResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), endianName);
-INSTANTIATE_TEST_SUITE_P(BothOrders, ObjResourceExportTest, testing::Values(Buffer::LITTLE, Buffer::BIG), endianName);
+INSTANTIATE_TEST_SUITE_P(BothOrders, ObjResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
+INSTANTIATE_TEST_SUITE_P(BothOrders, ObjResourceExportTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 }

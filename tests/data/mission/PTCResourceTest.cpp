@@ -4,6 +4,7 @@
 #include "data/mission/TilResource.h"
 #include "utilities/PixelFormatColor_R8G8B8.h"
 
+#include "tests/support/ByteOrderTest.h"
 #include "tests/support/GltfValidator.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
@@ -274,9 +275,6 @@ TEST_P(PTCResourceTest, OpensFromAMissionFile) {
     EXPECT_EQ(grids[0]->getCell(1, 1), 4u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothByteOrders, PTCResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG),
-                         [](const testing::TestParamInfo<Buffer::Endian> &info) {
-                             return info.param == Buffer::LITTLE ? "Little" : "Big";
-                         });
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, PTCResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 }

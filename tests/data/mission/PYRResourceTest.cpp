@@ -2,6 +2,7 @@
 #include "data/mission/TagID.h"
 
 #include "tests/data/mission/PngReadBack.h"
+#include "tests/support/ByteOrderTest.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -313,10 +314,6 @@ TEST_P(PYRResourceTest, DuplicateOutlivesItsSource) {
     EXPECT_EQ(out.listFiles(), (std::vector<std::string>{"copy 7.png"}));
 }
 
-std::string endianName(const testing::TestParamInfo<Buffer::Endian> &info) {
-    return info.param == Buffer::BIG ? "Big" : "Little";
-}
-
-INSTANTIATE_TEST_SUITE_P(BothOrders, PYRResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), endianName);
+INSTANTIATE_TEST_SUITE_P(BothOrders, PYRResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 }

@@ -1,6 +1,7 @@
 #include "data/mission/IFF.h"
 #include "data/mission/SNDSResource.h"
 
+#include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
 #include "tests/support/ScratchFolder.h"
@@ -113,10 +114,6 @@ TEST_P(SNDSResourceTest, ContainerDecodesAndKeepsAShortOneRaw) {
     EXPECT_TRUE(Support::isWaveFile(out.read("snds_0.wav"), {1, 22050, 8, 6, counting(6)}));
 }
 
-std::string orderName(const testing::TestParamInfo<Buffer::Endian> &info) {
-    return info.param == Buffer::BIG ? "Big" : "Little";
-}
-
-INSTANTIATE_TEST_SUITE_P(BothOrders, SNDSResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), orderName);
+INSTANTIATE_TEST_SUITE_P(BothOrders, SNDSResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 }

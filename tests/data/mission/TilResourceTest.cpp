@@ -3,6 +3,7 @@
 #include "data/mission/TilResource.h"
 #include "utilities/ModelBuilder.h"
 
+#include "tests/support/ByteOrderTest.h"
 #include "tests/support/GltfValidator.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
@@ -425,9 +426,6 @@ TEST_P(TilResourceTest, OpensFromAMissionFile) {
     EXPECT_TRUE(TilResource::getVector(empty).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(BothByteOrders, TilResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG),
-                         [](const testing::TestParamInfo<Buffer::Endian> &info) {
-                             return info.param == Buffer::LITTLE ? "Little" : "Big";
-                         });
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, TilResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 }

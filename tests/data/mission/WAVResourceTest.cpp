@@ -1,6 +1,7 @@
 #include "data/mission/IFF.h"
 #include "data/mission/WAVResource.h"
 
+#include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
 #include "tests/support/ScratchFolder.h"
@@ -203,10 +204,6 @@ TEST_P(WAVResourceTest, MissionFileResourceExportsAsWav) {
     EXPECT_TRUE(Support::isWaveFile(scratch.read("wav_0.wav"), {1, 22050, 8, 30, counting(30)}));
 }
 
-std::string orderName(const testing::TestParamInfo<Buffer::Endian> &info) {
-    return info.param == Buffer::BIG ? "Big" : "Little";
-}
-
-INSTANTIATE_TEST_SUITE_P(BothOrders, WAVResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), orderName);
+INSTANTIATE_TEST_SUITE_P(BothOrders, WAVResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 }
