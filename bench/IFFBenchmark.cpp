@@ -143,17 +143,21 @@ void BM_IFFOpen(benchmark::State &state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size));
 }
 
-BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IFFOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Times on a shared machine vary by a tenth from run to run: the ratio is
+// taken between the medians of five repetitions.
+BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IFFOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Keeps each run's time so that the ratios can be printed at the end.
+// Keeps each benchmark's median time so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
 
     void ReportRuns(const std::vector<Run> &runs) override {
-        for(const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for(const Run &run : runs) {
+            if(run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
