@@ -1,9 +1,13 @@
 #include "MissionFileBuilder.h"
 
+#include "OutputCapture.h"
+
+#include "data/mission/IFF.h"
 #include "data/mission/TagID.h"
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 
 namespace Support {
 
@@ -84,6 +88,11 @@ bool saveBytes(const std::string &path, const Bytes &bytes) {
         return false;
     out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+void openQuietly(Data::Mission::IFF &container, const std::string &path) {
+    OutputCapture quiet(std::cout);
+    container.open(path.c_str());
 }
 
 }

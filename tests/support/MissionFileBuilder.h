@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace Data::Mission {
+class IFF;
+}
+
 namespace Support {
 
 // Builds a mission file in memory, chunk by chunk, in either byte order:
@@ -66,6 +70,10 @@ private:
 
 // Writes bytes to path; false when the file cannot be written.
 bool saveBytes(const std::string &path, const Bytes &bytes);
+
+// Opens the mission file at path into container, keeping what the opening
+// prints on standard output away from the test's own output.
+void openQuietly(Data::Mission::IFF &container, const std::string &path);
 
 }
 

@@ -6,7 +6,6 @@
 
 #include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
-#include "tests/support/OutputCapture.h"
 #include "tests/support/SampleMission.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -291,10 +290,7 @@ TEST_P(ACTResourceTest, BothActorTagsAreFiledUnderCactInFileOrder) {
     std::string path = scratch.file("actors.mis");
     ASSERT_TRUE(file.save(path));
     IFF container;
-    {
-        Support::OutputCapture quiet(std::cout);
-        container.open(path.c_str());
-    }
+    Support::openQuietly(container, path);
     EXPECT_TRUE(container.getResources(tagID("Csac")).empty());
     std::vector<ACTResource *> actors = ACTResource::getVector(container);
     ASSERT_EQ(actors.size(), 3u);
@@ -314,10 +310,7 @@ TEST_P(ACTResourceTest, SampleMissionHoldsAPropAndAnUnknownActor) {
     std::string path = scratch.file("sample.mis");
     ASSERT_TRUE(Support::saveBytes(path, Support::makeSampleMission(GetParam())));
     IFF container;
-    {
-        Support::OutputCapture quiet(std::cout);
-        container.open(path.c_str());
-    }
+    Support::openQuietly(container, path);
     std::vector<ACTResource *> actors = ACTResource::getVector(container);
     ASSERT_EQ(actors.size(), 2u);
     ASSERT_NE(dynamic_cast<Data::Mission::ACT::Prop *>(actors[0]), nullptr);

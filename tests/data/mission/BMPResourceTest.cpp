@@ -6,7 +6,6 @@
 #include "tests/support/ByteOrderTest.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/MissionFileBuilder.h"
-#include "tests/support/OutputCapture.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -327,10 +326,7 @@ TEST_P(BMPResourceTest, ContainerFilesTexturesAndGetVectorSkipsRawOnes) {
     Support::ScratchFolder scratch;
     ASSERT_TRUE(file.save(scratch.file("a.mis")));
     Data::Mission::IFF container;
-    {
-        Support::OutputCapture quiet(std::cout);
-        container.open(scratch.file("a.mis").c_str());
-    }
+    Support::openQuietly(container, scratch.file("a.mis"));
     EXPECT_EQ(container.getResources(tagID("Cbmp")).size(), 3u);
     std::vector<BMPResource *> textures = BMPResource::getVector(container);
     // The texture kept raw leaves a null entry, so positions match the indexes within the tag.

@@ -4,7 +4,6 @@
 
 #include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
-#include "tests/support/OutputCapture.h"
 #include "tests/support/SampleMission.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -98,10 +97,7 @@ TEST_P(DCSResourceTest, DecodedThroughTheContainerAndExportsNothing) {
     std::string path = scratch.file("dcs.mis");
     ASSERT_TRUE(file.save(path));
     IFF container;
-    {
-        Support::OutputCapture quiet(std::cout);
-        container.open(path.c_str());
-    }
+    Support::openQuietly(container, path);
     std::vector<DCSResource *> lists = DCSResource::getVector(container);
     ASSERT_EQ(lists.size(), 1u);
     ASSERT_NE(lists[0], nullptr);
@@ -118,10 +114,7 @@ TEST_P(DCSResourceTest, SampleMissionHoldsAnElementList) {
     std::string path = scratch.file("sample.mis");
     ASSERT_TRUE(Support::saveBytes(path, Support::makeSampleMission(GetParam())));
     IFF container;
-    {
-        Support::OutputCapture quiet(std::cout);
-        container.open(path.c_str());
-    }
+    Support::openQuietly(container, path);
     std::vector<DCSResource *> lists = DCSResource::getVector(container);
     ASSERT_EQ(lists.size(), 1u);
     ASSERT_NE(lists[0], nullptr);

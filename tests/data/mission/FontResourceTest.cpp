@@ -3,7 +3,6 @@
 
 #include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
-#include "tests/support/OutputCapture.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -231,10 +230,7 @@ TEST_P(FontResourceTest, ContainerExportsTextAndSheet) {
     file.ctrl().resource(tagID("Cfnt"), 7, payload({{GLYPH_A}})).fill();
     ASSERT_TRUE(file.save(scratch.file("test.mis")));
     IFF container;
-    {
-        Support::OutputCapture quiet(std::cout);
-        container.open(scratch.file("test.mis").c_str());
-    }
+    Support::openQuietly(container, scratch.file("test.mis"));
     std::vector<FontResource *> fonts = FontResource::getVector(container);
     ASSERT_EQ(fonts.size(), 1u);
     ASSERT_NE(fonts[0], nullptr);

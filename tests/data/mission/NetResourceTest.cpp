@@ -4,7 +4,6 @@
 
 #include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
-#include "tests/support/OutputCapture.h"
 #include "tests/support/SampleMission.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -232,10 +231,7 @@ TEST_P(NetResourceTest, DecodedThroughTheContainer) {
     std::string path = scratch.file("net.mis");
     ASSERT_TRUE(file.save(path));
     IFF container;
-    {
-        Support::OutputCapture quiet(std::cout);
-        container.open(path.c_str());
-    }
+    Support::openQuietly(container, path);
     std::vector<NetResource *> maps = NetResource::getVector(container);
     ASSERT_EQ(maps.size(), 1u);
     ASSERT_NE(maps[0], nullptr);
@@ -247,10 +243,7 @@ TEST_P(NetResourceTest, SampleMissionHoldsANodeMap) {
     std::string path = scratch.file("sample.mis");
     ASSERT_TRUE(Support::saveBytes(path, Support::makeSampleMission(GetParam())));
     IFF container;
-    {
-        Support::OutputCapture quiet(std::cout);
-        container.open(path.c_str());
-    }
+    Support::openQuietly(container, path);
     std::vector<NetResource *> maps = NetResource::getVector(container);
     ASSERT_EQ(maps.size(), 1u);
     ASSERT_NE(maps[0], nullptr);

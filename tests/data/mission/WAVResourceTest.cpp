@@ -3,7 +3,6 @@
 
 #include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
-#include "tests/support/OutputCapture.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WaveFileCheck.h"
 
@@ -192,10 +191,7 @@ TEST_P(WAVResourceTest, MissionFileResourceExportsAsWav) {
     file.ctrl().resource(Data::Mission::tagID("Cwav"), 3, waveFile(1, 22050, 8, counting(30))).fill();
     ASSERT_TRUE(file.save(scratch.file("test.mis")));
     IFF container;
-    {
-        Support::OutputCapture quiet(std::cout);
-        container.open(scratch.file("test.mis").c_str());
-    }
+    Support::openQuietly(container, scratch.file("test.mis"));
     std::vector<WAVResource *> sounds = WAVResource::getVector(container);
     ASSERT_EQ(sounds.size(), 1u);
     ASSERT_NE(sounds[0], nullptr);
