@@ -69,9 +69,9 @@ const PrototypeTable &fileTypeList() {
         list[tagID("Cpyr")] = std::make_unique<PYRResource>();
 
         // Fonts, sounds and music. The music ("MSIC") is made by the container itself.
-        list[FontResource::IDENTIFIER_TAG] = std::make_unique<FontResource>();
-        list[WAVResource::IDENTIFIER_TAG] = std::make_unique<WAVResource>();
-        list[SNDSResource::IDENTIFIER_TAG] = std::make_unique<SNDSResource>();
+        list[tagID("Cfnt")] = std::make_unique<FontResource>();
+        list[tagID("Cwav")] = std::make_unique<WAVResource>();
+        list[tagID("snds")] = std::make_unique<SNDSResource>();
 
         // Actors, navigation node maps, element lists. Both actor tags pick
         // their kind from the data; what they make is filed under "Cact".
