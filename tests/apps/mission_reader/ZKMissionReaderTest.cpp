@@ -1,6 +1,7 @@
 #include "data/mission/TagID.h"
 
 #include "tests/support/MissionFileBuilder.h"
+#include "tests/support/SampleMission.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,20 @@ TEST_F(ZKMissionReaderTest, OutputFolderAndLongerDashArguments) {
     EXPECT_EQ(outcome.out, valid("a.mis"));
     EXPECT_TRUE(work.exists("raw/shd_0.shd"));
     EXPECT_FALSE(work.exists("output/shd_0.shd"));
+}
+
+TEST_F(ZKMissionReaderTest, SwitchesReachOnlyTheExportsAfterThem) {
+    MissionFileBuilder textured;
+    textured.ctrl().resource(tagID("Cbmp"), 1, Support::samplePaletteTexture(textured));
+    ASSERT_TRUE(textured.save(work.file("t.mis")));
+
+    Outcome dry = run("--dry -i t.mis -d");
+    EXPECT_EQ(dry.out, valid("t.mis"));
+    EXPECT_FALSE(work.exists("output/cbmp_0.png"));
+
+    Outcome written = run("-i t.mis -d --dry");
+    EXPECT_EQ(written.out, valid("t.mis"));
+    EXPECT_TRUE(work.exists("output/cbmp_0.png"));
 }
 
 TEST_F(ZKMissionReaderTest, ThirdInputEndsTheScan) {
