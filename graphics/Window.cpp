@@ -1,6 +1,8 @@
 #include "graphics/Window.h"
 
 #include "graphics/Camera.h"
+#include "graphics/Environment.h"
+#include "graphics/sdl2/gles2/Window.h"
 
 #include <algorithm>
 
@@ -9,6 +11,12 @@ namespace Graphics {
 Window::Window(Environment &environment)
     : environment(&environment), title("WINDOW TITLE NOT SET"), position(0, 0), dimensions(320, 200),
       windowMode(WITHOUT_BORDER) {}
+
+Window *Window::alloc(Environment &environment) {
+    if (environment.getEnvironmentIdentifier() != Environment::IDENTIFIER)
+        return nullptr;
+    return new SDL2::GLES2::Window(environment);
+}
 
 Window::~Window() {
     for (Camera *camera : cameras)

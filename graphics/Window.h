@@ -31,6 +31,10 @@ public:
     static constexpr unsigned WITHOUT_BORDER = 1;
     static constexpr unsigned WITH_BORDER = 2;
 
+    // A new window of the environment's back end (owned by the caller until
+    // it attaches), or null for an environment of another back end.
+    static Window *alloc(Environment &environment);
+
     Window(const Window &) = delete;
     Window &operator=(const Window &) = delete;
     // Deletes every camera, in list order.

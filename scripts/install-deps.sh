@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libqoi-dev
     libsdl2-dev
-    libgl-dev libgl1-mesa-dri xvfb xauth
+    libgl-dev libgles-dev libgl1-mesa-dri xvfb xauth xdotool
 )
 
 missing=()

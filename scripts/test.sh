@@ -18,4 +18,7 @@ fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 \
     -DZK_SANITIZE=ON -DBUILD_TESTING=ON -DZK_BENCHMARKS=ON
 cmake --build build -j "$(nproc)"
+# x11 makes a missing display fail instead of falling back to offscreen; the
+# shader cache can pass a compile that the current context would reject.
+export SDL_VIDEODRIVER=x11 MESA_SHADER_CACHE_DISABLE=true
 xvfb-run -a ctest --test-dir build --output-on-failure -j "$(nproc)"

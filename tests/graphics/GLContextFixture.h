@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_opengl.h>
+#include <GLES2/gl2.h>
 
 #include <dlfcn.h>
 #include <link.h>

@@ -4,7 +4,7 @@
 #include "graphics/sdl2/gles2/Internal/Extensions.h"
 #include "graphics/sdl2/gles2/Internal/GLErrors.h"
 
-#include <SDL_opengl.h>
+#include <GLES2/gl2.h>
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
 #ifndef GRAPHICS_SDL2_GLES2_INTERNAL_PROGRAM_H
 #define GRAPHICS_SDL2_GLES2_INTERNAL_PROGRAM_H
 
-#include <SDL_opengl.h>
+#include <GLES2/gl2.h>
 
 #include <string>
 

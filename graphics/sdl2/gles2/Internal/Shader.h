@@ -1,7 +1,7 @@
 #ifndef GRAPHICS_SDL2_GLES2_INTERNAL_SHADER_H
 #define GRAPHICS_SDL2_GLES2_INTERNAL_SHADER_H
 
-#include <SDL_opengl.h>
+#include <GLES2/gl2.h>
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #ifndef GRAPHICS_SDL2_GLES2_INTERNAL_TEXTURE_2D_H
 #define GRAPHICS_SDL2_GLES2_INTERNAL_TEXTURE_2D_H
 
-#include <SDL_opengl.h>
+#include <GLES2/gl2.h>
 
 namespace Graphics::SDL2::GLES2::Internal {
 

@@ -1,0 +1,16 @@
+#ifndef GRAPHICS_SDL2_GLES2_INTERNAL_MORPH_MODEL_DRAW_H
+#define GRAPHICS_SDL2_GLES2_INTERNAL_MORPH_MODEL_DRAW_H
+
+#include "graphics/sdl2/gles2/Internal/StaticModelDraw.h"
+
+namespace Graphics::SDL2::GLES2::Internal {
+
+// FIXME: skeleton only; the renderer of morphing models is being built.
+class MorphModelDraw : public StaticModelDraw {
+public:
+    MorphModelDraw() = default;
+};
+
+}
+
+#endif // GRAPHICS_SDL2_GLES2_INTERNAL_MORPH_MODEL_DRAW_H

@@ -1,0 +1,4 @@
+#include "graphics/sdl2/gles2/Internal/SkeletalModelDraw.h"
+
+namespace Graphics::SDL2::GLES2::Internal {
+}
