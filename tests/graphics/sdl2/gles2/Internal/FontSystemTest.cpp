@@ -78,6 +78,7 @@ TEST_F(FontSystemTest, TextureSidesArePowersOfTwoCoveringTheSheet) {
         unsigned width, height;
         uint32_t textureWidth, textureHeight;
     };
+    // The last sheet gives a texture of one-byte rows, which must be read unpadded.
     const SheetCase cases[] = {{100, 40, 128, 64}, {8, 8, 8, 8}, {4, 3, 4, 4}, {0, 0, 1, 1}, {0, 2, 1, 2}};
     std::vector<std::unique_ptr<Data::Mission::FontResource>> resources;
     std::vector<Data::Mission::FontResource *> list;
