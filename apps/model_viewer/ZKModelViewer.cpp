@@ -2,6 +2,7 @@
 // turning and animated. Releasing any key steps to the next model; releasing
 // the "ACTION" key exports the model on screen and, the first time, every
 // texture of the mission.
+#include "apps/common/KeyPrompts.h"
 #include "controls/StandardInputSet.h"
 #include "controls/System.h"
 #include "data/Manager.h"
@@ -336,11 +337,12 @@ void showNotice(Run &run) {
     }
 }
 
-// FIXME: the key prompts are being built; until then a missing or invalid
-// binding file is only rewritten.
+// Reads the key bindings, or asks for them and writes them; a mission
+// without models has nothing to use keys on, so nothing is asked then.
 void bindKeys(Run &run) {
-    if(run.input->readBindingFile() < Controls::System::READ_DONE)
-        run.input->writeBindingFile();
+    Apps::Common::KeyPromptOptions prompts = Apps::Common::KeyPromptOptions::forModelViewer();
+    prompts.askForKeys = !run.models.empty();
+    Apps::Common::KeyPrompts::setUpKeyBindings(*run.input, *run.environment, *run.text, prompts);
 }
 
 void placeFirstModel(const Options &options, Run &run) {
