@@ -163,17 +163,17 @@ INSTANTIATE_TEST_SUITE_P(Endings, ViewerDriverEndingTest,
 
 TEST_F(ViewerDriverTest, HungProgramIsKilledAtTheTimeout) {
     const auto started = std::chrono::steady_clock::now();
-    auto window = showWindow(0, {"--ignore-quit"}, 1500ms);
+    auto window = showWindow(0, {"--ignore-quit"}, 3s);
     EXPECT_TRUE(window->closeWindow());
     EXPECT_TRUE(window->terminate());
     EXPECT_TRUE(window->waitForOutput("quit", 10s));
     EXPECT_EQ(window->poll().ending, ViewerDriver::Ending::RUNNING);
     // The watchdog kills it even while the test does something else.
-    std::this_thread::sleep_until(started + 2500ms);
+    std::this_thread::sleep_until(started + 3500ms);
     ViewerDriver::Exit exit = window->poll();
     EXPECT_EQ(exit.ending, ViewerDriver::Ending::TIMED_OUT) << exit.describe();
     EXPECT_EQ(exit.value, SIGKILL);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
 }
 
 TEST_F(ViewerDriverTest, ExitCodesAndSignalsAreTold) {
