@@ -1,0 +1,436 @@
+#include "ModelViewerFixture.h"
+
+#include "tests/data/mission/PngReadBack.h"
+#include "tests/support/GltfValidator.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+using Support::ScreenImage;
+using Support::ViewerDriver;
+using namespace ModelViewerTest;
+
+namespace {
+
+const std::vector<std::string> USAGE = {
+    "These are the graphics settings",
+    " --width NUMBER This is the width of the screen.",
+    " --height NUMBER This is the height of the screen.",
+    "These are the autoloader commands",
+    " -w means load from ./Data/Platform/Windows",
+    " -m means load from ./Data/Platform/Macintosh",
+    " -p means load from ./Data/Platform/Playstation",
+    " --id VALID_ID means which mission ID to load from. Type in an invalid id to get a listing of valid IDs.",
+    " --load-all If you like high loading times use this. This tells the mission manager to load every single map.",
+    " --platform-all This tells the mission manager to attempt to load from all three platforms for the given --id. "
+    "If --load-all is also present on the command line then the program will load all the levels.",
+    "These are for loading more specific maps",
+    " --global is the path to the global file which every map uses.",
+    " --path is the path to the mission file which contains the rest of the data like the map.",
+};
+
+const std::vector<std::string> MAP_ID_LISTING = {
+    "Printing all map IDs", " griffith_park", " zuma_beach", " la_brea_tar_pits", " venice_beach",
+    " hells_gate_prison", " studio_city", " lax_spaceport", " lax_spaceport_part_2", " long_beach",
+    " pa_urban_jungle", " pa_venice_beach", " pa_hollywood_keys", " pa_proving_ground", " pa_bug_hunt",
+    " pa_la_centina",
+};
+
+// What the generated default mission holds, and so what an export writes.
+constexpr unsigned TEXTURE_COUNT = 9;
+constexpr unsigned MODEL_COUNT = 3;
+
+// Time for a step's cooldown to run out, with room for a loaded machine.
+constexpr auto AFTER_COOLDOWN = 700ms;
+
+bool isBackground(const ScreenImage::Pixel &pixel) { return pixel.red < 16 && pixel.green < 16 && pixel.blue < 16; }
+
+// The pixels of the rectangle that something was drawn on.
+unsigned countDrawn(const ScreenImage &image, unsigned left, unsigned top, unsigned right, unsigned bottom) {
+    unsigned drawn = 0;
+    for(unsigned y = top; y < bottom; y++) {
+        for(unsigned x = left; x < right; x++)
+            drawn += isBackground(image.at(x, y)) ? 0 : 1;
+    }
+    return drawn;
+}
+
+bool isMagenta(const ScreenImage::Pixel &pixel) { return pixel.red > 128 && pixel.green < 64 && pixel.blue > 128; }
+
+unsigned countMagenta(const ScreenImage &image, unsigned top, unsigned bottom) {
+    unsigned magenta = 0;
+    for(unsigned y = top; y < bottom; y++) {
+        for(unsigned x = 0; x < image.width; x++)
+            magenta += isMagenta(image.at(x, y)) ? 1 : 0;
+    }
+    return magenta;
+}
+
+// The middle of the window, where the models stand, away from the overlay lines.
+unsigned countDrawnInMiddle(const ScreenImage &image) {
+    return countDrawn(image, image.width / 4, image.height / 4, image.width * 3 / 4, image.height * 3 / 4);
+}
+
+// The key name the key-binding file gives an input of "Player 1"; empty
+// when the file or the input is missing, "null" when the set is null.
+std::string boundKey(const std::string &path, const std::string &input) {
+    std::ifstream file(path);
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    if(!Json::parseFromStream(builder, file, &root, &errors))
+        return "";
+    const Json::Value &set = root["ZarnockControl"]["InputSets"]["Player 1"];
+    if(set.isNull())
+        return "null";
+    return set[input]["key"].asString();
+}
+
+std::string modelFile(unsigned model, const char *extension) {
+    return "cobj_" + std::to_string(model) + extension;
+}
+
+class ZKModelViewerTest : public ModelViewerFixture {
+protected:
+    // Runs the viewer to its end without a window in between.
+    ViewerDriver::Exit runToEnd(const std::vector<std::string> &arguments, std::vector<std::string> &out,
+                                std::vector<std::string> &err,
+                                std::vector<std::pair<std::string, std::string>> environment = {}) {
+        auto viewer = launch(arguments, std::move(environment), 15s);
+        const ViewerDriver::Exit exit = viewer->wait();
+        out = viewer->outputLines();
+        err = viewer->errorLines();
+        return exit;
+    }
+
+    // A capture of the window once it shows its first frames.
+    static ScreenImage captureDrawn(ViewerDriver &viewer) {
+        ScreenImage image;
+        ViewerDriver::waitFor(
+            [&] {
+                image = viewer.captureWindow();
+                return !image.empty() && countDrawnInMiddle(image) > 0;
+            },
+            5s);
+        return image;
+    }
+
+    std::vector<std::string> exportedFiles() const {
+        std::vector<std::string> files;
+        for(const std::string &name : listFolder(work.file("out")))
+            files.push_back(name);
+        return files;
+    }
+
+    static std::vector<std::string> listFolder(const std::string &folder) {
+        std::vector<std::string> names;
+        FILE *pipe = popen(("ls -1 " + folder).c_str(), "r");
+        if(pipe == nullptr)
+            return names;
+        char line[512];
+        while(std::fgets(line, sizeof(line), pipe) != nullptr) {
+            std::string name = line;
+            if(!name.empty() && name.back() == '\n')
+                name.pop_back();
+            names.push_back(name);
+        }
+        pclose(pipe);
+        return names;
+    }
+
+    // Releases "a" and waits until the model export of that release is there.
+    bool exportAndWaitFor(ViewerDriver &viewer, const std::string &file) {
+        if(!viewer.keyTap("a"))
+            return false;
+        return ViewerDriver::waitFor([&] { return work.exists("out/" + file); }, 5s);
+    }
+
+    void emptyExportFolder() { ASSERT_EQ(std::system(("rm -f " + work.file("out") + "/*").c_str()), 0); }
+};
+
+TEST_F(ZKModelViewerTest, UsageTextForHelpAndForEveryUnknownArgument) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"}, {"-h"}, {"--helpme"}, {"--load-all"}, {"--platform-all"}, {"-x"}, {"stray"},
+        // "-width" begins with "-w" (the Windows platform); "800" then matches nothing.
+        {"-width", "800"},
+        {"--width", "800", "-z"},
+    };
+    for(const std::vector<std::string> &arguments : cases) {
+        std::vector<std::string> out, err;
+        const ViewerDriver::Exit exit = runToEnd(arguments, out, err);
+        EXPECT_TRUE(exit.exitedWith(0)) << arguments[0] << ": " << exit.describe();
+        EXPECT_EQ(out, USAGE) << arguments[0];
+        EXPECT_TRUE(err.empty()) << arguments[0] << ": " << joined(err);
+    }
+}
+
+TEST_F(ZKModelViewerTest, UnknownMissionIdListsTheMapIds) {
+    // A value option takes the next argument whatever it looks like.
+    const std::vector<std::vector<std::string>> cases = {{"--id", "nowhere"}, {"--id", "-h"}, {"-m", "--id", "GLOBAL"}};
+    for(const std::vector<std::string> &arguments : cases) {
+        std::vector<std::string> out, err;
+        const ViewerDriver::Exit exit = runToEnd(arguments, out, err);
+        EXPECT_TRUE(exit.exitedWith(-1)) << arguments[1] << ": " << exit.describe();
+        EXPECT_EQ(out, MAP_ID_LISTING) << arguments[1];
+    }
+}
+
+TEST_F(ZKModelViewerTest, GlobalAsTheMissionGivesTooFewContainers) {
+    std::vector<std::string> out, err;
+    const ViewerDriver::Exit exit = runToEnd({"--id", "global"}, out, err);
+    EXPECT_TRUE(exit.exitedWith(-3)) << exit.describe();
+    // Only the container's own line about the file it read; no window was started.
+    ASSERT_EQ(out.size(), 1u) << joined(out);
+    EXPECT_NE(out[0].find("GlblData"), std::string::npos) << out[0];
+    EXPECT_TRUE(err.empty()) << joined(err);
+}
+
+TEST_F(ZKModelViewerTest, NumberOptionThatIsNoNumberStopsWithOneLine) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{"--width", "wide"}, "--width"},
+        {{"--height", "99999999999"}, "--height"},
+        {{"--start", "first"}, "--start"},
+        {{"--start", "-3000000000"}, "--start"},
+    };
+    for(const Case &c : cases) {
+        std::vector<std::string> out, err;
+        const ViewerDriver::Exit exit = runToEnd(c.arguments, out, err);
+        EXPECT_TRUE(exit.exitedWith(1)) << c.arguments[1] << ": " << exit.describe();
+        EXPECT_TRUE(out.empty()) << joined(out);
+        ASSERT_EQ(err.size(), 1u) << joined(err);
+        EXPECT_EQ(err[0], "ZKModelViewer: stopped by an error: the value \"" + c.arguments[1] + "\" of " + c.named +
+                              " is not a number that fits an int");
+    }
+}
+
+TEST_F(ZKModelViewerTest, WindowThatCannotBeAttachedEndsWithMinus40) {
+    std::vector<std::string> out, err;
+    // The dummy video driver has no GL: the window cannot be made.
+    const ViewerDriver::Exit exit = runToEnd({}, out, err, {{"SDL_VIDEODRIVER", "dummy"}});
+    EXPECT_TRUE(exit.exitedWith(-40)) << exit.describe() << "\n" << joined(err);
+    ASSERT_GE(out.size(), 3u) << joined(out);
+    EXPECT_EQ(out[2], "Graphics::Environment::initSystem() loaded!");
+    EXPECT_NE(joined(out).find("SDL_CreateWindow ERROR: "), std::string::npos) << joined(out);
+}
+
+TEST_F(ZKModelViewerTest, StartsWithTheDefaultsAndShowsTheFirstModelTurning) {
+    auto viewer = show({});
+    ViewerDriver::Geometry geometry;
+    ASSERT_TRUE(viewer->getGeometry(geometry));
+    EXPECT_EQ(geometry.width, 640u);
+    EXPECT_EQ(geometry.height, 480u);
+
+    const ScreenImage first = captureDrawn(*viewer);
+    ASSERT_EQ(first.width, 640u);
+    // The model in the middle, the background at the corners but the top-left
+    // one, where the overlay prints the index.
+    EXPECT_GT(countDrawnInMiddle(first), 640u * 480u / 40) << "too little of the model in the middle";
+    for(const auto &corner : {std::make_pair(639u, 0u), std::make_pair(0u, 479u), std::make_pair(639u, 479u)})
+        EXPECT_TRUE(isBackground(first.at(corner.first, corner.second))) << corner.first << ", " << corner.second;
+    EXPECT_GT(countDrawn(first, 0, 0, 120, 16), 10u) << "no \"index = 0\" line";
+    // Without an export folder there is no line about the export key.
+    EXPECT_EQ(countMagenta(first, 16, 32), 0u);
+
+    // A third of a second later the model has turned.
+    std::this_thread::sleep_for(300ms);
+    const ScreenImage later = viewer->captureWindow();
+    EXPECT_NE(first.rgb, later.rgb);
+    closeAndExpectCleanEnd(*viewer);
+
+    const std::vector<std::string> out = viewer->outputLines();
+    ASSERT_GE(out.size(), 4u) << joined(out);
+    EXPECT_NE(out[0].find("GlblData"), std::string::npos) << out[0];
+    EXPECT_NE(out[1].find("ConFt"), std::string::npos) << out[1];
+    EXPECT_EQ(out[2], "Graphics::Environment::initSystem() loaded!");
+    EXPECT_EQ(out[3].rfind("OpenGL version is ", 0), 0u) << out[3];
+    EXPECT_TRUE(viewer->errorLines().empty()) << joined(viewer->errorLines());
+}
+
+TEST_F(ZKModelViewerTest, ExportFolderShowsTheExportLine) {
+    auto viewer = show({"--model-path", "out", "--width", "320", "--height", "240"});
+    const ScreenImage image = captureDrawn(*viewer);
+    ASSERT_EQ(image.width, 320u);
+    EXPECT_GT(countMagenta(image, 16, 32), 10u) << "no line about the export key";
+    closeAndExpectCleanEnd(*viewer);
+}
+
+// Each release of "a" exports the model on screen and then steps to the next
+// one, wrapping to 0; the first export also writes every texture.
+TEST_F(ZKModelViewerTest, ActionExportsTexturesOnceAndTheModelOnScreen) {
+    auto viewer = show({"--model-path", "out"});
+
+    ASSERT_TRUE(exportAndWaitFor(*viewer, modelFile(0, ".gltf")));
+    std::this_thread::sleep_for(AFTER_COOLDOWN);
+    std::vector<std::string> expected;
+    for(unsigned texture = 0; texture < TEXTURE_COUNT; texture++) {
+        const std::string name = "cbmp_" + std::to_string(texture) + ".png";
+        const Support::PngPixels png = Support::readPng(work.file("out/" + name));
+        EXPECT_TRUE(png.read) << name;
+        EXPECT_EQ(png.width, 256u) << name;
+        EXPECT_EQ(png.height, 256u) << name;
+    }
+    EXPECT_VALID_GLTF(work.file("out/" + modelFile(0, ".gltf")));
+    // The textures go aside, so that the next exports show what they write.
+    Support::ScratchFolder textures;
+    ASSERT_EQ(std::system(("mv " + work.file("out") + "/cbmp_* " + textures.path()).c_str()), 0);
+
+    for(unsigned step = 1; step <= MODEL_COUNT; step++) {
+        const unsigned model = step % MODEL_COUNT;
+        emptyExportFolder();
+        ASSERT_TRUE(exportAndWaitFor(*viewer, modelFile(model, ".gltf"))) << "model " << model;
+        std::this_thread::sleep_for(AFTER_COOLDOWN);
+        EXPECT_EQ(exportedFiles(), (std::vector<std::string>{modelFile(model, ".bin"), modelFile(model, ".gltf")}));
+        ASSERT_EQ(std::system(("cp " + textures.path() + "* " + work.file("out")).c_str()), 0);
+        EXPECT_VALID_GLTF(work.file("out/" + modelFile(model, ".gltf")));
+    }
+    closeAndExpectCleanEnd(*viewer);
+}
+
+TEST_F(ZKModelViewerTest, WithoutExportFolderExportsGoToTheWorkingFolder) {
+    auto viewer = show({});
+    ASSERT_TRUE(viewer->keyTap("a"));
+    EXPECT_TRUE(ViewerDriver::waitFor([&] { return work.exists(modelFile(0, ".gltf")); }, 5s));
+    closeAndExpectCleanEnd(*viewer);
+    EXPECT_TRUE(work.exists("cbmp_0.png"));
+    EXPECT_TRUE(work.exists("cbmp_" + std::to_string(TEXTURE_COUNT - 1) + ".png"));
+    EXPECT_TRUE(work.exists(modelFile(0, ".bin")));
+    EXPECT_TRUE(exportedFiles().empty());
+}
+
+// An unbound key steps nothing; releases of a bound key during the cooldown
+// give one step once it has run out.
+TEST_F(ZKModelViewerTest, ReleasesDuringTheCooldownGiveOneStep) {
+    auto viewer = show({"--model-path", "out"});
+    ASSERT_TRUE(viewer->keyTap("z"));
+    std::this_thread::sleep_for(AFTER_COOLDOWN);
+    // Three quick releases: the first steps to 1 at once, the other two wait
+    // for the cooldown and step once, to 2.
+    ASSERT_TRUE(viewer->keyTap("j"));
+    ASSERT_TRUE(viewer->keyTap("j"));
+    ASSERT_TRUE(viewer->keyTap("j"));
+    std::this_thread::sleep_for(AFTER_COOLDOWN);
+    EXPECT_TRUE(exportAndWaitFor(*viewer, modelFile(2, ".gltf")));
+    closeAndExpectCleanEnd(*viewer);
+    EXPECT_FALSE(work.exists("out/" + modelFile(0, ".gltf")));
+    EXPECT_FALSE(work.exists("out/" + modelFile(1, ".gltf")));
+}
+
+// A first model index that names no model shows nothing and exports only the
+// textures; the first step goes to the next index or wraps to model 0.
+TEST_F(ZKModelViewerTest, StartIndexPastTheModelsShowsNothingUntilTheFirstStep) {
+    struct Case {
+        const char *start;
+        bool firstShown;
+        unsigned secondModel;
+    };
+    const Case cases[] = {
+        {"1", true, 2},
+        {"3", false, 0},
+        {"-1", false, 0},
+        // One past the largest index wraps to 0 like any index past the models.
+        {"2147483647", false, 0},
+    };
+    for(const Case &c : cases) {
+        SCOPED_TRACE(c.start);
+        emptyExportFolder();
+        auto viewer = show({"--model-path", "out", "--start", c.start, "--width", "320", "--height", "240"});
+        std::this_thread::sleep_for(300ms);
+        const ScreenImage before = viewer->captureWindow();
+        EXPECT_EQ(countDrawnInMiddle(before) > 0, c.firstShown);
+
+        ASSERT_TRUE(viewer->keyTap("a"));
+        ASSERT_TRUE(ViewerDriver::waitFor([&] { return work.exists("out/cbmp_0.png"); }, 5s));
+        std::this_thread::sleep_for(AFTER_COOLDOWN);
+        const std::vector<std::string> files = exportedFiles();
+        const bool modelWritten = std::any_of(files.begin(), files.end(), [](const std::string &name) { return name.rfind("cobj_", 0) == 0; });
+        EXPECT_EQ(modelWritten, c.firstShown) << joined(files);
+        EXPECT_GT(countDrawnInMiddle(viewer->captureWindow()), 0u);
+
+        EXPECT_TRUE(exportAndWaitFor(*viewer, modelFile(c.secondModel, ".gltf")));
+        closeAndExpectCleanEnd(*viewer);
+    }
+}
+
+TEST_F(ZKModelViewerTest, TerrainTypeStandsTheCameraBack) {
+    unsigned drawn[2];
+    const char *types[] = {"cobj", "til"};
+    for(int run = 0; run < 2; run++) {
+        auto viewer = show({"--type", types[run], "--width", "320", "--height", "240"});
+        const ScreenImage image = captureDrawn(*viewer);
+        drawn[run] = countDrawn(image, 0, 32, image.width, image.height);
+        closeAndExpectCleanEnd(*viewer);
+    }
+    EXPECT_GT(drawn[1], 0u);
+    // Five times as far away: a twenty-fifth of the area, give or take the turn.
+    EXPECT_LT(drawn[1] * 8, drawn[0]) << drawn[0] << " against " << drawn[1];
+}
+
+TEST_F(ZKModelViewerTest, PathGivesTheCustomMissionWhateverTheId) {
+    auto viewer = show({"--id", "nowhere", "--path", DEFAULT_MISSION_FILE, "--width", "320", "--height", "240"});
+    EXPECT_GT(countDrawnInMiddle(captureDrawn(*viewer)), 0u);
+    closeAndExpectCleanEnd(*viewer);
+}
+
+// A mission without models shows its notice until the window is closed; a
+// missing key-binding file is written then without asking for keys.
+TEST_F(ZKModelViewerTest, MissionWithoutModelsShowsTheNotice) {
+    ASSERT_EQ(std::remove(work.file("controls.json").c_str()), 0);
+    auto viewer = show({"--id", "griffith_park", "--width", "320", "--height", "240"});
+    ScreenImage image;
+    EXPECT_TRUE(ViewerDriver::waitFor(
+        [&] {
+            image = viewer->captureWindow();
+            return !image.empty() && countDrawn(image, 0, 0, image.width, 16) > 10;
+        },
+        5s))
+        << "no notice";
+    EXPECT_EQ(countDrawn(image, 0, 32, image.width, image.height), 0u);
+    EXPECT_FALSE(work.exists("controls.json"));
+    closeAndExpectCleanEnd(*viewer);
+
+    EXPECT_EQ(boundKey(work.file("controls.json"), "ACTION"), "null");
+}
+
+// Without a key-binding file the viewer asks for every key in turn; the key
+// given for ACTION then exports.
+TEST_F(ZKModelViewerTest, KeysAskedForAreSavedAndUsed) {
+    ASSERT_EQ(std::remove(work.file("controls.json").c_str()), 0);
+    auto viewer = show({"--model-path", "out", "--width", "320", "--height", "240"});
+    // One key per input, in input order; "k" is the eleventh, for ACTION.
+    for(const char *key : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o"}) {
+        ASSERT_TRUE(viewer->keyTap(key));
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(ViewerDriver::waitFor([&] { return work.exists("controls.json"); }, 5s));
+    std::this_thread::sleep_for(AFTER_COOLDOWN);
+    ASSERT_TRUE(viewer->keyTap("k"));
+    EXPECT_TRUE(ViewerDriver::waitFor([&] { return work.exists("out/" + modelFile(0, ".gltf")); }, 5s));
+    closeAndExpectCleanEnd(*viewer);
+
+    EXPECT_EQ(boundKey(work.file("controls.json"), "TOGGLE_COMMAND_LINE"), "A");
+    EXPECT_EQ(boundKey(work.file("controls.json"), "ACTION"), "K");
+    EXPECT_EQ(boundKey(work.file("controls.json"), "MAP"), "O");
+}
+
+TEST_F(ZKModelViewerTest, ClosingDuringTheKeyPromptsEnds) {
+    ASSERT_EQ(std::remove(work.file("controls.json").c_str()), 0);
+    auto viewer = show({"--model-path", "out", "--width", "320", "--height", "240"});
+    ASSERT_TRUE(viewer->keyTap("a"));
+    std::this_thread::sleep_for(100ms);
+    closeAndExpectCleanEnd(*viewer);
+    // The file keeps the one key given; the frame loop never ran, so nothing was exported.
+    EXPECT_EQ(boundKey(work.file("controls.json"), "TOGGLE_COMMAND_LINE"), "A");
+    EXPECT_EQ(boundKey(work.file("controls.json"), "UP"), "");
+    EXPECT_TRUE(exportedFiles().empty());
+}
+
+}
