@@ -11,6 +11,7 @@
 #include "data/mission/ObjResource.h"
 #include "graphics/Camera.h"
 #include "graphics/Environment.h"
+#include "graphics/EnvironmentInternalData.h"
 #include "graphics/ModelInstance.h"
 #include "graphics/Text2DBuffer.h"
 #include "graphics/Window.h"
@@ -413,13 +414,22 @@ int32_t nextModelIndex(int32_t index) {
     return static_cast<int32_t>(static_cast<uint32_t>(index) + 1u);
 }
 
+// A deleted instance leaves a stale slot in its renderer's model array until
+// the renderer is pruned.
+void pruneRenderers(Graphics::Environment &environment) {
+    Graphics::EnvironmentInternalData &renderers = environment.getInternalData();
+    renderers.staticModelDraw.prune();
+    renderers.morphModelDraw.prune();
+    renderers.skeletalModelDraw.prune();
+}
+
 // Replaces the instance by one of the next model type, wrapping to model 0
 // past the last one. Several releases during the cooldown give one step.
 void stepModel(Run &run, LoopState &loop) {
     if(!loop.nextRequested || !(loop.stepCooldown < 0.0f))
         return;
-    // FIXME: prune the renderers once the instance registry is built.
     run.instance.reset();
+    pruneRenderers(*run.environment);
     run.instance = std::make_unique<Graphics::ModelInstance>();
     run.modelIndex = nextModelIndex(run.modelIndex);
     loop.stepCooldown = STEP_COOLDOWN_SECONDS;
