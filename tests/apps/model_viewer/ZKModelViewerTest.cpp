@@ -108,16 +108,34 @@ protected:
         return exit;
     }
 
-    // A capture of the window once it shows its first frames.
+    // A capture of the window once the viewer draws into it. A new window
+    // first shows whatever the screen held there, such as the last frame of
+    // an earlier run; the viewer's own frames change as the model turns, so
+    // the third of three captures that each differ from the one before is its own.
     static ScreenImage captureDrawn(ViewerDriver &viewer) {
-        ScreenImage image;
+        std::vector<ScreenImage> captures;
         ViewerDriver::waitFor(
             [&] {
-                image = viewer.captureWindow();
-                return !image.empty() && countDrawnInMiddle(image) > 0;
+                ScreenImage image = viewer.captureWindow();
+                if(image.empty() || countDrawnInMiddle(image) == 0 || (!captures.empty() && image.rgb == captures.back().rgb))
+                    return false;
+                captures.push_back(std::move(image));
+                return captures.size() >= 3;
             },
-            5s);
-        return image;
+            10s);
+        return captures.size() >= 3 ? captures.back() : ScreenImage();
+    }
+
+    // Waits for a frame with the overlay's top line and nothing else drawn
+    // below it: a viewer with no model on screen, or its notice.
+    static bool waitForTextOnly(ViewerDriver &viewer) {
+        return ViewerDriver::waitFor(
+            [&] {
+                const ScreenImage image = viewer.captureWindow();
+                return !image.empty() && countDrawn(image, 0, 0, image.width, 16) > 10 &&
+                       countDrawn(image, 0, 32, image.width, image.height) == 0;
+            },
+            10s);
     }
 
     std::vector<std::string> exportedFiles() const {
@@ -343,9 +361,10 @@ TEST_F(ZKModelViewerTest, StartIndexPastTheModelsShowsNothingUntilTheFirstStep) 
         SCOPED_TRACE(c.start);
         emptyExportFolder();
         auto viewer = show({"--model-path", "out", "--start", c.start, "--width", "320", "--height", "240"});
-        std::this_thread::sleep_for(300ms);
-        const ScreenImage before = viewer->captureWindow();
-        EXPECT_EQ(countDrawnInMiddle(before) > 0, c.firstShown);
+        if(c.firstShown)
+            EXPECT_FALSE(captureDrawn(*viewer).empty()) << "no model shown";
+        else
+            EXPECT_TRUE(waitForTextOnly(*viewer)) << "a model is shown";
 
         ASSERT_TRUE(viewer->keyTap("a"));
         ASSERT_TRUE(ViewerDriver::waitFor([&] { return work.exists("out/cbmp_0.png"); }, 5s));
@@ -385,15 +404,7 @@ TEST_F(ZKModelViewerTest, PathGivesTheCustomMissionWhateverTheId) {
 TEST_F(ZKModelViewerTest, MissionWithoutModelsShowsTheNotice) {
     ASSERT_EQ(std::remove(work.file("controls.json").c_str()), 0);
     auto viewer = show({"--id", "griffith_park", "--width", "320", "--height", "240"});
-    ScreenImage image;
-    EXPECT_TRUE(ViewerDriver::waitFor(
-        [&] {
-            image = viewer->captureWindow();
-            return !image.empty() && countDrawn(image, 0, 0, image.width, 16) > 10;
-        },
-        5s))
-        << "no notice";
-    EXPECT_EQ(countDrawn(image, 0, 32, image.width, image.height), 0u);
+    EXPECT_TRUE(waitForTextOnly(*viewer)) << "no notice, or more than the notice";
     EXPECT_FALSE(work.exists("controls.json"));
     closeAndExpectCleanEnd(*viewer);
 
