@@ -50,6 +50,11 @@ public:
     // offset moved by extraOffset bytes.
     void bind(std::size_t extraOffset = 0) const;
 
+    // Disables every attribute's array again. An array left enabled would be
+    // read by the next draw at whatever buffer and offset it last pointed
+    // into, also by a program that does not feed that location.
+    void unbind() const;
+
     const std::vector<AttributeType> &getAttributes() const { return attributes; }
 
 private:
