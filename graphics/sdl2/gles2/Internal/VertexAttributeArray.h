@@ -50,9 +50,9 @@ public:
     // offset moved by extraOffset bytes.
     void bind(std::size_t extraOffset = 0) const;
 
-    // Disables every attribute's array again. An array left enabled would be
-    // read by the next draw at whatever buffer and offset it last pointed
-    // into, also by a program that does not feed that location.
+    // Disables every attribute's location again, so that a later draw whose
+    // program reads a location it does not feed gets the constant value
+    // instead of this layout's stale buffer.
     void unbind() const;
 
     const std::vector<AttributeType> &getAttributes() const { return attributes; }
