@@ -42,6 +42,8 @@ struct ModelSpec {
     std::vector<uint8_t> joints;
     uint32_t jointCount = 0;
     uint32_t jointFrames = 0;
+    // 1 for a shiny model, which reflects the shine texture.
+    float specular = 0.0f;
 };
 
 inline std::unique_ptr<Utilities::ModelBuilder> buildModel(const ModelSpec &spec) {
@@ -71,7 +73,7 @@ inline std::unique_ptr<Utilities::ModelBuilder> buildModel(const ModelSpec &spec
         builder->setVertexData(position, Vec3Type(p.x, p.y, p.z));
         builder->setVertexData(normal, up);
         builder->setVertexData(texCoord, Vec2UByteType(128, 128));
-        builder->setVertexData(specular, ScalarType(0.0f));
+        builder->setVertexData(specular, ScalarType(spec.specular));
         if (!spec.joints.empty())
             builder->setVertexData(joints, Vec4UByteType(spec.joints[v], 0, 0, 0));
         for (uint32_t frame = 0; frame < spec.morphedPositions.size(); frame++) {
@@ -90,11 +92,12 @@ inline std::vector<glm::vec3> rectangle(float left, float bottom, float right, f
             {left, bottom, 0.0f}, {right, top, 0.0f},    {left, top, 0.0f}};
 }
 
-// A 1 × 1 texture of one colour. Its alpha is 0, which the model and world
+// A 1 × 1 texture of one colour. Alpha 0 is what the model and world
 // shaders draw opaque.
-inline std::unique_ptr<Graphics::SDL2::GLES2::Internal::Texture2D> solidTexture(uint8_t red, uint8_t green, uint8_t blue) {
+inline std::unique_ptr<Graphics::SDL2::GLES2::Internal::Texture2D> solidTexture(uint8_t red, uint8_t green, uint8_t blue,
+                                                                                uint8_t alpha = 0) {
     auto texture = std::make_unique<Graphics::SDL2::GLES2::Internal::Texture2D>();
-    const std::array<uint8_t, 4> pixel = {red, green, blue, 0};
+    const std::array<uint8_t, 4> pixel = {red, green, blue, alpha};
     texture->setFilters(0);
     texture->setImage(0, GL_RGBA, 1, 1, pixel.data());
     return texture;

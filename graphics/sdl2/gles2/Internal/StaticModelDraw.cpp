@@ -210,6 +210,8 @@ void StaticModelDraw::draw(const Graphics::Camera &camera) const {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shineTexture->getID());
         glUniform1i(shineUniform, 1);
+        // Draw commands without a texture, and the passes after this one, use unit 0.
+        glActiveTexture(GL_TEXTURE0);
     }
     for (const auto &array : modelArrays) {
         // An array whose instances are all gone keeps its type, which may

@@ -48,6 +48,29 @@ TEST_F(StaticModelDrawTest, TheCameraAndTheInstanceRotationPlaceTheModel) {
     EXPECT_PRED2(Support::closeTo, colourAt(frame, 0.0f, 0.5f), Support::BLACK);
 }
 
+// A texel with its alpha set draws half transparent, unless its face is
+// shiny: then the shine texture, weighted by that alpha, is added to it.
+TEST_F(StaticModelDrawTest, ShinyFacesAddTheShineAndAlphaTexelsDrawHalfTransparent) {
+    const auto dim = Support::solidTexture(120, 0, 0, 255);
+    const auto shine = Support::solidTexture(0, 100, 0);
+    textures[3] = dim.get();
+    Support::ModelSpec shiny(Support::rectangle(-1.0f, -1.0f, 0.0f, 1.0f), 3);
+    shiny.specular = 1.0f;
+    const auto shinyModel = Support::buildModel(shiny);
+    const auto plainModel = Support::buildModel({Support::rectangle(0.0f, -1.0f, 1.0f, 1.0f), 3});
+    data().staticModelDraw.setShineTexture(shine.get());
+    data().staticModelDraw.inputModel(shinyModel.get(), 0, textures);
+    data().staticModelDraw.inputModel(plainModel.get(), 1, textures);
+    ModelInstance left, right;
+    environment->attachInstanceObj(0, left);
+    environment->attachInstanceObj(1, right);
+
+    const Utilities::Image2D frame = Support::drawWithCamera(*environment);
+    data().staticModelDraw.setShineTexture(nullptr);
+    EXPECT_PRED2(Support::closeTo, colourAt(frame, -0.5f, 0.0f), (Support::Rgb{120, 100, 0}));
+    EXPECT_PRED2(Support::closeTo, colourAt(frame, 0.5f, 0.0f), (Support::Rgb{60, 0, 0}));
+}
+
 TEST_F(StaticModelDrawTest, ADeletedInstanceIsNotDrawnEvenBeforePrune) {
     const auto builder = Support::buildModel({Support::rectangle(-0.25f, -0.25f, 0.25f, 0.25f), 1});
     data().staticModelDraw.inputModel(builder.get(), 0, textures);
