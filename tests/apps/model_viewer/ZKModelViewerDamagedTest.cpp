@@ -132,16 +132,19 @@ std::vector<Damage> truncations(const Bytes &file, const Layout &layout) {
 }
 
 // The first bytes of a model hold its chunk tags, sizes and counts.
-std::vector<Damage> modelFlips(const Bytes &file, const Layout &layout) {
+std::vector<Damage> modelFlips(const Bytes &file, const Layout &layout, unsigned model) {
+    const Layout::Span &data = layout.ofType("Cobj").at(model)->data.at(0);
     std::vector<Damage> damages;
-    for(const Layout::Resource *model : layout.ofType("Cobj")) {
-        const Layout::Span &data = model->data.at(0);
-        for(size_t offset : {4u, 9u, 14u, 23u, 37u})
-            damages.push_back(flip("model", file, data.begin + offset));
-        damages.push_back(flip("model", file, middle(data)));
-    }
+    for(size_t offset : {4u, 9u, 14u, 23u, 37u})
+        damages.push_back(flip("model " + std::to_string(model), file, data.begin + offset));
+    damages.push_back(flip("model " + std::to_string(model), file, middle(data)));
     return damages;
 }
+
+// The models of the generated mission in container order.
+std::vector<Damage> staticModelFlips(const Bytes &file, const Layout &layout) { return modelFlips(file, layout, 0); }
+std::vector<Damage> morphModelFlips(const Bytes &file, const Layout &layout) { return modelFlips(file, layout, 1); }
+std::vector<Damage> bonedModelFlips(const Bytes &file, const Layout &layout) { return modelFlips(file, layout, 2); }
 
 std::vector<Damage> otherFlips(const Bytes &file, const Layout &layout) {
     const Layout::Resource &font = *layout.ofType("Cfnt").at(0);
@@ -169,6 +172,9 @@ struct DamageGroup {
     bool bigEndian;
     std::vector<Damage> (*make)(const Bytes &file, const Layout &layout);
 };
+
+// Names the group in test listings.
+void PrintTo(const DamageGroup &group, std::ostream *stream) { *stream << group.name; }
 
 class ZKModelViewerDamagedTest : public ModelViewerFixture, public testing::WithParamInterface<DamageGroup> {
 protected:
@@ -226,7 +232,9 @@ TEST_P(ZKModelViewerDamagedTest, EndsCleanlyOrStopsWithAMessage) {
 
 const DamageGroup GROUPS[] = {
     {"Truncated", false, truncations},
-    {"ModelBitsFlipped", false, modelFlips},
+    {"StaticModelBitsFlipped", false, staticModelFlips},
+    {"MorphModelBitsFlipped", false, morphModelFlips},
+    {"BonedModelBitsFlipped", false, bonedModelFlips},
     {"FontTextureAndChunkBitsFlipped", false, otherFlips},
     {"BigEndian", true, bigEndianDamages},
 };
