@@ -241,7 +241,8 @@ TEST_F(ZKModelViewerTest, WindowThatCannotBeAttachedEndsWithMinus40) {
 }
 
 TEST_F(ZKModelViewerTest, StartsWithTheDefaultsAndShowsTheFirstModelTurning) {
-    auto viewer = show({});
+    // A size below 1 keeps the default.
+    auto viewer = show({"--width", "0", "--height", "-5"});
     ViewerDriver::Geometry geometry;
     ASSERT_TRUE(viewer->getGeometry(geometry));
     EXPECT_EQ(geometry.width, 640u);
@@ -274,7 +275,8 @@ TEST_F(ZKModelViewerTest, StartsWithTheDefaultsAndShowsTheFirstModelTurning) {
 }
 
 TEST_F(ZKModelViewerTest, ExportFolderShowsTheExportLine) {
-    auto viewer = show({"--model-path", "out", "--width", "320", "--height", "240"});
+    // A number option reads the digits it begins with.
+    auto viewer = show({"--model-path", "out", "--width", "320px", "--height", "240"});
     const ScreenImage image = captureDrawn(*viewer);
     ASSERT_EQ(image.width, 320u);
     EXPECT_GT(countMagenta(image, 16, 32), 10u) << "no line about the export key";
@@ -383,7 +385,8 @@ TEST_F(ZKModelViewerTest, TerrainTypeStandsTheCameraBack) {
     unsigned drawn[2];
     const char *types[] = {"cobj", "til"};
     for(int run = 0; run < 2; run++) {
-        auto viewer = show({"--type", types[run], "--width", "320", "--height", "240"});
+        // An option matches by its first letters.
+        auto viewer = show({"--types", types[run], "--width", "320", "--height", "240"});
         const ScreenImage image = captureDrawn(*viewer);
         drawn[run] = countDrawn(image, 0, 32, image.width, image.height);
         closeAndExpectCleanEnd(*viewer);
