@@ -1,0 +1,237 @@
+#include "graphics/Environment.h"
+
+#include "data/mission/BMPResource.h"
+#include "graphics/Camera.h"
+#include "graphics/EnvironmentInternalData.h"
+#include "graphics/Text2DBuffer.h"
+#include "graphics/Window.h"
+#include "graphics/sdl2/gles2/Internal/Program.h"
+#include "graphics/sdl2/gles2/Internal/Shader.h"
+#include "graphics/sdl2/gles2/Internal/VertexAttributeArray.h"
+#include "tests/graphics/GLContextFixture.h"
+#include "tests/graphics/TestShaders.h"
+#include "tests/support/ByteWriter.h"
+#include "data/mission/TagID.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+using Data::Mission::BMPResource;
+using Graphics::Environment;
+using Support::Bytes;
+using Support::ByteWriter;
+using Utilities::Buffer;
+using namespace Graphics::SDL2::GLES2::Internal;
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+
+TEST(EnvironmentBackEnd, OffersOnlyOpenGLES2) {
+    EXPECT_EQ(Environment::getAvailableIdentifiers(), std::vector<std::string>{"OpenGL ES 2"});
+    EXPECT_EQ(Environment::alloc("OpenGL ES 3"), nullptr);
+    EXPECT_EQ(Environment::alloc(""), nullptr);
+
+    std::unique_ptr<Environment> environment(Environment::alloc("OpenGL ES 2"));
+    ASSERT_NE(environment, nullptr);
+    EXPECT_EQ(environment->getEnvironmentIdentifier(), "OpenGL ES 2");
+    std::unique_ptr<Graphics::Window> window(Graphics::Window::alloc(*environment));
+    EXPECT_NE(window, nullptr);
+    std::unique_ptr<Graphics::Text2DBuffer> text(Graphics::Text2DBuffer::alloc(*environment));
+    EXPECT_NE(text, nullptr);
+}
+
+TEST(EnvironmentBackEnd, NothingIsDrawnWithoutAWindow) {
+    Environment environment;
+    environment.drawFrame();
+    Utilities::Image2D frame = environment.drawAndReadFrame();
+    EXPECT_EQ(frame.getWidth(), 0);
+    EXPECT_EQ(frame.getHeight(), 0);
+    EXPECT_EQ(environment.getTilAmount(), 0u);
+    EXPECT_EQ(environment.setTilBlink(0, 1.0f), Environment::BLINK_NO_WORLD);
+}
+
+// A 256 x 256 direct-colour texture ("PX16"): rows above the shine block in
+// one colour word, the block's rows 124 to 251 in another, the rows below it
+// in a third, so a block cut from the wrong rows shows.
+Bytes bandedTexture(uint16_t above, uint16_t block, uint16_t below) {
+    ByteWriter pixels(Buffer::LITTLE);
+    for (unsigned y = 0; y < 256; y++) {
+        const uint16_t word = y < 124 ? above : (y < 252 ? block : below);
+        for (unsigned x = 0; x < 256; x++)
+            pixels.u16(word);
+    }
+    return ByteWriter(Buffer::LITTLE).chunk(Data::Mission::tagID("PX16"), pixels.take()).take();
+}
+
+std::unique_ptr<BMPResource> decodeTexture(uint32_t id, const Bytes &payload) {
+    auto texture = std::make_unique<BMPResource>();
+    texture->setResourceID(id);
+    Buffer buffer(payload.data(), payload.size());
+    texture->setMemory(nullptr, &buffer);
+    Data::Mission::Resource::ParseSettings settings;
+    settings.endian = Buffer::LITTLE;
+    texture->parse(settings);
+    return texture;
+}
+
+Rgb toRgb(const Utilities::PixelFormatColor::GenericColor &color) {
+    return {static_cast<int>(color.red * 255.0f + 0.5f), static_cast<int>(color.green * 255.0f + 0.5f),
+            static_cast<int>(color.blue * 255.0f + 0.5f)};
+}
+
+class EnvironmentTexturesTest : public Support::GLContextFixture {
+protected:
+    void SetUp() override {
+        Support::GLContextFixture::SetUp();
+        vertex.setShader(GL_VERTEX_SHADER, Support::QUAD_VERTEX_SHADER);
+        fragment.setShader(GL_FRAGMENT_SHADER, Support::QUAD_FRAGMENT_SHADER);
+        ASSERT_TRUE(program.link(vertex, fragment)) << program.getInfoLog();
+    }
+
+    // Texture id k: above-block colour k, block colour 100 + k, below-block 200 + k.
+    void addTextures(std::initializer_list<uint32_t> ids) {
+        for (uint32_t id : ids)
+            textures.push_back(decodeTexture(id, bandedTexture(word(id), word(100 + id), word(200 + id))));
+    }
+    static uint16_t word(uint32_t seed) {
+        return static_cast<uint16_t>((seed * 7) % 32 | ((seed * 13) % 32) << 5 | ((seed * 3) % 32) << 10);
+    }
+    std::vector<BMPResource *> list() const {
+        std::vector<BMPResource *> pointers;
+        for (const auto &texture : textures)
+            pointers.push_back(texture.get());
+        return pointers;
+    }
+    // The colour of a texture resource's decoded image at (0, y).
+    Rgb colourOf(uint32_t id, unsigned short y) const {
+        for (auto it = textures.rbegin(); it != textures.rend(); ++it) {
+            if ((*it)->getResourceID() == id && (*it)->getImage() != nullptr)
+                return toRgb((*it)->getImage()->readPixel(0, y));
+        }
+        return {-1, -1, -1};
+    }
+
+    // Fills the window with the texture bound on unit; returns the colours
+    // at the corners and the middle.
+    std::vector<Rgb> sampleUnit(GLuint unit) {
+        const float quad[] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, -1, 0, 0, 1, 1, 1, 1, -1, 1, 0, 1};
+        GLuint buffer;
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+        VertexAttributeArray attributes;
+        attributes.addAttribute("position", 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+        attributes.addAttribute("texCoord", 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                                reinterpret_cast<const void *>(2 * sizeof(float)));
+        attributes.allocate(program);
+        attributes.bind();
+        glViewport(0, 0, SIZE, SIZE);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(program.getID());
+        glUniform1i(glGetUniformLocation(program.getID(), "Texture"), static_cast<GLint>(unit));
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        for (const auto &attribute : attributes.getAttributes())
+            glDisableVertexAttribArray(attribute.location);
+        glDeleteBuffers(1, &buffer);
+
+        std::vector<Rgb> colours;
+        for (auto point : {std::array<int, 2>{0, 0}, {SIZE - 1, 0}, {0, SIZE - 1}, {SIZE - 1, SIZE - 1}, {32, 32}}) {
+            std::array<unsigned char, 4> pixel{};
+            glReadPixels(point[0], point[1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+            colours.push_back({pixel[0], pixel[1], pixel[2]});
+        }
+        return colours;
+    }
+
+    static void expectAll(const std::vector<Rgb> &colours, const Rgb &expected) {
+        for (const Rgb &colour : colours) {
+            for (int channel = 0; channel < 3; channel++)
+                EXPECT_NEAR(colour[channel], expected[channel], 2) << "channel " << channel;
+        }
+    }
+
+    Shader vertex, fragment;
+    Program program;
+    std::vector<std::unique_ptr<BMPResource>> textures;
+};
+
+TEST_F(EnvironmentTexturesTest, ShineComesFromTheBlockOfTextureTen) {
+    addTextures({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    Environment scene;
+    EXPECT_EQ(scene.setupTextures(list()), 12);
+    EXPECT_EQ(scene.getInternalData().textures.size(), 12u);
+    ASSERT_TRUE(scene.getInternalData().hasShineTexture);
+    expectAll(sampleUnit(1), colourOf(10, 124));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(EnvironmentTexturesTest, ShineComesFromTheLastTextureWithoutTen) {
+    addTextures({3, 1, 12, 5});
+    Environment scene;
+    scene.setupTextures(list());
+    expectAll(sampleUnit(1), colourOf(5, 124));
+}
+
+TEST_F(EnvironmentTexturesTest, TexturesAreFiledByIdAndTheLaterOfTwoWins) {
+    addTextures({4, 7});
+    textures.push_back(decodeTexture(4, bandedTexture(word(50), word(150), word(250))));
+    Environment scene;
+    EXPECT_EQ(scene.setupTextures(list()), 3);
+    ASSERT_EQ(scene.getInternalData().textures.size(), 2u);
+
+    // The middle of the window samples texel row 128, inside the block.
+    Texture2D *texture = scene.getInternalData().textures.at(4);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->getID());
+    const std::vector<Rgb> colours = sampleUnit(0);
+    for (int channel = 0; channel < 3; channel++) {
+        EXPECT_NEAR(colours[4][channel], colourOf(4, 128)[channel], 2);
+        EXPECT_NE(colourOf(4, 128), toRgb(textures.front()->getImage()->readPixel(0, 128)));
+    }
+}
+
+TEST_F(EnvironmentTexturesTest, RawAndImagelessTexturesAreSkippedAndNeverShine) {
+    addTextures({2, 10});
+    // A texture record without a colour image, with the shine's own id, last in the list.
+    textures.push_back(decodeTexture(10, ByteWriter(Buffer::LITTLE).chunk(Data::Mission::tagID("LkUp"), Bytes(1024, 7)).take()));
+    ASSERT_EQ(textures.back()->getImage(), nullptr);
+    std::vector<BMPResource *> withNull = list();
+    withNull.insert(withNull.begin(), nullptr);
+    withNull.push_back(nullptr);
+
+    Environment scene;
+    EXPECT_EQ(scene.setupTextures(withNull), 2);
+    EXPECT_EQ(scene.getInternalData().textures.size(), 2u);
+    expectAll(sampleUnit(1), colourOf(10, 124));
+}
+
+TEST_F(EnvironmentTexturesTest, AnEmptyListMakesNoShine) {
+    Environment scene;
+    EXPECT_EQ(scene.setupTextures({}), 0);
+    EXPECT_FALSE(scene.getInternalData().hasShineTexture);
+    EXPECT_EQ(scene.setupTextures({nullptr}), 0);
+    EXPECT_FALSE(scene.getInternalData().hasShineTexture);
+}
+
+// The fixture's window with one camera: a frame is the clear colour, read
+// the right way up and of the window's size.
+TEST_F(EnvironmentTexturesTest, AFrameWithACameraIsClearedToBlack) {
+    auto *camera = new Graphics::Camera();
+    camera->setViewport(0, 0, SIZE, SIZE);
+    Graphics::Window *window = environment->getWindow();
+    ASSERT_EQ(window->attachCamera(*camera), Graphics::Window::DONE);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Utilities::Image2D frame = environment->drawAndReadFrame();
+    window->removeCamera(camera);
+
+    ASSERT_EQ(frame.getWidth(), SIZE);
+    ASSERT_EQ(frame.getHeight(), SIZE);
+    for (auto point : {std::array<int, 2>{0, 0}, {SIZE - 1, SIZE - 1}, {10, 50}})
+        EXPECT_EQ(toRgb(frame.readPixel(point[0], point[1])), (Rgb{0, 0, 0}));
+}
+
+}
