@@ -66,12 +66,8 @@ public:
     // set: clears the keyboard sets' changed flags and takes at most one
     // event. A released key that no input holds binds prompted (PROMPT_BOUND);
     // a key already held marks its holder changed and is refused. A quit
-    // event sets the quit flag. Returns PROMPT_WAITING otherwise.
-    //
-    // FIXME: the prompt loop itself (overlay lines naming the set and the
-    // input, drawing the frame, the 40 microsecond pause, stopping on quit)
-    // belongs to the viewers' start-up once the graphics environment exists;
-    // it calls this once per pass and writeBindingFile after the last input.
+    // event sets the quit flag. Returns PROMPT_WAITING otherwise. The
+    // viewers' key prompts call it once per pass, between drawing frames.
     int pollBindingPrompt(Input &prompted);
 
     // Binds the keyboard sets' inputs that "controls.json" lists. Returns

@@ -1,6 +1,7 @@
 #include "graphics/Text2DBuffer.h"
 
 #include "graphics/Environment.h"
+#include "graphics/sdl2/gles2/Internal/FontSystem.h"
 #include "graphics/sdl2/gles2/Text2DBuffer.h"
 
 namespace Graphics {
@@ -11,7 +12,13 @@ Text2DBuffer *Text2DBuffer::alloc(Environment &environment) {
     return new SDL2::GLES2::Text2DBuffer(environment);
 }
 
-// FIXME: skeleton only; the font system is being built.
-int Text2DBuffer::loadFonts(Environment &, const std::vector<Data::Mission::FontResource *> &) { return 0; }
+int Text2DBuffer::loadFonts(Environment &environment, const std::vector<Data::Mission::FontResource *> &fonts) {
+    delete environment.fontSystem;
+    environment.fontSystem = nullptr;
+    if (fonts.empty())
+        return 0;
+    environment.fontSystem = new SDL2::GLES2::Internal::FontSystem(fonts);
+    return static_cast<int>(fonts.size());
+}
 
 }

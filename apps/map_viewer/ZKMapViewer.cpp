@@ -2,6 +2,7 @@
 // mission catalogue below "Data/Platform/" or given by path, with a camera
 // flown over it, a blinking highlight stepped from one terrain section to
 // the next, and screenshots.
+#include "apps/common/KeyPrompts.h"
 #include "apps/map_viewer/FrameLoop.h"
 #include "apps/map_viewer/Options.h"
 
@@ -28,7 +29,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -263,36 +263,6 @@ void bindCursor(Controls::CursorInputSet &cursor) {
     }
 }
 
-// FIXME: stands in for the viewers' shared key prompts until they exist.
-// Asks for every unbound key in the window until the window is closed.
-void promptForKeys(Session &session) {
-    Controls::System &system = *session.controls;
-    Graphics::Text2DBuffer &overlay = *session.overlay;
-    for (std::size_t set = 0; set < system.amountOfInputSets(); set++) {
-        Controls::InputSet &keys = *system.getInputSet(set);
-        for (unsigned int index = 0; Controls::Input *input = keys.getInput(index); index++) {
-            bool bound = false;
-            while (!bound && !system.isQuit()) {
-                overlay.setFont(0);
-                overlay.setColor({1.0f, 1.0f, 1.0f, 1.0f});
-                overlay.setPosition({0.0f, 0.0f});
-                overlay.print("Input Set: \"" + keys.getName() + "\"");
-                overlay.setColor({1.0f, 0.25f, 0.25f, 1.0f});
-                overlay.setPosition({0.0f, 20.0f});
-                overlay.print("Enter a key for Input, \"" + input->getName() + "\"");
-                overlay.setColor({1.0f, 1.0f, 0.0f, 1.0f});
-                overlay.setPosition({0.0f, 40.0f});
-                overlay.print(system.getCursorInputSet() != nullptr ? "One cursor is being used!" : "There is no cursor!");
-                bound = system.pollBindingPrompt(*input) == Controls::System::PROMPT_BOUND;
-                session.environment->drawFrame();
-                session.environment->advanceTime(0.0f);
-                overlay.reset();
-                std::this_thread::sleep_for(std::chrono::nanoseconds(40000));
-            }
-        }
-    }
-}
-
 // The input system with the keyboard set "Player 1" and the cursor set, its
 // keys read from the key-binding file or asked for. False when there is no
 // input system or the window was closed while the keys were asked for.
@@ -306,11 +276,9 @@ bool setupControls(Session &session) {
         system->setCursorInputSet(std::make_unique<Controls::CursorInputSet>(CURSOR_SET_NAME));
         bindCursor(*system->getCursorInputSet());
     }
-    if (system->readBindingFile() < Controls::System::READ_DONE) {
-        promptForKeys(session);
-        system->writeBindingFile();
-    }
-    return !system->isQuit();
+    return Apps::Common::KeyPrompts::setUpKeyBindings(*system, *session.environment, *session.overlay,
+                                                      Apps::Common::KeyPromptOptions::forMapViewer()) !=
+           Apps::Common::KeyPrompts::WINDOW_CLOSED;
 }
 
 int run(const Options &options) {

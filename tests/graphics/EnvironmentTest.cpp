@@ -8,10 +8,14 @@
 #include "graphics/sdl2/gles2/Internal/Program.h"
 #include "graphics/sdl2/gles2/Internal/Shader.h"
 #include "graphics/sdl2/gles2/Internal/VertexAttributeArray.h"
+#include "tests/graphics/FontFixture.h"
 #include "tests/graphics/GLContextFixture.h"
+#include "tests/graphics/OverlayCamera.h"
 #include "tests/graphics/TestShaders.h"
 #include "tests/support/ByteWriter.h"
 #include "data/mission/TagID.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <array>
 #include <memory>
@@ -232,6 +236,44 @@ TEST_F(EnvironmentTexturesTest, AFrameWithACameraIsClearedToBlack) {
     ASSERT_EQ(frame.getHeight(), SIZE);
     for (auto point : {std::array<int, 2>{0, 0}, {SIZE - 1, SIZE - 1}, {10, 50}})
         EXPECT_EQ(toRgb(frame.readPixel(point[0], point[1])), (Rgb{0, 0, 0}));
+}
+
+// Two cameras on the two halves of the window, each with a line of blocks
+// in its own colour: each half shows its own camera's pass, the second drawn
+// without a new clear.
+TEST_F(EnvironmentTexturesTest, TwoCamerasDrawTheirOwnHalves) {
+    auto font = Support::makeBlockFont(4, 64, 0);
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(Graphics::Text2DBuffer::loadFonts(*environment, {font.get()}), 1);
+    std::unique_ptr<Graphics::Text2DBuffer> left(Graphics::Text2DBuffer::alloc(*environment));
+    std::unique_ptr<Graphics::Text2DBuffer> right(Graphics::Text2DBuffer::alloc(*environment));
+
+    Graphics::Window *window = environment->getWindow();
+    std::vector<Graphics::Camera *> cameras;
+    for (int half = 0; half < 2; half++) {
+        auto *camera = new Graphics::Camera();
+        camera->setViewport(half * SIZE / 2, 0, SIZE / 2, SIZE);
+        camera->setProjection2D(glm::ortho(0.0f, SIZE / 2.0f, -static_cast<float>(SIZE), 0.0f));
+        Graphics::Text2DBuffer &text = half == 0 ? *left : *right;
+        camera->attachText2DBuffer(text);
+        text.setFont(0);
+        text.setPosition(glm::vec2(0.0f, 0.0f));
+        text.setColor(half == 0 ? glm::vec4(1.0f, 0.0f, 0.0f, 1.0f) : glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
+        text.print("0123456789");
+        window->attachCamera(*camera);
+        cameras.push_back(camera);
+    }
+    Utilities::Image2D frame = environment->drawAndReadFrame();
+    for (Graphics::Camera *camera : cameras)
+        window->removeCamera(camera);
+    Graphics::Text2DBuffer::loadFonts(*environment, {});
+
+    for (unsigned short y : {2, 32, 61}) {
+        EXPECT_TRUE(Support::near(Support::pixelAt(frame, 1, y), {255, 0, 0})) << y;
+        EXPECT_TRUE(Support::near(Support::pixelAt(frame, SIZE / 2 + 1, y), {0, 255, 0})) << y;
+        // The gap after the first block of each line stays cleared.
+        EXPECT_TRUE(Support::near(Support::pixelAt(frame, SIZE / 2 + 4, y), {0, 0, 0})) << y;
+    }
 }
 
 }

@@ -49,4 +49,9 @@ void VertexAttributeArray::bind(std::size_t extraOffset) const {
     }
 }
 
+void VertexAttributeArray::unbind() const {
+    for (const AttributeType &attribute : attributes)
+        glDisableVertexAttribArray(attribute.location);
+}
+
 }

@@ -50,6 +50,11 @@ public:
     // offset moved by extraOffset bytes.
     void bind(std::size_t extraOffset = 0) const;
 
+    // Disables every attribute's location again, so that a later draw whose
+    // program reads a location it does not feed gets the constant value
+    // instead of this layout's stale buffer.
+    void unbind() const;
+
     const std::vector<AttributeType> &getAttributes() const { return attributes; }
 
 private:

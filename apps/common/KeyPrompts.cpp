@@ -1,0 +1,89 @@
+#include "apps/common/KeyPrompts.h"
+
+#include "controls/System.h"
+#include "graphics/Environment.h"
+#include "graphics/Text2DBuffer.h"
+
+#include <thread>
+
+namespace Apps::Common {
+
+namespace {
+
+const glm::vec4 SET_LINE_COLOUR(1.0f, 1.0f, 1.0f, 1.0f);
+const glm::vec4 INPUT_LINE_COLOUR(1.0f, 0.25f, 0.25f, 1.0f);
+const glm::vec4 CURSOR_LINE_COLOUR(1.0f, 1.0f, 0.0f, 1.0f);
+constexpr unsigned CURSOR_LINE_FONT = 0;
+
+// Pen positions of the lines, in pixels from the top-left corner.
+const glm::vec2 SET_LINE_POSITION(0.0f, 0.0f);
+const glm::vec2 INPUT_LINE_POSITION(0.0f, 20.0f);
+const glm::vec2 CURSOR_LINE_POSITION(0.0f, 40.0f);
+
+std::string quoted(const std::string &name) { return "\"" + name + "\""; }
+
+}
+
+int KeyPrompts::setUpKeyBindings(Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text,
+                                 const KeyPromptOptions &options) {
+    if (system.readBindingFile() >= Controls::System::READ_DONE)
+        return system.isQuit() ? WINDOW_CLOSED : BINDINGS_READ;
+    KeyPrompts(system, environment, text, options).run();
+    // An unwritable working folder writes nothing, and the next start asks again.
+    system.writeBindingFile();
+    return system.isQuit() ? WINDOW_CLOSED : BINDINGS_SAVED;
+}
+
+KeyPrompts::KeyPrompts(Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text,
+                       const KeyPromptOptions &options)
+    : system(system), environment(environment), text(text), options(options), keepGoing(options.askForKeys) {}
+
+int KeyPrompts::run() {
+    int bound = 0;
+    // The number of sets is read again for each, as the sets are the system's.
+    for (std::size_t setIndex = 0; setIndex < system.amountOfInputSets(); setIndex++) {
+        Controls::InputSet &set = *system.getInputSet(setIndex);
+        for (unsigned index = 0; Controls::Input *input = set.getInput(index); index++) {
+            if (keepGoing && ask(set, *input))
+                bound++;
+        }
+    }
+    return bound;
+}
+
+bool KeyPrompts::ask(const Controls::InputSet &set, Controls::Input &input) {
+    bool bound;
+    do {
+        bound = pass(set, input);
+    } while (!bound && keepGoing);
+    return bound;
+}
+
+bool KeyPrompts::pass(const Controls::InputSet &set, Controls::Input &input) {
+    showLines(set, input);
+    const bool bound = system.pollBindingPrompt(input) == Controls::System::PROMPT_BOUND;
+    keepGoing = !system.isQuit();
+    environment.drawFrame();
+    environment.advanceTime(0.0f);
+    text.reset();
+    std::this_thread::sleep_for(PASS_PAUSE);
+    return bound;
+}
+
+void KeyPrompts::showLines(const Controls::InputSet &set, const Controls::Input &input) {
+    printLine(options.setLineFont, SET_LINE_COLOUR, SET_LINE_POSITION, "Input Set: " + quoted(set.getName()));
+    printLine(options.inputLineFont, INPUT_LINE_COLOUR, INPUT_LINE_POSITION, "Enter a key for Input, " + quoted(input.getName()));
+    if (options.showCursorLine) {
+        const char *cursor = system.getCursorInputSet() != nullptr ? "One cursor is being used!" : "There is no cursor!";
+        printLine(CURSOR_LINE_FONT, CURSOR_LINE_COLOUR, CURSOR_LINE_POSITION, cursor);
+    }
+}
+
+void KeyPrompts::printLine(unsigned font, const glm::vec4 &colour, const glm::vec2 &position, const std::string &line) {
+    text.setFont(font);
+    text.setColor(colour);
+    text.setPosition(position);
+    text.print(line);
+}
+
+}

@@ -1,0 +1,232 @@
+#include "apps/common/KeyPrompts.h"
+
+#include "controls/CursorInputSet.h"
+#include "controls/StandardInputSet.h"
+#include "controls/System.h"
+#include "graphics/Text2DBuffer.h"
+#include "tests/graphics/FontFixture.h"
+#include "tests/graphics/GLContextFixture.h"
+#include "tests/graphics/OverlayCamera.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <json/json.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using Apps::Common::KeyPromptOptions;
+using Apps::Common::KeyPrompts;
+using Support::Rgb;
+
+namespace {
+
+const Rgb BLACK = {0, 0, 0};
+const Rgb WHITE = {255, 255, 255};
+const Rgb LIGHT_RED = {255, 63, 63};
+const Rgb YELLOW = {255, 255, 0};
+
+// A window with six fonts, font k drawing every character as a 2 × 3 block k
+// pixels right of the pen; an input system with the keyboard set "Player 1";
+// each test runs in a scratch working folder, where "controls.json" goes.
+class KeyPromptsTest : public Support::GLContextFixture {
+protected:
+    void SetUp() override {
+        Support::GLContextFixture::SetUp();
+        std::vector<Data::Mission::FontResource *> list;
+        for (uint8_t k = 0; k < 6; k++) {
+            fonts.push_back(Support::makeBlockFont(2, 3, k));
+            ASSERT_NE(fonts.back(), nullptr);
+            list.push_back(fonts.back().get());
+        }
+        ASSERT_EQ(Graphics::Text2DBuffer::loadFonts(*environment, list), 6);
+        text.reset(Graphics::Text2DBuffer::alloc(*environment));
+        camera = std::make_unique<Support::OverlayCamera>(*environment->getWindow(), *text);
+
+        system = Controls::System::getSingleton();
+        ASSERT_NE(system, nullptr) << SDL_GetError();
+        system->addInputSet(std::make_unique<Controls::StandardInputSet>("Player 1"));
+        player = system->getInputSet(0);
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(scratch.path());
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous);
+        delete system;
+        camera.reset();
+        text.reset();
+        Graphics::Text2DBuffer::loadFonts(*environment, {});
+    }
+
+    int setUp(const KeyPromptOptions &options) {
+        Support::OutputCapture quiet(std::cout);
+        return KeyPrompts::setUpKeyBindings(*system, *environment, *text, options);
+    }
+
+    static void push(Uint32 type, SDL_Keycode key = SDLK_UNKNOWN) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = key;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    // Whether the release of key is still queued, untaken; the display may
+    // have queued events of its own beside it.
+    static bool keyUpPending(SDL_Keycode key) {
+        SDL_PumpEvents();
+        SDL_Event events[64];
+        const int count = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_KEYUP, SDL_KEYUP);
+        for (int i = 0; i < count; i++) {
+            if (events[i].key.keysym.sym == key)
+                return true;
+        }
+        return false;
+    }
+
+    static std::string readFile() {
+        std::ifstream file("controls.json", std::ios::binary);
+        std::ostringstream contents;
+        contents << file.rdbuf();
+        return contents.str();
+    }
+    // The keys the written file gives each input of "Player 1"; the set's
+    // member is null when no input was bound.
+    static std::map<std::string, std::string> writtenKeys(bool &setIsNull) {
+        Json::Value root;
+        std::istringstream contents(readFile());
+        Json::CharReaderBuilder builder;
+        std::string errors;
+        EXPECT_TRUE(Json::parseFromStream(builder, contents, &root, &errors)) << errors;
+        const Json::Value &set = root["ZarnockControl"]["InputSets"]["Player 1"];
+        setIsNull = set.isNull();
+        std::map<std::string, std::string> keys;
+        for (const std::string &name : set.getMemberNames())
+            keys[name] = set[name]["key"].asString();
+        return keys;
+    }
+
+    // The frame that shows the prompt lines for input of "Player 1".
+    Utilities::Image2D promptFrame(const KeyPromptOptions &options, const char *input) {
+        KeyPrompts prompts(*system, *environment, *text, options);
+        prompts.showLines(*player, *player->getInput(input));
+        const Utilities::Image2D frame = environment->drawAndReadFrame();
+        text->reset();
+        return frame;
+    }
+
+    std::vector<std::unique_ptr<Data::Mission::FontResource>> fonts;
+    std::unique_ptr<Graphics::Text2DBuffer> text;
+    std::unique_ptr<Support::OverlayCamera> camera;
+    Controls::System *system = nullptr;
+    Controls::InputSet *player = nullptr;
+    Support::ScratchFolder scratch;
+    std::filesystem::path previous;
+};
+
+TEST_F(KeyPromptsTest, ReleasedFreeKeysBindInTurnUntilTheWindowCloses) {
+    push(SDL_KEYDOWN, SDLK_c);
+    push(SDL_KEYUP, SDLK_a);
+    // Already held by the first input: refused, the second input still waits.
+    push(SDL_KEYUP, SDLK_a);
+    push(SDL_KEYDOWN, SDLK_b);
+    push(SDL_KEYUP, SDLK_b);
+    push(SDL_KEYDOWN, SDLK_d);
+    push(SDL_QUIT);
+    push(SDL_KEYUP, SDLK_e);
+
+    EXPECT_EQ(setUp(KeyPromptOptions::forMapViewer()), KeyPrompts::WINDOW_CLOSED);
+    EXPECT_TRUE(system->isQuit());
+    bool setIsNull = true;
+    EXPECT_EQ(writtenKeys(setIsNull), (std::map<std::string, std::string>{{"TOGGLE_COMMAND_LINE", "A"}, {"UP", "B"}}));
+    EXPECT_EQ(player->getInput("DOWN")->getInternalData().eventTemplate.type, static_cast<Uint32>(SDL_USEREVENT));
+    // The asking stopped at the close: the release after it was not taken.
+    EXPECT_TRUE(keyUpPending(SDLK_e));
+}
+
+TEST_F(KeyPromptsTest, EveryInputBoundEndsTheAskingWithTheWindowOpen) {
+    const SDL_Keycode keys[15] = {SDLK_a, SDLK_b, SDLK_c, SDLK_d, SDLK_e, SDLK_f, SDLK_g, SDLK_h,
+                                  SDLK_i, SDLK_j, SDLK_k, SDLK_l, SDLK_m, SDLK_n, SDLK_o};
+    for (SDL_Keycode key : keys)
+        push(SDL_KEYUP, key);
+    push(SDL_KEYUP, SDLK_p);
+
+    EXPECT_EQ(setUp(KeyPromptOptions::forModelViewer()), KeyPrompts::BINDINGS_SAVED);
+    EXPECT_FALSE(system->isQuit());
+    EXPECT_TRUE(keyUpPending(SDLK_p));
+    bool setIsNull = true;
+    const auto written = writtenKeys(setIsNull);
+    ASSERT_EQ(written.size(), 15u);
+    EXPECT_EQ(written.at("TOGGLE_COMMAND_LINE"), "A");
+    EXPECT_EQ(written.at("MAP"), "O");
+    EXPECT_EQ(system->readBindingFile(), Controls::System::READ_DONE);
+}
+
+TEST_F(KeyPromptsTest, FileThatReadsIsNeitherAskedForNorRewritten) {
+    {
+        std::ofstream file("controls.json", std::ios::binary);
+        file << R"({"ZarnockControl": {"subsystem": {"name": "Simple Direct Media Layer 2"},
+                    "InputSets": {"Player 1": {"UP": {"key": "Up"}}}}})";
+    }
+    const std::string before = readFile();
+    push(SDL_KEYUP, SDLK_a);
+
+    EXPECT_EQ(setUp(KeyPromptOptions::forMapViewer()), KeyPrompts::BINDINGS_READ);
+    EXPECT_EQ(readFile(), before);
+    EXPECT_TRUE(keyUpPending(SDLK_a));
+    EXPECT_EQ(player->getInput("UP")->getInternalData().eventTemplate.key.keysym.sym, SDLK_UP);
+}
+
+TEST_F(KeyPromptsTest, SkippedAskingStillWritesTheFile) {
+    // A file of another back end does not read.
+    {
+        std::ofstream file("controls.json", std::ios::binary);
+        file << R"({"ZarnockControl": {"subsystem": {"name": "Simple Direct Media Layer 3"}}})";
+    }
+    push(SDL_KEYUP, SDLK_a);
+    KeyPromptOptions options = KeyPromptOptions::forModelViewer();
+    options.askForKeys = false;
+
+    EXPECT_EQ(setUp(options), KeyPrompts::BINDINGS_SAVED);
+    EXPECT_TRUE(keyUpPending(SDLK_a));
+    bool setIsNull = false;
+    EXPECT_TRUE(writtenKeys(setIsNull).empty());
+    EXPECT_TRUE(setIsNull);
+}
+
+TEST_F(KeyPromptsTest, MapViewerLinesAndTheCursorLine) {
+    const Utilities::Image2D frame = promptFrame(KeyPromptOptions::forMapViewer(), "UP");
+    EXPECT_TRUE(Support::near(Support::pixelAt(frame, 0, 0), WHITE));
+    EXPECT_TRUE(Support::near(Support::pixelAt(frame, 1, 22), LIGHT_RED));
+    EXPECT_TRUE(Support::near(Support::pixelAt(frame, 0, 40), YELLOW));
+    EXPECT_TRUE(Support::near(Support::pixelAt(frame, 0, 43), BLACK));
+    // "There is no cursor!" is 19 blocks of 3 pixels: it ends at x 55.
+    EXPECT_TRUE(Support::near(Support::pixelAt(frame, 55, 41), YELLOW));
+    EXPECT_TRUE(Support::near(Support::pixelAt(frame, 57, 41), BLACK));
+
+    ASSERT_TRUE(system->setCursorInputSet(std::make_unique<Controls::CursorInputSet>("The Cursor")));
+    const Utilities::Image2D withCursor = promptFrame(KeyPromptOptions::forMapViewer(), "UP");
+    // "One cursor is being used!" runs past the window's edge.
+    EXPECT_TRUE(Support::near(Support::pixelAt(withCursor, 57, 41), YELLOW));
+}
+
+TEST_F(KeyPromptsTest, ModelViewerLinesUseFontsTwoAndFiveAndNoCursorLine) {
+    const Utilities::Image2D frame = promptFrame(KeyPromptOptions::forModelViewer(), "UP");
+    EXPECT_TRUE(Support::near(Support::pixelAt(frame, 1, 0), BLACK));
+    EXPECT_TRUE(Support::near(Support::pixelAt(frame, 2, 0), WHITE));
+    EXPECT_TRUE(Support::near(Support::pixelAt(frame, 4, 20), BLACK));
+    EXPECT_TRUE(Support::near(Support::pixelAt(frame, 5, 20), LIGHT_RED));
+    for (unsigned short x = 0; x < 64; x++)
+        ASSERT_TRUE(Support::near(Support::pixelAt(frame, x, 41), BLACK)) << x;
+}
+
+}
