@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds ZKMissionReader, writes the built-in sample
-# mission file and exports it raw and decoded into a fresh folder.
+# mission file and exports it raw and decoded into a fresh folder. Also writes
+# a generated data folder for the two viewers and builds them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZK_BENCHMARKS=OFF
-cmake --build build-demo -j "$(nproc)" --target ZKMissionReader ZKMakeSampleMission
+targets=(ZKMissionReader ZKMakeSampleMission ZKMakeSampleData)
+[ -d apps/map_viewer ] && targets+=(ZKMapViewer)
+[ -d apps/model_viewer ] && targets+=(ZKModelViewer)
+cmake --build build-demo -j "$(nproc)" --target "${targets[@]}"
 
 demo=build-demo/demo
 rm -rf "$demo"
@@ -14,8 +18,17 @@ mkdir -p "$demo/raw" "$demo/decoded"
 build-demo/tests/support/ZKMakeSampleMission "$demo/sample.mis"
 build-demo/apps/mission_reader/ZKMissionReader -i "$demo/sample.mis" -o "$demo/raw/" -r -o "$demo/decoded/" -d
 
+# The viewers look for "Data/Platform/..." below the working directory. The
+# key bindings they keep there ("controls.json") survive a new run. Not
+# build-demo/data, which is the build folder of the catalogue library.
+data=build-demo/viewer-data
+rm -rf "$data/Data"
+build-demo/tests/support/ZKMakeSampleData "$data"
+
 echo
 echo "Written by ZKMissionReader into $demo:"
 find "$demo/raw" "$demo/decoded" -type f | sort | while read -r file; do
     printf '%10d  %s\n' "$(stat -c %s "$file")" "$file"
 done
+echo
+echo "Viewer data in $data; open it with: cd $data && ../apps/map_viewer/ZKMapViewer (or ../apps/model_viewer/ZKModelViewer)"

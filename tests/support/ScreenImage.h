@@ -1,0 +1,33 @@
+#ifndef TESTS_SUPPORT_SCREEN_IMAGE_H
+#define TESTS_SUPPORT_SCREEN_IMAGE_H
+
+#include <cstdint>
+#include <vector>
+
+namespace Support {
+
+// A picture read from the screen: rows top first, three bytes a pixel.
+struct ScreenImage {
+    struct Pixel {
+        uint8_t red = 0;
+        uint8_t green = 0;
+        uint8_t blue = 0;
+    };
+
+    unsigned width = 0;
+    unsigned height = 0;
+    std::vector<uint8_t> rgb;
+
+    bool empty() const { return width == 0 || height == 0; }
+    // The pixel at (x, y), x to the right and y down from the top-left corner; black outside.
+    Pixel at(unsigned x, unsigned y) const {
+        if(x >= width || y >= height)
+            return {};
+        const uint8_t *pixel = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return {pixel[0], pixel[1], pixel[2]};
+    }
+};
+
+}
+
+#endif // TESTS_SUPPORT_SCREEN_IMAGE_H

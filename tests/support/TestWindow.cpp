@@ -1,0 +1,88 @@
+// A tiny SDL program for the viewer driver's tests: a 200 x 150 window at
+// (100, 50) with the given title, cleared to orange with a blue top-left
+// quarter, that prints every input event as one line and on SDL_QUIT ends
+// with the given status; with --ignore-quit it runs on until it is killed.
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+constexpr int WIDTH = 200;
+constexpr int HEIGHT = 150;
+
+void printEvent(const SDL_Event &event) {
+    switch(event.type) {
+    case SDL_KEYDOWN:
+        if(event.key.repeat == 0)
+            std::cout << "down " << SDL_GetKeyName(event.key.keysym.sym) << std::endl;
+        break;
+    case SDL_KEYUP:
+        std::cout << "up " << SDL_GetKeyName(event.key.keysym.sym) << std::endl;
+        break;
+    case SDL_MOUSEMOTION:
+        std::cout << "motion " << event.motion.x << " " << event.motion.y << std::endl;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        std::cout << "press " << static_cast<int>(event.button.button) << std::endl;
+        break;
+    case SDL_MOUSEBUTTONUP:
+        std::cout << "release " << static_cast<int>(event.button.button) << std::endl;
+        break;
+    case SDL_MOUSEWHEEL:
+        std::cout << "wheel " << event.wheel.y << std::endl;
+        break;
+    case SDL_QUIT:
+        std::cout << "quit" << std::endl;
+        break;
+    }
+}
+
+void draw(SDL_Window *window, const float (&colors)[2][3]) {
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(colors[0][0], colors[0][1], colors[0][2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, HEIGHT / 2, WIDTH / 2, HEIGHT / 2);
+    glClearColor(colors[1][0], colors[1][1], colors[1][2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+}
+
+}
+
+int main(int argc, char **argv) {
+    if(argc < 3) {
+        std::cout << "Usage: " << argv[0] << " TITLE STATUS [--ignore-quit]" << std::endl;
+        return 2;
+    }
+    const int status = std::atoi(argv[2]);
+    const bool ignoreQuit = argc > 3 && std::strcmp(argv[3], "--ignore-quit") == 0;
+    const float colors[2][3] = {{1.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    if(SDL_Init(SDL_INIT_VIDEO) != 0)
+        return 3;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_Window *window = SDL_CreateWindow(argv[1], 100, 50, WIDTH, HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
+    if(context == nullptr)
+        return 4;
+    std::cout << "ready" << std::endl;
+    for(bool running = true; running;) {
+        SDL_Event event;
+        while(SDL_PollEvent(&event)) {
+            printEvent(event);
+            running = running && (event.type != SDL_QUIT || ignoreQuit);
+        }
+        draw(window, colors);
+        SDL_Delay(10);
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return status;
+}

@@ -1,0 +1,301 @@
+#include "ViewerDriver.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace Support {
+
+namespace {
+
+using Variables = std::map<std::string, std::string>;
+
+Variables inheritedEnvironment() {
+    Variables variables;
+    for(char **variable = environ; *variable != nullptr; variable++) {
+        std::string text = *variable;
+        size_t equals = text.find('=');
+        if(equals != std::string::npos)
+            variables[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    return variables;
+}
+
+std::vector<std::string> asList(const Variables &variables) {
+    std::vector<std::string> list;
+    for(const auto &variable : variables)
+        list.push_back(variable.first + "=" + variable.second);
+    return list;
+}
+
+std::vector<std::string> programEnvironment(const VirtualDisplay &display, const ViewerDriver::Options &options) {
+    Variables variables = inheritedEnvironment();
+    variables["DISPLAY"] = display.getName();
+    variables["SDL_VIDEODRIVER"] = "x11";
+    variables["MESA_SHADER_CACHE_DISABLE"] = "true";
+    // Mesa and SDL leak at exit beyond what suppressions cover; a leak
+    // report would change a sanitizer build's exit status.
+    std::string &sanitizer = variables["ASAN_OPTIONS"];
+    sanitizer += (sanitizer.empty() ? "" : ":") + std::string("detect_leaks=0");
+    for(const auto &variable : options.environment)
+        variables[variable.first] = variable.second;
+    return asList(variables);
+}
+
+std::vector<std::string> readLines(const std::string &path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for(std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// xdotool matches titles as extended regular expressions.
+std::string exactTitlePattern(const std::string &title) {
+    std::string pattern = "^";
+    for(char character : title) {
+        if(std::string("\\^$.|?*+()[]{}").find(character) != std::string::npos)
+            pattern += '\\';
+        pattern += character;
+    }
+    return pattern + "$";
+}
+
+// The value after NAME= in xdotool's --shell output; false when it is missing.
+bool shellValue(const std::string &output, const std::string &name, long &value) {
+    std::istringstream lines(output);
+    for(std::string line; std::getline(lines, line);) {
+        if(line.compare(0, name.size() + 1, name + "=") == 0) {
+            value = std::strtol(line.c_str() + name.size() + 1, nullptr, 10);
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr auto TOOL_TIMEOUT = std::chrono::seconds(5);
+
+}
+
+std::string ViewerDriver::Exit::describe() const {
+    switch(ending) {
+    case Ending::NOT_STARTED:
+        return "not started";
+    case Ending::RUNNING:
+        return "running";
+    case Ending::EXITED:
+        return "exited with " + std::to_string(value);
+    case Ending::SIGNALLED:
+        return "killed by signal " + std::to_string(value);
+    case Ending::TIMED_OUT:
+        return "timed out";
+    }
+    return "";
+}
+
+ViewerDriver::ViewerDriver(const VirtualDisplay &display, Options options) : display(display), options(std::move(options)) {
+    Variables variables = inheritedEnvironment();
+    variables["DISPLAY"] = display.getName();
+    toolEnvironment = asList(variables);
+}
+
+ViewerDriver::~ViewerDriver() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        process.kill();
+    }
+    reaped.notify_all();
+    if(watchdog.joinable())
+        watchdog.join();
+}
+
+bool ViewerDriver::start() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if(process.isStarted() || !display.isRunning())
+        return false;
+    int output = open(getOutputPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int error = open(getErrorPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ChildProcess::Launch launch;
+    launch.command = {options.program};
+    launch.command.insert(launch.command.end(), options.arguments.begin(), options.arguments.end());
+    launch.environment = programEnvironment(display, options);
+    launch.workingDirectory = options.workingDirectory;
+    launch.descriptors = {{1, output}, {2, error}};
+    bool started = output >= 0 && error >= 0 && process.start(launch);
+    for(int descriptor : {output, error}) {
+        if(descriptor >= 0)
+            close(descriptor);
+    }
+    if(started) {
+        deadline = std::chrono::steady_clock::now() + options.timeout;
+        watchdog = std::thread(&ViewerDriver::watch, this);
+    }
+    return started;
+}
+
+void ViewerDriver::watch() {
+    std::unique_lock<std::mutex> lock(mutex);
+    // A program that ended unreaped before the deadline has not timed out.
+    if(!reaped.wait_until(lock, deadline, [this] { return process.hasEnded(); }) && !process.poll()) {
+        timedOut = true;
+        process.signalGroup(SIGKILL);
+    }
+}
+
+ViewerDriver::Exit ViewerDriver::wait() {
+    // The watchdog ends the program by the deadline; the margin covers a kill that takes its time.
+    const auto giveUp = std::chrono::steady_clock::now() + options.timeout + std::chrono::seconds(10);
+    Exit exit = poll();
+    while(exit.ending == Ending::RUNNING && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        exit = poll();
+    }
+    return exit;
+}
+
+ViewerDriver::Exit ViewerDriver::poll() {
+    Exit exit;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        process.poll();
+        exit = exitLocked();
+    }
+    if(exit.ending != Ending::RUNNING && exit.ending != Ending::NOT_STARTED)
+        reaped.notify_all();
+    return exit;
+}
+
+ViewerDriver::Exit ViewerDriver::exitLocked() const {
+    Exit exit;
+    if(!process.isStarted())
+        return exit;
+    if(!process.hasEnded()) {
+        exit.ending = Ending::RUNNING;
+        return exit;
+    }
+    int status = process.getWaitStatus();
+    if(WIFEXITED(status)) {
+        exit.ending = Ending::EXITED;
+        exit.value = WEXITSTATUS(status);
+    } else {
+        exit.ending = timedOut ? Ending::TIMED_OUT : Ending::SIGNALLED;
+        exit.value = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    return exit;
+}
+
+// Asks again and again rather than with --sync, which looks only every half second.
+bool ViewerDriver::waitForWindow(const std::string &title, std::chrono::milliseconds timeout) {
+    const std::vector<std::string> search = {"xdotool", "search", "--onlyvisible", "--name", exactTitlePattern(title)};
+    unsigned long found = 0;
+    waitFor([&] {
+        ToolRun run = runTool(search, toolEnvironment, TOOL_TIMEOUT);
+        found = run.status == 0 ? std::strtoul(run.output.c_str(), nullptr, 10) : 0;
+        return found != 0;
+    }, timeout);
+    if(found == 0)
+        return false;
+    window = static_cast<uint32_t>(found);
+    return true;
+}
+
+bool ViewerDriver::getGeometry(Geometry &geometry) const {
+    if(window == 0)
+        return false;
+    ToolRun run = runTool({"xdotool", "getwindowgeometry", "--shell", std::to_string(window)}, toolEnvironment, TOOL_TIMEOUT);
+    long x, y, width, height;
+    if(run.status != 0 || !shellValue(run.output, "X", x) || !shellValue(run.output, "Y", y) ||
+       !shellValue(run.output, "WIDTH", width) || !shellValue(run.output, "HEIGHT", height) || width < 0 || height < 0)
+        return false;
+    geometry = {static_cast<int>(x), static_cast<int>(y), static_cast<unsigned>(width), static_cast<unsigned>(height)};
+    return true;
+}
+
+bool ViewerDriver::runXdotool(const std::vector<std::string> &arguments) const {
+    if(window == 0)
+        return false;
+    std::vector<std::string> command = {"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runTool(command, toolEnvironment, TOOL_TIMEOUT).status == 0;
+}
+
+bool ViewerDriver::keyDown(const std::string &key) const {
+    return runXdotool({"keydown", "--window", std::to_string(window), key});
+}
+
+bool ViewerDriver::keyUp(const std::string &key) const {
+    return runXdotool({"keyup", "--window", std::to_string(window), key});
+}
+
+bool ViewerDriver::keyTap(const std::string &key) const {
+    return runXdotool({"key", "--window", std::to_string(window), key});
+}
+
+bool ViewerDriver::moveMouse(int x, int y) const {
+    return runXdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y)});
+}
+
+bool ViewerDriver::mouseDown(unsigned button) const {
+    return runXdotool({"mousedown", std::to_string(button)});
+}
+
+bool ViewerDriver::mouseUp(unsigned button) const {
+    return runXdotool({"mouseup", std::to_string(button)});
+}
+
+bool ViewerDriver::click(unsigned button) const {
+    return runXdotool({"click", std::to_string(button)});
+}
+
+bool ViewerDriver::closeWindow() const {
+    return window != 0 && display.requestClose(window);
+}
+
+bool ViewerDriver::terminate() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return process.signalGroup(SIGTERM);
+}
+
+ScreenImage ViewerDriver::captureWindow() const {
+    Geometry geometry;
+    if(!getGeometry(geometry))
+        return {};
+    return display.capture(geometry.x, geometry.y, geometry.width, geometry.height);
+}
+
+std::vector<std::string> ViewerDriver::outputLines() const {
+    return readLines(getOutputPath());
+}
+
+std::vector<std::string> ViewerDriver::errorLines() const {
+    return readLines(getErrorPath());
+}
+
+bool ViewerDriver::waitForOutput(const std::string &text, std::chrono::milliseconds timeout) const {
+    return waitFor([&] {
+        for(const std::string &line : outputLines()) {
+            if(line.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }, timeout);
+}
+
+bool ViewerDriver::waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for(;;) {
+        if(condition())
+            return true;
+        if(std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}

@@ -1,0 +1,156 @@
+#ifndef TESTS_SUPPORT_VIEWER_DRIVER_H
+#define TESTS_SUPPORT_VIEWER_DRIVER_H
+
+#include "ChildProcess.h"
+#include "ScratchFolder.h"
+#include "ScreenImage.h"
+#include "VirtualDisplay.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace Support {
+
+// One run of a windowed program on a VirtualDisplay, driven from outside as
+// a user would: find its window by title, press and release keys, move and
+// click the mouse, close the window, read its pixels off the screen and its
+// standard output and error, which go to files. The run is bounded: at the
+// timeout the program is killed, whatever the test is doing then.
+//
+//   ViewerDriver viewer(display, {path, {"--width", "320"}, dataFolder});
+//   ASSERT_TRUE(viewer.start());
+//   ASSERT_TRUE(viewer.waitForWindow("Zarnock Map Viewer"));
+//   viewer.keyTap("Right");
+//   viewer.closeWindow();
+//   EXPECT_TRUE(viewer.wait().exitedWith(0));
+class ViewerDriver {
+public:
+    struct Options {
+        Options() = default;
+        Options(std::string program, std::vector<std::string> arguments = {}, std::string workingDirectory = {})
+            : program(std::move(program)), arguments(std::move(arguments)), workingDirectory(std::move(workingDirectory)) {}
+
+        // The program's path and its arguments.
+        std::string program;
+        std::vector<std::string> arguments;
+        // Empty: the test's working directory.
+        std::string workingDirectory;
+        // Set on top of the inherited environment, after DISPLAY (the
+        // virtual display), SDL_VIDEODRIVER=x11, MESA_SHADER_CACHE_DISABLE=true
+        // and detect_leaks=0 added to ASAN_OPTIONS, which they may replace.
+        std::vector<std::pair<std::string, std::string>> environment;
+        // From start to the kill.
+        std::chrono::milliseconds timeout = std::chrono::seconds(30);
+    };
+
+    enum class Ending { NOT_STARTED, RUNNING, EXITED, SIGNALLED, TIMED_OUT };
+
+    struct Exit {
+        Ending ending = Ending::NOT_STARTED;
+        // The exit code (0 to 255) when EXITED, the signal when SIGNALLED or
+        // TIMED_OUT (SIGKILL then).
+        int value = 0;
+
+        // Whether the program ended through exit(status) or by returning
+        // status from main: status is taken as the system takes it, so -40
+        // arrives as 216 and exitedWith(-40) and exitedWith(216) agree.
+        bool exitedWith(int status) const { return ending == Ending::EXITED && value == exitCodeOf(status); }
+        // "exited with 216", "killed by signal 15", "timed out", "running", "not started".
+        std::string describe() const;
+    };
+
+    struct Geometry {
+        int x = 0;
+        int y = 0;
+        unsigned width = 0;
+        unsigned height = 0;
+    };
+
+    // The value a parent sees when a program returns status from main.
+    static int exitCodeOf(int status) { return status & 0xFF; }
+
+    ViewerDriver(const VirtualDisplay &display, Options options);
+    // Kills the program when it still runs.
+    ~ViewerDriver();
+    ViewerDriver(const ViewerDriver &) = delete;
+    ViewerDriver &operator=(const ViewerDriver &) = delete;
+
+    // Starts the program once; false when it cannot be run (or is already started).
+    bool start();
+    // Waits until the program has ended, killed at the timeout, and tells how.
+    Exit wait();
+    // How the program ended so far, without waiting: RUNNING while it runs.
+    Exit poll();
+
+    // Waits until a window with exactly this title is shown, and drives that
+    // window from then on. False when none appears within the time.
+    bool waitForWindow(const std::string &title, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The window found, 0 before.
+    uint32_t getWindow() const { return window; }
+    // The window's place on the screen and its size; false when it is gone.
+    bool getGeometry(Geometry &geometry) const;
+
+    // Keys by their X key names: "a", "Up", "Return", "space", "Escape".
+    // Each is false when there is no window or xdotool failed.
+    bool keyDown(const std::string &key) const;
+    bool keyUp(const std::string &key) const;
+    // A press and release.
+    bool keyTap(const std::string &key) const;
+    // Moves the pointer to (x, y) of the window.
+    bool moveMouse(int x, int y) const;
+    // Buttons at the pointer, so move it over the window first: 1 left,
+    // 2 middle, 3 right, 4 and 5 one wheel step up and down.
+    bool mouseDown(unsigned button) const;
+    bool mouseUp(unsigned button) const;
+    bool click(unsigned button) const;
+    // Asks the program to close the window, as a window manager's close button
+    // does; an SDL program sees SDL_QUIT.
+    bool closeWindow() const;
+    // Sends SIGTERM, which SDL also turns into SDL_QUIT.
+    bool terminate();
+
+    // The window's pixels as the screen shows them; empty when the window is gone.
+    ScreenImage captureWindow() const;
+
+    // The lines written so far to standard output and to standard error.
+    std::vector<std::string> outputLines() const;
+    std::vector<std::string> errorLines() const;
+    std::string getOutputPath() const { return files.file("stdout.txt"); }
+    std::string getErrorPath() const { return files.file("stderr.txt"); }
+    // Waits until a line of standard output contains text; false at the end of the time.
+    bool waitForOutput(const std::string &text, std::chrono::milliseconds timeout) const;
+
+    // Tries condition every 10 milliseconds until it holds or the time is up.
+    static bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
+
+private:
+    const VirtualDisplay &display;
+    Options options;
+    ScratchFolder files;
+    std::vector<std::string> toolEnvironment;
+    uint32_t window = 0;
+
+    // The watchdog kills the program at the deadline unless it was reaped;
+    // the process is only touched under the mutex.
+    ChildProcess process;
+    std::mutex mutex;
+    std::condition_variable reaped;
+    std::thread watchdog;
+    std::chrono::steady_clock::time_point deadline;
+    bool timedOut = false;
+
+    void watch();
+    Exit exitLocked() const;
+    bool runXdotool(const std::vector<std::string> &arguments) const;
+};
+
+}
+
+#endif // TESTS_SUPPORT_VIEWER_DRIVER_H

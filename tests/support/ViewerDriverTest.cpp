@@ -1,0 +1,269 @@
+#include "tests/support/ViewerDriver.h"
+
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <thread>
+
+using Support::ScreenImage;
+using Support::ViewerDriver;
+using Support::VirtualDisplay;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The test window of TestWindow.cpp.
+constexpr const char *TITLE = "Driver Test Window";
+constexpr int WINDOW_X = 100, WINDOW_Y = 50;
+constexpr unsigned WINDOW_WIDTH = 200, WINDOW_HEIGHT = 150;
+
+std::string joined(const std::vector<std::string> &lines) {
+    std::string text;
+    for(const std::string &line : lines)
+        text += line + "\n";
+    return text;
+}
+
+class ViewerDriverTest : public testing::Test {
+protected:
+    static std::unique_ptr<VirtualDisplay> display;
+
+    static void SetUpTestSuite() {
+        display = std::make_unique<VirtualDisplay>();
+        ASSERT_EQ(display->start(), VirtualDisplay::STARTED);
+    }
+    static void TearDownTestSuite() { display.reset(); }
+
+    // The test window, started and shown, ending with status on SDL_QUIT.
+    std::unique_ptr<ViewerDriver> showWindow(int status, std::vector<std::string> extra = {},
+                                             std::chrono::milliseconds timeout = 30s) {
+        std::vector<std::string> arguments = {TITLE, std::to_string(status)};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        ViewerDriver::Options options(ZK_TEST_WINDOW, arguments);
+        options.timeout = timeout;
+        auto window = std::make_unique<ViewerDriver>(*display, options);
+        EXPECT_TRUE(window->start());
+        EXPECT_TRUE(window->waitForWindow(TITLE)) << joined(window->errorLines());
+        EXPECT_TRUE(window->waitForOutput("ready", 10s));
+        return window;
+    }
+
+    // Output lines of a shell command run through the driver, after it ended.
+    std::vector<std::string> shellLines(const std::string &script, ViewerDriver::Options options = {}) {
+        options.program = "/bin/sh";
+        options.arguments = {"-c", script};
+        ViewerDriver shell(*display, options);
+        EXPECT_TRUE(shell.start());
+        EXPECT_TRUE(shell.wait().exitedWith(0));
+        return shell.outputLines();
+    }
+};
+
+std::unique_ptr<VirtualDisplay> ViewerDriverTest::display;
+
+TEST_F(ViewerDriverTest, DisplayIsItsOwn) {
+    EXPECT_TRUE(display->isRunning());
+    EXPECT_EQ(display->getName()[0], ':');
+    EXPECT_EQ(display->start(), VirtualDisplay::ALREADY_STARTED);
+    ScreenImage screen = display->capture(0, 0, 5000, 5000);
+    EXPECT_EQ(screen.width, VirtualDisplay::SCREEN_WIDTH);
+    EXPECT_EQ(screen.height, VirtualDisplay::SCREEN_HEIGHT);
+}
+
+TEST_F(ViewerDriverTest, KeyPressesAndReleasesArriveInOrder) {
+    auto window = showWindow(0);
+    EXPECT_TRUE(window->keyDown("a"));
+    EXPECT_TRUE(window->keyUp("a"));
+    EXPECT_TRUE(window->keyTap("Up"));
+    EXPECT_TRUE(window->keyDown("Return"));
+    ASSERT_TRUE(window->waitForOutput("down Return", 10s)) << joined(window->outputLines());
+    std::vector<std::string> lines = window->outputLines();
+    std::vector<std::string> keys;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(keys),
+                 [](const std::string &line) { return line.rfind("down ", 0) == 0 || line.rfind("up ", 0) == 0; });
+    EXPECT_EQ(keys, (std::vector<std::string>{"down A", "up A", "down Up", "up Up", "down Return"}));
+}
+
+TEST_F(ViewerDriverTest, MouseMovesAndButtonsArrive) {
+    auto window = showWindow(0);
+    EXPECT_TRUE(window->moveMouse(20, 30));
+    ASSERT_TRUE(window->waitForOutput("motion 20 30", 10s)) << joined(window->outputLines());
+    EXPECT_TRUE(window->mouseDown(2));
+    EXPECT_TRUE(window->moveMouse(25, 40));
+    EXPECT_TRUE(window->mouseUp(2));
+    EXPECT_TRUE(window->click(4));
+    ASSERT_TRUE(window->waitForOutput("wheel 1", 10s)) << joined(window->outputLines());
+    std::string text = joined(window->outputLines());
+    EXPECT_NE(text.find("press 2\nmotion 25 40\nrelease 2\n"), std::string::npos) << text;
+}
+
+TEST_F(ViewerDriverTest, CaptureReadsTheWindowWhereItIs) {
+    auto window = showWindow(0);
+    ViewerDriver::Geometry geometry;
+    ASSERT_TRUE(window->getGeometry(geometry));
+    EXPECT_EQ(geometry.x, WINDOW_X);
+    EXPECT_EQ(geometry.y, WINDOW_Y);
+    EXPECT_EQ(geometry.width, WINDOW_WIDTH);
+    EXPECT_EQ(geometry.height, WINDOW_HEIGHT);
+    // Orange with a blue top-left quarter, once the first frame is shown.
+    ScreenImage image;
+    ASSERT_TRUE(ViewerDriver::waitFor([&] {
+        image = window->captureWindow();
+        return image.at(WINDOW_WIDTH - 10, WINDOW_HEIGHT - 10).red > 250;
+    }, 10s));
+    ASSERT_EQ(image.width, WINDOW_WIDTH);
+    ASSERT_EQ(image.height, WINDOW_HEIGHT);
+    const std::pair<unsigned, unsigned> orange[] = {{WINDOW_WIDTH - 1, WINDOW_HEIGHT - 1}, {WINDOW_WIDTH - 1, 0}, {0, WINDOW_HEIGHT - 1}, {WINDOW_WIDTH / 2, WINDOW_HEIGHT / 2}};
+    for(const auto &place : orange) {
+        ScreenImage::Pixel pixel = image.at(place.first, place.second);
+        EXPECT_GE(pixel.red, 252) << place.first << ", " << place.second;
+        EXPECT_NEAR(pixel.green, 128, 3) << place.first << ", " << place.second;
+        EXPECT_LE(pixel.blue, 3) << place.first << ", " << place.second;
+    }
+    for(const auto &place : {std::make_pair(0u, 0u), std::make_pair(WINDOW_WIDTH / 2 - 1, WINDOW_HEIGHT / 2 - 1)}) {
+        ScreenImage::Pixel pixel = image.at(place.first, place.second);
+        EXPECT_LE(pixel.red, 3) << place.first << ", " << place.second;
+        EXPECT_GE(pixel.blue, 252) << place.first << ", " << place.second;
+    }
+    // The screen around the window stays black.
+    ScreenImage around = display->capture(WINDOW_X - 2, WINDOW_Y - 2, 1, 1);
+    ASSERT_FALSE(around.empty());
+    EXPECT_EQ(around.at(0, 0).red, 0);
+}
+
+// Both ways of ending a viewer from outside reach it as SDL_QUIT, and its
+// status comes back as the system passes it on.
+struct EndingCase {
+    const char *name;
+    bool (*end)(ViewerDriver &);
+    int status;
+};
+
+class ViewerDriverEndingTest : public ViewerDriverTest, public testing::WithParamInterface<EndingCase> {};
+
+TEST_P(ViewerDriverEndingTest, EndsCleanlyWithTheProgramsStatus) {
+    auto window = showWindow(GetParam().status);
+    ASSERT_TRUE(GetParam().end(*window));
+    ViewerDriver::Exit exit = window->wait();
+    EXPECT_TRUE(exit.exitedWith(GetParam().status)) << exit.describe();
+    EXPECT_EQ(exit.value, ViewerDriver::exitCodeOf(GetParam().status));
+    EXPECT_EQ(window->outputLines().back(), "quit");
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ViewerDriverEndingTest,
+                         testing::Values(EndingCase{"WindowClosed", [](ViewerDriver &window) { return window.closeWindow(); }, 0},
+                                         EndingCase{"WindowClosedStatusMinus40", [](ViewerDriver &window) { return window.closeWindow(); }, -40},
+                                         EndingCase{"Terminated", [](ViewerDriver &window) { return window.terminate(); }, 3}),
+                         [](const testing::TestParamInfo<EndingCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ViewerDriverTest, HungProgramIsKilledAtTheTimeout) {
+    const auto started = std::chrono::steady_clock::now();
+    auto window = showWindow(0, {"--ignore-quit"}, 3s);
+    EXPECT_TRUE(window->closeWindow());
+    EXPECT_TRUE(window->terminate());
+    EXPECT_TRUE(window->waitForOutput("quit", 10s));
+    EXPECT_EQ(window->poll().ending, ViewerDriver::Ending::RUNNING);
+    // The watchdog kills it even while the test does something else.
+    std::this_thread::sleep_until(started + 3500ms);
+    ViewerDriver::Exit exit = window->poll();
+    EXPECT_EQ(exit.ending, ViewerDriver::Ending::TIMED_OUT) << exit.describe();
+    EXPECT_EQ(exit.value, SIGKILL);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
+}
+
+TEST_F(ViewerDriverTest, ExitCodesAndSignalsAreTold) {
+    ViewerDriver exits(*display, {"/bin/sh", {"-c", "exit 216"}});
+    ASSERT_TRUE(exits.start());
+    EXPECT_TRUE(exits.wait().exitedWith(-40));
+    ViewerDriver crashes(*display, {"/bin/sh", {"-c", "kill -SEGV $$"}});
+    ASSERT_TRUE(crashes.start());
+    ViewerDriver::Exit exit = crashes.wait();
+    EXPECT_EQ(exit.ending, ViewerDriver::Ending::SIGNALLED) << exit.describe();
+    EXPECT_EQ(exit.value, SIGSEGV);
+    EXPECT_FALSE(exit.exitedWith(SIGSEGV));
+}
+
+TEST_F(ViewerDriverTest, ProgramThatCannotRunIsNotStarted) {
+    ViewerDriver missing(*display, {"/nonexistent/program"});
+    EXPECT_FALSE(missing.start());
+    EXPECT_EQ(missing.wait().ending, ViewerDriver::Ending::NOT_STARTED);
+    EXPECT_FALSE(missing.waitForWindow(TITLE, 100ms));
+    EXPECT_FALSE(missing.keyTap("a"));
+    EXPECT_TRUE(missing.captureWindow().empty());
+}
+
+TEST_F(ViewerDriverTest, ProgramGetsItsFolderEnvironmentAndOutputFiles) {
+    Support::ScratchFolder folder;
+    ViewerDriver::Options options;
+    options.workingDirectory = folder.path();
+    options.environment = {{"ZK_EXTRA", "extra"}, {"SDL_VIDEODRIVER", "offscreen"}};
+    std::vector<std::string> lines = shellLines("pwd; echo $DISPLAY $SDL_VIDEODRIVER $MESA_SHADER_CACHE_DISABLE $ZK_EXTRA; echo error >&2", options);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0] + "/", folder.path());
+    EXPECT_EQ(lines[1], display->getName() + " offscreen true extra");
+
+    ViewerDriver both(*display, {"/bin/sh", {"-c", "echo one; echo two >&2; echo three"}});
+    ASSERT_TRUE(both.start());
+    both.wait();
+    EXPECT_EQ(both.outputLines(), (std::vector<std::string>{"one", "three"}));
+    EXPECT_EQ(both.errorLines(), std::vector<std::string>{"two"});
+}
+
+// XWD files made here: a 100-byte header, no colours, rows of 32-bit pixels.
+std::vector<uint8_t> xwdFile(unsigned width, unsigned height, uint32_t byteOrder, const std::vector<uint32_t> &pixels) {
+    const uint32_t fields[25] = {100, 7, 2, 24, width, height, 0, byteOrder, 32, 0, 32, 32, width * 4, 4,
+                                 0xFF0000, 0xFF00, 0xFF, 8, 0, 0, width, height, 0, 0, 0};
+    std::vector<uint8_t> file;
+    auto append = [&file](uint32_t value, bool big) {
+        for(int i = 0; i < 4; i++)
+            file.push_back(static_cast<uint8_t>(value >> (big ? 24 - 8 * i : 8 * i)));
+    };
+    for(uint32_t field : fields)
+        append(field, true);
+    for(uint32_t pixel : pixels)
+        append(pixel, byteOrder != 0);
+    return file;
+}
+
+TEST(VirtualDisplayXwdTest, CropTakesPixelsInEitherByteOrder) {
+    const std::vector<uint32_t> pixels = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
+    for(uint32_t byteOrder : {0u, 1u}) {
+        ScreenImage image = VirtualDisplay::cropXwd(xwdFile(2, 2, byteOrder, pixels), 1, 0, 5, 5);
+        ASSERT_EQ(image.width, 1u);
+        ASSERT_EQ(image.height, 2u);
+        EXPECT_EQ(image.at(0, 0).red, 0x40);
+        EXPECT_EQ(image.at(0, 0).green, 0x50);
+        EXPECT_EQ(image.at(0, 0).blue, 0x60);
+        EXPECT_EQ(image.at(0, 1).red, 0xA0);
+    }
+}
+
+TEST(VirtualDisplayXwdTest, FileThatContradictsItselfGivesNothing) {
+    const std::vector<uint32_t> pixels = {1, 2, 3, 4};
+    struct Mutation {
+        const char *name;
+        size_t byteOffset;
+        uint8_t value;
+    };
+    const Mutation mutations[] = {
+        {"version 6", 7, 6}, {"XY pixmap", 11, 1}, {"24 bits a pixel", 47, 24}, {"short rows", 51, 4}, {"header past the end", 2, 1},
+    };
+    ASSERT_FALSE(VirtualDisplay::cropXwd(xwdFile(2, 2, 0, pixels), 0, 0, 2, 2).empty());
+    for(const Mutation &mutation : mutations) {
+        std::vector<uint8_t> file = xwdFile(2, 2, 0, pixels);
+        file[mutation.byteOffset] = mutation.value;
+        EXPECT_TRUE(VirtualDisplay::cropXwd(file, 0, 0, 2, 2).empty()) << mutation.name;
+    }
+    std::vector<uint8_t> cut = xwdFile(2, 2, 0, pixels);
+    cut.pop_back();
+    EXPECT_TRUE(VirtualDisplay::cropXwd(cut, 0, 0, 2, 2).empty());
+    EXPECT_TRUE(VirtualDisplay::cropXwd({}, 0, 0, 2, 2).empty());
+    EXPECT_TRUE(VirtualDisplay::cropXwd(xwdFile(2, 2, 0, pixels), 2, 0, 2, 2).empty());
+}
+
+}

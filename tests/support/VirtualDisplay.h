@@ -1,0 +1,70 @@
+#ifndef TESTS_SUPPORT_VIRTUAL_DISPLAY_H
+#define TESTS_SUPPORT_VIRTUAL_DISPLAY_H
+
+#include "ChildProcess.h"
+#include "ScratchFolder.h"
+#include "ScreenImage.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Support {
+
+// An X display of its own (Xvfb, 1024 x 768 at 24 bits, no TCP) for the
+// programs a test suite starts, with its screen kept as an XWD image file so
+// that any window can be read without touching its program. One per suite:
+//
+//   static std::unique_ptr<VirtualDisplay> display;
+//   static void SetUpTestSuite() { display = std::make_unique<VirtualDisplay>(); ASSERT_EQ(display->start(), VirtualDisplay::STARTED); }
+//   static void TearDownTestSuite() { display.reset(); }
+class VirtualDisplay {
+public:
+    // Results of start.
+    static constexpr int STARTED = 1;
+    static constexpr int ALREADY_STARTED = 0;
+    static constexpr int CANNOT_RUN_XVFB = -1;
+    static constexpr int NO_DISPLAY_NUMBER = -2;
+
+    static constexpr unsigned SCREEN_WIDTH = 1024;
+    static constexpr unsigned SCREEN_HEIGHT = 768;
+
+    VirtualDisplay() = default;
+    // Stops the server.
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay &) = delete;
+    VirtualDisplay &operator=(const VirtualDisplay &) = delete;
+
+    // Starts Xvfb on a free display number and waits until it takes
+    // connections (at most 10 seconds).
+    int start();
+    // Stops the server: SIGTERM, then SIGKILL after 5 seconds.
+    void stop();
+    bool isRunning() const;
+
+    // The display's name for DISPLAY, such as ":3"; empty before start.
+    const std::string &getName() const { return name; }
+    // The file Xvfb keeps the screen in.
+    std::string getScreenFile() const { return folder.file("Xvfb_screen0"); }
+
+    // The rectangle of the screen at (x, y), cut to the screen; empty when
+    // the screen file cannot be read.
+    ScreenImage capture(int x, int y, unsigned width, unsigned height) const;
+    // The rectangle of an XWD image file's pixels; empty when the file is
+    // short, not a 32-bit ZPixmap, or its header contradicts itself.
+    static ScreenImage cropXwd(const std::vector<uint8_t> &file, int x, int y, unsigned width, unsigned height);
+
+    // Asks the window's program to close it, as a window manager's close
+    // button does (a WM_DELETE_WINDOW message; SDL makes it SDL_QUIT). False
+    // when the message could not be sent.
+    bool requestClose(uint32_t window) const;
+
+private:
+    ScratchFolder folder;
+    ChildProcess server;
+    std::string name;
+};
+
+}
+
+#endif // TESTS_SUPPORT_VIRTUAL_DISPLAY_H
