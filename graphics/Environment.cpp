@@ -1,23 +1,31 @@
 #include "graphics/Environment.h"
 
 #include "data/mission/BMPResource.h"
+#include "data/mission/ObjResource.h"
+#include "data/mission/PTCResource.h"
+#include "data/mission/TilResource.h"
 #include "graphics/Camera.h"
 #include "graphics/EnvironmentInternalData.h"
+#include "graphics/ModelInstance.h"
 #include "graphics/sdl2/gles2/Internal/FontSystem.h"
 #include "graphics/sdl2/gles2/Text2DBuffer.h"
 #include "graphics/sdl2/gles2/Window.h"
+#include "utilities/ModelBuilder.h"
 #include "utilities/PixelFormatColor_R8G8B8.h"
 #include "utilities/PixelFormatColor_R8G8B8A8.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <array>
 #include <cstring>
+#include <memory>
 
 namespace Graphics {
 
 namespace {
 
+using SDL2::GLES2::Internal::StaticModelDraw;
 using SDL2::GLES2::Internal::Texture2D;
 
 // The shine texture is the 128 × 128 block at (0, 124) of its source texture.
@@ -25,6 +33,23 @@ constexpr unsigned short SHINE_X = 0;
 constexpr unsigned short SHINE_Y = 124;
 constexpr unsigned short SHINE_SIZE = 128;
 constexpr uint32_t SHINE_SOURCE_ID = 10;
+
+// Models and terrain are built without export switches.
+const std::vector<std::string> *const NO_ARGUMENTS = nullptr;
+
+std::array<StaticModelDraw *, 3> renderersOf(EnvironmentInternalData &data) {
+    return {&data.staticModelDraw, &data.morphModelDraw, &data.skeletalModelDraw};
+}
+
+// Models with joints are drawn by the skeletal renderer, else those with
+// morph frames by the morph renderer, else by the static one.
+StaticModelDraw &rendererFor(EnvironmentInternalData &data, const Utilities::ModelBuilder &builder) {
+    if (!builder.getJoints().empty())
+        return data.skeletalModelDraw;
+    if (builder.getNumMorphFrames() != 0)
+        return data.morphModelDraw;
+    return data.staticModelDraw;
+}
 
 Utilities::Image2D toRGBA(const Utilities::Image2D &image) {
     return Utilities::Image2D(image, Utilities::PixelFormatColor_R8G8B8A8());
@@ -118,17 +143,48 @@ int Environment::setupTextures(const std::vector<Data::Mission::BMPResource *> &
     return uploaded;
 }
 
-// FIXME: the model renderers are being built.
-int Environment::setModelTypes(const std::vector<Data::Mission::ObjResource *> &) { return 0; }
-
-// FIXME: the terrain world is being built.
-int Environment::setMap(const Data::Mission::PTCResource &, const std::vector<Data::Mission::TilResource *> &) {
-    return 0;
+int Environment::setModelTypes(const std::vector<Data::Mission::ObjResource *> &models) {
+    EnvironmentInternalData &data = *internalData;
+    const Texture2D *shine = data.hasShineTexture ? &data.shineTexture : nullptr;
+    for (StaticModelDraw *renderer : renderersOf(data)) {
+        renderer->setupProgram();
+        renderer->setShineTexture(shine);
+        renderer->setNumModelTypes(models.size());
+    }
+    int made = 0;
+    for (std::size_t modelType = 0; modelType < models.size(); modelType++) {
+        if (models[modelType] == nullptr)
+            continue;
+        const std::unique_ptr<Utilities::ModelBuilder> builder(models[modelType]->createModel(NO_ARGUMENTS));
+        if (builder == nullptr)
+            continue;
+        StaticModelDraw &renderer = rendererFor(data, *builder);
+        if (renderer.inputModel(builder.get(), static_cast<int>(modelType), data.textures) == StaticModelDraw::DONE)
+            made++;
+    }
+    return made;
 }
 
-std::size_t Environment::getTilAmount() const { return 0; }
+int Environment::setMap(const Data::Mission::PTCResource &grid, const std::vector<Data::Mission::TilResource *> &sections) {
+    delete internalData->world;
+    internalData->world = new SDL2::GLES2::Internal::World();
+    internalData->world->setupProgram();
+    const int made = internalData->world->setSections(sections, internalData->textures);
+    internalData->world->placeSections(grid);
+    return made;
+}
 
-int Environment::setTilBlink(int, float) { return internalData->world == nullptr ? BLINK_NO_WORLD : BLINK_INDEX_OUT_OF_RANGE; }
+std::size_t Environment::getTilAmount() const {
+    return internalData->world == nullptr ? 0 : internalData->world->getMeshDraws().size();
+}
+
+int Environment::setTilBlink(int index, float seconds) {
+    if (internalData->world == nullptr)
+        return BLINK_NO_WORLD;
+    if (index < 0 || !internalData->world->setBlinkPeriod(static_cast<std::size_t>(index), seconds))
+        return BLINK_INDEX_OUT_OF_RANGE;
+    return BLINK_SET;
+}
 
 void Environment::drawCamera(const Camera &camera) const {
     const glm::i32vec4 &viewport = camera.getViewport();
@@ -188,7 +244,19 @@ void Environment::advanceTime(float seconds) {
         internalData->world->advanceTime(seconds);
 }
 
-// FIXME: the instance registry is being built.
-int Environment::attachInstanceObj(int, ModelInstance &) { return ATTACH_TYPE_OUT_OF_RANGE; }
+// The morph renderer when it has a mesh of the type, else the skeletal one
+// when it has, else the static one; the chosen one tests the type's range.
+int Environment::attachInstanceObj(int modelType, ModelInstance &instance) {
+    EnvironmentInternalData &data = *internalData;
+    const auto type = static_cast<uint32_t>(modelType);
+    StaticModelDraw *renderer = &data.staticModelDraw;
+    if (data.morphModelDraw.hasModel(type))
+        renderer = &data.morphModelDraw;
+    else if (data.skeletalModelDraw.hasModel(type))
+        renderer = &data.skeletalModelDraw;
+    if (renderer->attachInstance(type, instance) != StaticModelDraw::DONE)
+        return ATTACH_TYPE_OUT_OF_RANGE;
+    return 1;
+}
 
 }

@@ -15,11 +15,12 @@ Program::~Program() {
     id = 0;
 }
 
-void Program::replaceShader(const Shader *&slot, Shader &shader) {
+void Program::replaceShader(const Shader *&slot, GLuint &attachedID, Shader &shader) {
     if (slot != nullptr)
-        glDetachShader(id, slot->getID());
+        glDetachShader(id, attachedID);
     glAttachShader(id, shader.getID());
     slot = &shader;
+    attachedID = shader.getID();
 }
 
 bool Program::link(Shader &vertex, Shader &fragment) {
@@ -27,8 +28,8 @@ bool Program::link(Shader &vertex, Shader &fragment) {
         created = true;
         id = glCreateProgram();
     }
-    replaceShader(vertexShader, vertex);
-    replaceShader(fragmentShader, fragment);
+    replaceShader(vertexShader, attachedVertexID, vertex);
+    replaceShader(fragmentShader, attachedFragmentID, fragment);
 
     glLinkProgram(id);
     GLint status = GL_FALSE;

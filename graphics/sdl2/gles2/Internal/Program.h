@@ -31,11 +31,15 @@ public:
 
 private:
     // Detaches the shader last attached in that slot, then attaches the new one.
-    void replaceShader(const Shader *&slot, Shader &shader);
+    void replaceShader(const Shader *&slot, GLuint &attachedID, Shader &shader);
 
     bool created = false;
     const Shader *vertexShader = nullptr;
     const Shader *fragmentShader = nullptr;
+    // The GL names attached: a Shader given new source holds a new name, so
+    // the wrapper alone no longer tells which one to detach.
+    GLuint attachedVertexID = 0;
+    GLuint attachedFragmentID = 0;
     GLuint id = 0;
 };
 

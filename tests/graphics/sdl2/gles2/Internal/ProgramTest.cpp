@@ -69,6 +69,25 @@ TEST_F(ProgramTest, RelinkSwapsTheShadersInTheSameProgram) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The shader object is the same, its GL shader a new one: the old one must
+// be the one detached, or the program holds two vertex shaders.
+TEST_F(ProgramTest, RelinkAfterAShaderGotNewSourceLinksTheNewShader) {
+    Shader vertex;
+    Shader fragment;
+    vertex.setShader(GL_VERTEX_SHADER, Support::QUAD_VERTEX_SHADER);
+    fragment.setShader(GL_FRAGMENT_SHADER, Support::QUAD_FRAGMENT_SHADER);
+    Program program;
+    ASSERT_TRUE(program.link(vertex, fragment));
+
+    vertex.setShader(GL_VERTEX_SHADER, Support::QUAD_VERTEX_SHADER);
+    fragment.setShader(GL_FRAGMENT_SHADER, Support::QUAD_FRAGMENT_SHADER);
+    EXPECT_TRUE(program.link(vertex, fragment)) << program.getInfoLog();
+    std::vector<GLuint> expected = {vertex.getID(), fragment.getID()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(attachedShaders(program), expected);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(ProgramTest, UnlinkedProgramHasNoLogAndDestructorDeletesTheProgram) {
     GLuint id;
     {

@@ -108,4 +108,27 @@ TEST_F(VertexAttributeArrayTest, BindPointsEachAttributeAtItsOffsetPlusTheExtra)
     glDeleteBuffers(1, &buffer);
 }
 
+TEST_F(VertexAttributeArrayTest, UnbindDisablesEveryArrayItEnabled) {
+    GLuint buffer;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, 64, nullptr, GL_STATIC_DRAW);
+
+    VertexAttributeArray attributes;
+    attributes.addAttribute("position", 2, GL_FLOAT, GL_FALSE, 16, nullptr);
+    attributes.addAttribute("texCoord", 2, GL_FLOAT, GL_FALSE, 16, byteOffset(8));
+    attributes.allocate(program);
+    attributes.bind();
+    attributes.unbind();
+
+    for (const auto &attribute : attributes.getAttributes()) {
+        GLint enabled = GL_TRUE;
+        glGetVertexAttribiv(attribute.location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        EXPECT_EQ(enabled, GL_FALSE) << attribute.name;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+}
+
 }
