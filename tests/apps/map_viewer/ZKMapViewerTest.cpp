@@ -224,14 +224,12 @@ protected:
         }
     }
 
-    // Flies forward a second, until the far edge of the map lies below the
-    // overlay's rows; the picture then, with only the overlay's text in them.
+    // Flies forward two seconds, past the far edge of the map, so that the
+    // window shows nothing but the overlay; the picture then.
     ScreenImage flyPastTheFarEdge() const {
-        fly({{FORWARD, 1000ms}});
+        fly({{FORWARD, 2000ms}});
         const ScreenImage picture = waitForSteadyPicture();
-        EXPECT_FALSE(isBlack(picture.at(WIDTH / 2, HEIGHT / 2)));
-        // The first line runs across the window; the others end before the last quarter.
-        EXPECT_EQ(litPixels(picture, 20, OVERLAY_BOTTOM, WIDTH * 3 / 4), 0u) << "terrain behind the overlay";
+        EXPECT_EQ(litPixels(picture, OVERLAY_BOTTOM, HEIGHT), 0u) << "terrain in view";
         return picture;
     }
 
