@@ -107,17 +107,17 @@ struct Scene {
         auto *sdlWindow = new Graphics::SDL2::GLES2::Window(*environment);
         sdlWindow->setDimensions(glm::u32vec2(WIDTH, HEIGHT));
         const int attached = sdlWindow->attach();
-        std::cout.rdbuf(original);
         if (attached != Graphics::Window::DONE) {
+            std::cout.rdbuf(original);
             delete sdlWindow;
             return;
         }
         window = sdlWindow->getSDLWindow();
         environment->setupTextures(Data::Mission::BMPResource::getVector(mission));
         const auto grids = Data::Mission::PTCResource::getVector(mission);
-        if (grids.empty() || grids.front() == nullptr)
-            return;
-        environment->setMap(*grids.front(), Data::Mission::TilResource::getVector(mission));
+        if (!grids.empty() && grids.front() != nullptr)
+            environment->setMap(*grids.front(), Data::Mission::TilResource::getVector(mission));
+        std::cout.rdbuf(original);
 
         camera = new Graphics::Camera();
         camera->setViewport(0, 0, WIDTH, HEIGHT);

@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -308,11 +310,21 @@ TEST_F(ZKMapViewerTest, ScreenshotIsTheWindowTheRightWayUp) {
     const ScreenImage screenshot = readPng(work.file(SCREENSHOT));
     ASSERT_EQ(screenshot.width, WIDTH);
     ASSERT_EQ(screenshot.height, HEIGHT);
-    // Nothing moves or blinks before a key is pressed, so every frame is the same picture.
+    // Nothing moves or blinks before a key is pressed, so every frame is the
+    // same picture: the screenshot is what the window shows, neither flipped nor mirrored.
     EXPECT_FALSE(rowsDiffer(screenshot, shown, 0, HEIGHT));
-    // Terrain in the middle, the overlay's lines at the top and nothing but terrain below them.
-    EXPECT_FALSE(isBlack(screenshot.at(WIDTH / 2, HEIGHT / 2)));
-    EXPECT_GT(litPixels(screenshot, 0, 18), 100u);
+    EXPECT_FALSE(isBlack(screenshot.at(WIDTH / 2, HEIGHT / 2))) << "no terrain in the middle";
+
+    // Past the map's edge only the overlay is left, at the top.
+    flyPastTheFarEdge();
+    ASSERT_TRUE(takeScreenshot());
+    const ScreenImage overlay = readPng(work.file(SCREENSHOT));
+    EXPECT_GT(litPixels(overlay, 0, 20), 500u);
+    EXPECT_GT(litPixels(overlay, 20, SECTION_LINE_TOP), 500u);
+    EXPECT_GT(litPixels(overlay, SECTION_LINE_TOP, OVERLAY_BOTTOM), 200u);
+    EXPECT_EQ(litPixels(overlay, OVERLAY_BOTTOM, HEIGHT), 0u);
+    // The first line starts at the left edge.
+    EXPECT_GT(litPixels(overlay, 0, 20) - litPixels(overlay, 0, 20, 10), 0u);
     ASSERT_TRUE(viewer->terminate());
     expectCleanEnd();
 }
@@ -331,6 +343,10 @@ TEST_F(ZKMapViewerTest, FlyingBackShowsTheEmptyCellBlack) {
     const ScreenImage after = waitForSteadyPicture();
     EXPECT_TRUE(isBlack(after.at(WIDTH / 2, LOWER_ROW)));
     EXPECT_FALSE(isBlack(after.at(WIDTH / 2, UPPER_ROW)));
+    ASSERT_TRUE(takeScreenshot());
+    const ScreenImage screenshot = readPng(work.file(SCREENSHOT));
+    EXPECT_TRUE(isBlack(screenshot.at(WIDTH / 2, LOWER_ROW)));
+    EXPECT_FALSE(isBlack(screenshot.at(WIDTH / 2, UPPER_ROW)));
     ASSERT_TRUE(viewer->terminate());
     expectCleanEnd();
 }
@@ -371,8 +387,9 @@ TEST_F(ZKMapViewerTest, HighlightedSectionBlinks) {
     ASSERT_FALSE(isBlack(still.at(WIDTH / 2, HEIGHT / 2)));
     // The section in the middle of the view is section 0, the first one stepped to.
     ASSERT_TRUE(viewer->keyTap(NEXT_SECTION));
+    // Shown for a second, then hidden for a second, leaving the sky behind it.
     const ScreenImage hidden = waitForPicture([&](const ScreenImage &picture) {
-        return !near(picture.at(WIDTH / 2, HEIGHT / 2), still.at(WIDTH / 2, HEIGHT / 2));
+        return isBlack(picture.at(WIDTH / 2, HEIGHT / 2));
     }, 5s);
     EXPECT_TRUE(isBlack(hidden.at(WIDTH / 2, HEIGHT / 2)));
     const ScreenImage shown = waitForPicture([&](const ScreenImage &picture) {
@@ -535,6 +552,8 @@ std::string describe(const Damage &damage) {
     return (damage.kind == Damage::TRUNCATE ? "Truncated" : "BitFlip") + std::to_string(damage.parameter);
 }
 
+void PrintTo(const Damage &damage, std::ostream *stream) { *stream << describe(damage); }
+
 constexpr unsigned TRUNCATIONS = 16;
 constexpr unsigned FLIPS = 16;
 
@@ -574,11 +593,13 @@ TEST_P(ZKMapViewerDamagedMission, DrawsAndEndsOrStopsWithAMessage) {
     ASSERT_TRUE(start());
     const bool drew = takeScreenshot();
     if (viewer->poll().ending == ViewerDriver::Ending::RUNNING) {
+        RecordProperty("outcome", "drew and ended");
         EXPECT_TRUE(drew);
         ASSERT_TRUE(viewer->terminate());
         expectCleanEnd();
     } else {
         const ViewerDriver::Exit exit = viewer->wait();
+        RecordProperty("outcome", "stopped: " + joined(viewer->errorLines()));
         EXPECT_EQ(exit.ending, ViewerDriver::Ending::EXITED) << exit.describe();
         EXPECT_TRUE(contains(viewer->errorLines(), "ZKMapViewer: stopped by an error")) << joined(viewer->errorLines());
     }
