@@ -226,6 +226,19 @@ protected:
         }
     }
 
+    // A step of the highlight happens when the key goes down, and only when
+    // the release comes in a later frame: the key is held until the section
+    // line shows the new index. False when it does not change.
+    bool pressUntilSectionLineChanges(const char *key) const {
+        const ScreenImage before = viewer->captureWindow();
+        viewer->keyDown(key);
+        const ScreenImage after = waitForPicture([&](const ScreenImage &picture) {
+            return rowsDiffer(before, picture, SECTION_LINE_TOP, OVERLAY_BOTTOM);
+        }, 10s);
+        viewer->keyUp(key);
+        return rowsDiffer(before, after, SECTION_LINE_TOP, OVERLAY_BOTTOM);
+    }
+
     // Flies forward two seconds, past the far edge of the map, so that the
     // window shows nothing but the overlay; the picture then.
     ScreenImage flyPastTheFarEdge() const {
@@ -357,10 +370,8 @@ TEST_F(ZKMapViewerTest, SectionSteppingWrapsAroundBothWays) {
     waitForOverlay();
     const ScreenImage none = flyPastTheFarEdge();
     auto stepAndLook = [&](const char *key, int times) {
-        for (int step = 0; step < times; step++) {
-            viewer->keyTap(key);
-            std::this_thread::sleep_for(30ms);
-        }
+        for (int step = 0; step < times; step++)
+            pressUntilSectionLineChanges(key);
         return waitForSteadyPicture();
     };
     // Only the section line tells the index.
@@ -386,7 +397,7 @@ TEST_F(ZKMapViewerTest, HighlightedSectionBlinks) {
     const ScreenImage still = waitForOverlay();
     ASSERT_FALSE(isBlack(still.at(WIDTH / 2, HEIGHT / 2)));
     // The section in the middle of the view is section 0, the first one stepped to.
-    ASSERT_TRUE(viewer->keyTap(NEXT_SECTION));
+    ASSERT_TRUE(pressUntilSectionLineChanges(NEXT_SECTION));
     // Shown for a second, then hidden for a second, leaving the sky behind it.
     const ScreenImage hidden = waitForPicture([&](const ScreenImage &picture) {
         return isBlack(picture.at(WIDTH / 2, HEIGHT / 2));
