@@ -1,0 +1,88 @@
+#ifndef APPS_MAP_VIEWER_FRAME_LOOP_H
+#define APPS_MAP_VIEWER_FRAME_LOOP_H
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <chrono>
+
+namespace Controls {
+class CursorInputSet;
+class InputSet;
+class System;
+}
+
+namespace Graphics {
+class Camera;
+class Environment;
+class Text2DBuffer;
+}
+
+namespace Utilities {
+class Image2D;
+}
+
+namespace Apps::MapViewer {
+
+// The map viewer's frame loop: each frame it measures the time, polls the
+// inputs, flies and turns the camera, steps the blinking terrain section,
+// prints the overlay, draws (saving a screenshot on request) and advances
+// the clocks, until the window is closed.
+class FrameLoop {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The screenshot's file name, before the image format's extension.
+    static constexpr const char *SCREENSHOT_NAME = "dialog";
+
+    // The loop draws with the environment through camera, prints into overlay
+    // (listed by camera) and reads the sets of controls; it owns none of them.
+    FrameLoop(Graphics::Environment &environment, Graphics::Camera &camera, Graphics::Text2DBuffer &overlay,
+              Controls::System &controls);
+
+    // Runs frames until the window is closed; lastFrame is when the frame
+    // before the first one started.
+    void run(Clock::time_point lastFrame);
+
+private:
+    // One frame; the first frame's time counts from lastFrame.
+    void runFrame();
+    // The time since the previous frame, which it makes the new lastFrame.
+    std::chrono::nanoseconds measureTime();
+    void readKeyboard(const Controls::InputSet &keys);
+    void readCursor(const Controls::CursorInputSet &cursor, float seconds);
+    void move(float seconds);
+    void updateView();
+    void printOverlay();
+    // Moves the highlight to the previous (-1) or next (+1) terrain section,
+    // wrapping around at either end.
+    void stepSection(int direction);
+    void draw();
+    static void saveScreenshot(const Utilities::Image2D &frame);
+    static void pace(std::chrono::nanoseconds frameTime);
+
+    Graphics::Environment &environment;
+    Graphics::Camera &camera;
+    Graphics::Text2DBuffer &overlay;
+    Controls::System &controls;
+
+    Clock::time_point lastFrame;
+    // Applied to the world before the rotations; y never changes.
+    glm::vec3 position{16.0f, 0.0f, 16.0f};
+    // x turns about the vertical axis, y about the horizontal one (radians).
+    glm::vec2 rotation{0.0f, 0.7853982f};
+    // The view's distance along its axis; the wheel changes it, unbounded.
+    double zoom = -10.0;
+    // Units per second.
+    float forwardSpeed = 0.0f;
+    float strafeSpeed = 0.0f;
+    // On while a middle-button drag turns the camera.
+    bool turning = false;
+    // The highlighted terrain section, -1 for none.
+    int section = -1;
+    bool screenshotRequested = false;
+};
+
+}
+
+#endif // APPS_MAP_VIEWER_FRAME_LOOP_H
