@@ -7,10 +7,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZK_BENCHMARKS=OFF
-targets=(ZKMissionReader ZKMakeSampleMission ZKMakeSampleData)
-[ -d apps/map_viewer ] && targets+=(ZKMapViewer)
-[ -d apps/model_viewer ] && targets+=(ZKModelViewer)
-cmake --build build-demo -j "$(nproc)" --target "${targets[@]}"
+cmake --build build-demo -j "$(nproc)" --target ZKMissionReader ZKMakeSampleMission ZKMakeSampleData ZKMapViewer ZKModelViewer
 
 demo=build-demo/demo
 rm -rf "$demo"
