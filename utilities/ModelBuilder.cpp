@@ -517,8 +517,8 @@ uint32_t GltfExport::addView(uint64_t offset, uint64_t length, uint32_t stride, 
     return root["bufferViews"].size() - 1;
 }
 
-// A component's view spans from its first word in the first vertex to its
-// last word in the last vertex, so that it never reaches into the next block.
+// A vertex component's view spans from its first word in the first vertex to
+// its last word in the last vertex, so that it never reaches into the next block.
 uint64_t interleavedViewLength(const ModelBuilder::VertexComponent &component, uint32_t vertexCount) {
     return (static_cast<uint64_t>(vertexCount - 1) * component.stride + component.size) * 4;
 }
@@ -531,11 +531,15 @@ void GltfExport::writeVertexBlocks() {
     writeBytes(model.getVertexWords().data(), model.getVertexWords().size() * 4);
     if(frameCount == 0)
         return;
+    // Every morph view is one whole frame long. A component that does not
+    // start a vertex reaches past its frame by its word offset, into the
+    // next frame or, after the last frame, into the key times, which are
+    // always written when there are frames.
     const uint64_t frameBytes = static_cast<uint64_t>(model.getMorphWordsPerVertex()) * vertexCount * 4;
     for(const ModelBuilder::VertexComponent &component : model.getMorphComponents()) {
         for(uint32_t f = 0; f < frameCount; f++)
-            addView(written + f * frameBytes + component.wordOffset * 4, interleavedViewLength(component, vertexCount),
-                    component.stride * 4, "MORPH_" + component.name);
+            addView(written + f * frameBytes + component.wordOffset * 4, frameBytes, component.stride * 4,
+                    "MORPH_" + component.name);
     }
     for(const std::vector<uint32_t> &frame : model.getMorphFrames())
         writeBytes(frame.data(), frame.size() * 4);

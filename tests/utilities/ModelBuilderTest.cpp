@@ -547,6 +547,10 @@ TEST(ModelBuilderWriteTest, MorphModelHasTargetsAndAWeightsAnimation) {
     EXPECT_EQ(views[4]["byteOffset"].asInt64(), vertexBytes + frameBytes);
     EXPECT_EQ(views[6]["byteOffset"].asInt64(), vertexBytes + frameBytes + 12);
     EXPECT_EQ(views[6]["byteStride"].asInt64(), 24);
+    // Every morph view is a whole frame long; NORMAL's views, 12 bytes into
+    // their frame, reach into the next frame or the key times.
+    for(Json::ArrayIndex v = 3; v < 7; v++)
+        EXPECT_EQ(views[v]["byteLength"].asUInt64(), frameBytes) << "view " << v;
     EXPECT_EQ(views[7]["byteLength"].asInt64(), 16);
     EXPECT_EQ(views[8]["byteLength"].asInt64(), 32);
     const size_t timeOffset = views[7]["byteOffset"].asUInt();
