@@ -493,9 +493,12 @@ void IFF::addDecoded(std::unique_ptr<Resource> resource, const Resource::ParseSe
         std::string reason = error.what();
         while(!reason.empty() && reason.back() == '\n')
             reason.pop_back();
-        *settings.output << "Resource " << resource->getFullName(resource->getIndexWithinTag()) << " at offset "
-                         << resource->getOffset() << " could not be decoded and is kept raw: " << reason << "\n";
+        const unsigned int indexWithinTag = static_cast<unsigned int>(resource->getIndexWithinTag());
+        const std::string fullName = resource->getFullName(indexWithinTag);
+        *settings.output << "Resource " << fullName << " at offset " << resource->getOffset()
+                         << " could not be decoded and is kept raw: " << reason << "\n";
         auto raw = std::make_unique<UnkResource>(resource->getResourceTagID(), resource->getFileExtension());
+        raw->keepFullName(indexWithinTag, fullName);
         raw->setOffset(resource->getOffset());
         raw->setIndex(resource->getIndex());
         raw->setIndexWithinTag(resource->getIndexWithinTag());
