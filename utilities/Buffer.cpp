@@ -90,6 +90,13 @@ uint64_t Buffer::Reader::readU64(Endian endian) {
     return readUnsigned("readU64", 8, endian);
 }
 
+void Buffer::Reader::readBytes(uint8_t *destination, size_t count) {
+    const uint8_t *source = need("readBytes", count);
+    if(count != 0)
+        std::memcpy(destination, source, count);
+    position += count;
+}
+
 Buffer::Reader Buffer::Reader::getReader(size_t count) {
     const uint8_t *start = need("getReader", count);
     position += count;

@@ -49,6 +49,8 @@ public:
         uint32_t readU32(Endian endian);
         uint64_t readU64(Endian endian);
 
+        // Copies the next count bytes to destination and moves past them.
+        void readBytes(uint8_t *destination, size_t count);
         // A reader over the next count bytes; this reader moves past them.
         Reader getReader(size_t count);
         // Throws when offset is beyond the size; the size itself is allowed.

@@ -146,6 +146,29 @@ TEST(BufferTest, SetPositionAndSubReaders) {
     EXPECT_THROW(middle.readU8(), Buffer::BufferOutOfBounds);
 }
 
+TEST(BufferTest, ReadBytesCopiesAndMovesOrThrowsInPlace) {
+    const uint8_t bytes[] = {1, 2, 3, 4};
+    Buffer::Reader reader(bytes, sizeof(bytes));
+    reader.readU8();
+    uint8_t copied[3] = {};
+    reader.readBytes(copied, 2);
+    EXPECT_EQ(copied[0], 2);
+    EXPECT_EQ(copied[1], 3);
+    EXPECT_EQ(reader.getPosition(), 3u);
+    try {
+        reader.readBytes(copied, 2);
+        FAIL();
+    } catch(const Buffer::BufferOutOfBounds &error) {
+        EXPECT_NE(std::string(error.what()).find("\"readBytes\""), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("at index 3\n"), std::string::npos);
+    }
+    EXPECT_EQ(reader.getPosition(), 3u);
+    EXPECT_EQ(copied[2], 0);
+    Buffer::Reader empty(nullptr, 0);
+    empty.readBytes(nullptr, 0);
+    EXPECT_TRUE(empty.ended());
+}
+
 TEST(BufferTest, HugePositionDoesNotWrapTheBoundsTest) {
     const uint8_t bytes[] = {1, 2};
     Buffer::Reader reader(bytes, sizeof(bytes));
