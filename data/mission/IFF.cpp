@@ -3,6 +3,7 @@
 #include "ACT/Unknown.h"
 #include "ANMResource.h"
 #include "BMPResource.h"
+#include "ChunkFile.h"
 #include "DCSResource.h"
 #include "FontResource.h"
 #include "MSICResource.h"
@@ -42,8 +43,6 @@ constexpr uint32_t CHUNK_HEADER_SIZE = 8;
 constexpr uint32_t SHOC_PREFIX_SIZE = 12;
 // "SHDR": 4 unread bytes, resource tag, resource id, data size, then the resource header.
 constexpr uint32_t SHDR_PREFIX_SIZE = 28;
-
-constexpr size_t WINDOW_SIZE = 1u << 20;
 
 using PrototypeTable = std::map<uint32_t, std::unique_ptr<Resource>>;
 
@@ -139,41 +138,21 @@ private:
     void handleShoc(uint64_t position, uint32_t length);
     void handleResourceHeader(uint64_t position, const uint8_t *prefix, uint32_t length);
     void handleMusic(uint64_t position, uint32_t length);
-    bool fillWindow();
-    bool readBytes(uint8_t *bytes, size_t count);
-    void appendFromFile(Buffer &buffer, size_t count);
     void reportStream();
 
     const std::string &path;
     std::ostream &output;
-    std::ifstream file;
-    uint64_t fileSize = 0;
-    // The file is read through one window of WINDOW_SIZE bytes, so that many
-    // small chunks cost few reads and payloads are copied once, straight
-    // into the buffers that keep them.
-    std::vector<uint8_t> window;
-    uint64_t windowStart = 0;
-    size_t windowLength = 0;
-    // The file position of the next byte to read.
-    uint64_t cursor = 0;
-    // A read came short: the end of the file or a read error.
-    bool failed = false;
+    ChunkFile file;
 };
 
 bool IFF::Scan::run() {
-    file.open(path, std::ios::in | std::ios::binary);
-    if(!file.is_open())
+    if(!file.open(path))
         return false;
-    file.seekg(0, std::ios::end);
-    std::streamoff end = file.tellg();
-    fileSize = end > 0 ? static_cast<uint64_t>(end) : 0;
-    window.resize(static_cast<size_t>(std::min<uint64_t>(WINDOW_SIZE, std::max<uint64_t>(fileSize, CHUNK_HEADER_SIZE))));
-
     uint64_t position = 0;
-    while(!failed && !file.bad()) {
-        cursor = position;
+    while(!file.failed()) {
+        file.seek(position);
         uint8_t chunkHeader[CHUNK_HEADER_SIZE];
-        if(!readBytes(chunkHeader, CHUNK_HEADER_SIZE))
+        if(!file.read(chunkHeader, CHUNK_HEADER_SIZE))
             break;
         uint64_t next;
         if(!recognised) {
@@ -190,7 +169,7 @@ bool IFF::Scan::run() {
                     next = position + 4;
             } else {
                 // A payload that runs past the end of the file ends the reading.
-                if(next > fileSize)
+                if(next > file.size())
                     break;
                 handleChunk(tag, size, position, length);
             }
@@ -240,15 +219,15 @@ void IFF::Scan::handleChunk(uint32_t tag, uint32_t size, uint64_t position, uint
 void IFF::Scan::handleShoc(uint64_t position, uint32_t length) {
     uint8_t prefix[SHDR_PREFIX_SIZE];
     uint32_t subTag = 0;
-    if(length >= SHOC_PREFIX_SIZE && readBytes(prefix, SHOC_PREFIX_SIZE))
+    if(length >= SHOC_PREFIX_SIZE && file.read(prefix, SHOC_PREFIX_SIZE))
         subTag = readU32(prefix + 8, settings.endian);
 
     if(subTag == SHDR_TAG) {
         // A record too small for its fields is ignored.
-        if(length >= SHDR_PREFIX_SIZE && readBytes(prefix + SHOC_PREFIX_SIZE, SHDR_PREFIX_SIZE - SHOC_PREFIX_SIZE))
+        if(length >= SHDR_PREFIX_SIZE && file.read(prefix + SHOC_PREFIX_SIZE, SHDR_PREFIX_SIZE - SHOC_PREFIX_SIZE))
             handleResourceHeader(position, prefix, length);
     } else if(subTag == SDAT_TAG && !records.empty()) {
-        appendFromFile(*records.back().data, length - SHOC_PREFIX_SIZE);
+        file.append(*records.back().data, length - SHOC_PREFIX_SIZE);
     } else {
         output << "This SHOC chunk is either too small or has an invalid tag.\n";
     }
@@ -267,9 +246,9 @@ void IFF::Scan::handleResourceHeader(uint64_t position, const uint8_t *prefix, u
     record.resourceID = readU32(prefix + 20, settings.endian);
     record.header = std::make_unique<Buffer>();
     record.data = std::make_unique<Buffer>();
-    appendFromFile(*record.header, length - SHDR_PREFIX_SIZE);
+    file.append(*record.header, length - SHDR_PREFIX_SIZE);
     // The announced data size only reserves room, never more than the file has left.
-    uint64_t left = fileSize - std::min(fileSize, cursor);
+    uint64_t left = file.size() - std::min(file.size(), file.position());
     record.data->reserve(static_cast<size_t>(std::min<uint64_t>(readU32(prefix + 24, settings.endian), left)));
     records.push_back(std::move(record));
 }
@@ -279,55 +258,16 @@ void IFF::Scan::handleMusic(uint64_t position, uint32_t length) {
         music = std::make_unique<Buffer>();
         musicOffset = position;
     }
-    appendFromFile(*music, length);
-}
-
-bool IFF::Scan::fillWindow() {
-    if(cursor >= windowStart && cursor - windowStart < windowLength)
-        return true;
-    // A short read of the previous window left the end-of-file flags set.
-    if(!file.bad())
-        file.clear();
-    file.seekg(static_cast<std::streamoff>(cursor));
-    file.read(reinterpret_cast<char *>(window.data()), static_cast<std::streamsize>(window.size()));
-    windowStart = cursor;
-    windowLength = static_cast<size_t>(file.gcount());
-    if(windowLength == 0)
-        failed = true;
-    return windowLength != 0;
-}
-
-bool IFF::Scan::readBytes(uint8_t *bytes, size_t count) {
-    while(count != 0) {
-        if(!fillWindow())
-            return false;
-        size_t offset = static_cast<size_t>(cursor - windowStart);
-        size_t piece = std::min(count, windowLength - offset);
-        std::memcpy(bytes, window.data() + offset, piece);
-        bytes += piece;
-        count -= piece;
-        cursor += piece;
-    }
-    return true;
-}
-
-void IFF::Scan::appendFromFile(Buffer &buffer, size_t count) {
-    while(count != 0 && fillWindow()) {
-        size_t offset = static_cast<size_t>(cursor - windowStart);
-        size_t piece = std::min(count, windowLength - offset);
-        buffer.add(window.data() + offset, piece);
-        count -= piece;
-        cursor += piece;
-    }
+    file.append(*music, length);
 }
 
 void IFF::Scan::reportStream() {
     if(errno != 0) {
-        if(failed || file.fail()) {
+        if(file.failed()) {
             output << "There is a logical error detected with the reading of the IFF or Mission File. Please report this to the developer!\n";
             output << "Error: " << std::strerror(errno) << "\n";
         }
-        if(file.bad())
+        if(file.broken())
             output << "There is a input error detected with the reading of the IFF or Mission File.\n";
     }
     file.close();
