@@ -344,11 +344,17 @@ void IFF::linkMapGrid() {
     auto image = std::make_unique<Utilities::Image2D>(static_cast<unsigned short>(17 * width), static_cast<unsigned short>(17 * height),
                                                       Utilities::PixelFormatColor_R8G8B8(), Utilities::Buffer::NO_SWAP);
     grid->setSections(sections);
+    // A section placed in many cells has its point image made once.
+    std::map<const TilResource *, Utilities::Image2D> pointImages;
     for(unsigned short x = 0; x < width; x++) {
         for(unsigned short y = 0; y < height; y++) {
             const TilResource *section = grid->getSection(x, y);
-            if(section != nullptr)
-                image->inscribeSubImage(static_cast<unsigned short>(17 * x), static_cast<unsigned short>(17 * y), section->getImage());
+            if(section == nullptr)
+                continue;
+            auto found = pointImages.find(section);
+            if(found == pointImages.end())
+                found = pointImages.emplace(section, section->getImage()).first;
+            image->inscribeSubImage(static_cast<unsigned short>(17 * x), static_cast<unsigned short>(17 * y), found->second);
         }
     }
     grid->setMapImage(std::move(image));
