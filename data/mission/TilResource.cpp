@@ -419,8 +419,9 @@ Utilities::Image2D TilResource::getHeightMap(uint32_t pixelsPerUnit) const {
 
 void TilResource::addPartialCell(ModelBuilder &model, uint32_t textureSlot, uint32_t row, uint32_t column,
                                  float rowOffset, float columnOffset, ShadeRange range) const {
-    Til::Mesh::Input input = cellInput(row, column);
-
+    // The cell's corners are looked up once its first tile of the slot comes.
+    Til::Mesh::Input input{};
+    bool haveInput = false;
     const uint16_t cell = cells[row][column];
     for(uint32_t t = 0; t < (cell & TILE_COUNT_MASK); t++) {
         Tile tile;
@@ -429,6 +430,10 @@ void TilResource::addPartialCell(ModelBuilder &model, uint32_t textureSlot, uint
         const TileGraphics graphicsWord = graphics[tile.graphicsIndex()];
         if(textureSlot != TEXTURE_SLOTS && graphicsWord.textureSlot() != textureSlot)
             continue;
+        if(!haveInput) {
+            input = cellInput(row, column);
+            haveInput = true;
+        }
         input.coordIndex = tile.textureCoordIndex();
         glm::vec3 shade = shadingColor(graphicsWord);
         if(range == ShadeRange::CLAMPED)
@@ -450,6 +455,21 @@ void TilResource::addPartialCell(ModelBuilder &model, uint32_t textureSlot, uint
         for(uint32_t v = 0; v < count; v++)
             addVertex(model, positions[v], normals[v], colorsOut[v], coords[v], tile.meshType());
     }
+}
+
+// Bit k is set when a tile of some cell draws with texture slot k.
+uint32_t TilResource::textureSlotsInUse() const {
+    uint32_t slots = 0;
+    for(const auto &row : cells) {
+        for(const uint16_t cell : row) {
+            for(uint32_t t = 0; t < (cell & TILE_COUNT_MASK); t++) {
+                Tile tile;
+                if(findTile((cell >> TILE_START_SHIFT) + t, tile) && tile.graphicsIndex() < graphics.size())
+                    slots |= 1u << graphics[tile.graphicsIndex()].textureSlot();
+            }
+        }
+    }
+    return slots;
 }
 
 Utilities::ModelBuilder *TilResource::createPartial(uint32_t textureSlot, float rowOffset, float columnOffset,
@@ -481,7 +501,11 @@ Utilities::ModelBuilder *TilResource::mergeSlots(ShadeRange range) const {
         return nullptr;
     std::vector<std::unique_ptr<ModelBuilder>> partials;
     std::vector<ModelBuilder *> parts;
+    // A slot no tile uses would give no partial model: it is not built.
+    const uint32_t slotsInUse = textureSlotsInUse();
     for(uint32_t slot = 0; slot < TEXTURE_SLOTS; slot++) {
+        if((slotsInUse & (1u << slot)) == 0)
+            continue;
         if(ModelBuilder *partial = createPartial(slot, 0.0f, 0.0f, range)) {
             partials.emplace_back(partial);
             parts.push_back(partial);

@@ -131,6 +131,7 @@ private:
     Til::Mesh::Input cellInput(uint32_t row, uint32_t column) const;
     // The tile word at library index, or false when it is past the library.
     bool findTile(size_t index, Tile &tile) const;
+    uint32_t textureSlotsInUse() const;
     glm::vec3 shadingColor(const TileGraphics &graphicsWord) const;
     void addPartialCell(Utilities::ModelBuilder &model, uint32_t textureSlot, uint32_t row, uint32_t column,
                         float rowOffset, float columnOffset, ShadeRange range) const;
