@@ -513,7 +513,7 @@ uint32_t GltfExport::addView(uint64_t offset, uint64_t length, uint32_t stride, 
     }
     if(!name.empty())
         view["name"] = name;
-    root["bufferViews"].append(view);
+    root["bufferViews"].append(std::move(view));
     return root["bufferViews"].size() - 1;
 }
 
@@ -638,7 +638,7 @@ uint32_t GltfExport::addAccessor(uint32_t view, uint64_t byteOffset, uint32_t co
     value["componentType"] = componentType;
     value["count"] = jsonIndex(count);
     value["type"] = DataTypes::typeToText(static_cast<DataTypes::Type>(type));
-    root["accessors"].append(value);
+    root["accessors"].append(std::move(value));
     return root["accessors"].size() - 1;
 }
 
@@ -704,7 +704,7 @@ void GltfExport::addPrimitives() {
             addTexturedMaterial(primitive, material.textureName);
         addAttributes(primitive, material);
         addTargets(primitive, material);
-        root["meshes"][0]["primitives"].append(primitive);
+        root["meshes"][0]["primitives"].append(std::move(primitive));
     }
 }
 
