@@ -27,7 +27,6 @@ constexpr uint32_t PDAT_TAG = tagID("PDAT");
 constexpr uint32_t PLUT_TAG = tagID("PLUT");
 constexpr uint32_t PX16_TAG = tagID("PX16");
 
-constexpr uint32_t CHUNK_HEADER_SIZE = 8;
 constexpr unsigned short TEXTURE_SIDE = 256;
 constexpr unsigned short PALETTE_ENTRIES = 256;
 // "PLUT": a header of this many bytes comes before the colour words.
@@ -165,18 +164,16 @@ bool BMPResource::parse(const ParseSettings &settings) {
 // chunks must lie wholly inside the payload; others are skipped by their size.
 void BMPResource::parseChunks(Buffer::Reader &reader, const ParseSettings &settings, PaletteChunks &found, bool &failed) {
     while(!reader.ended()) {
-        size_t start = reader.getPosition();
-        uint32_t tag = reader.readU32(settings.endian);
-        uint32_t size = reader.readU32(settings.endian);
+        const Buffer::Reader::ChunkHeader chunk = reader.readChunkHeader(settings.endian);
+        const uint32_t tag = chunk.tag;
         bool known = tag == CCB_TAG || tag == LKUP_TAG || tag == PDAT_TAG || tag == PLUT_TAG || tag == PX16_TAG;
         if(!known) {
-            if(size >= CHUNK_HEADER_SIZE)
-                reader.setPosition(start + size);
+            // A size below 8 counts as an empty chunk.
+            reader.skipChunkPayload(chunk);
             continue;
         }
-        if(size < CHUNK_HEADER_SIZE)
-            throw Buffer::BufferOutOfBounds("getReader", getData()->dat(), reader.totalSize(), reader.getPosition());
-        Buffer::Reader payload = reader.getReader(size - CHUNK_HEADER_SIZE);
+        // A known chunk whose size is below 8 does not fit.
+        Buffer::Reader payload = reader.readChunkPayload(chunk, Buffer::Reader::ShortChunk::REFUSED);
         switch(tag) {
         case CCB_TAG: parseCCB(payload, settings); break;
         case LKUP_TAG: parseLkUp(payload); break;

@@ -38,7 +38,8 @@ constexpr uint32_t SDAT_TAG = tagID("SDAT");
 constexpr uint32_t MSIC_TAG = tagID("MSIC");
 constexpr uint32_t SWVR_TAG = tagID("SWVR");
 
-constexpr uint32_t CHUNK_HEADER_SIZE = 8;
+// Every chunk of the file has the header of a payload chunk: tag, then a size counting these bytes.
+constexpr uint32_t CHUNK_HEADER_SIZE = Buffer::Reader::CHUNK_HEADER_SIZE;
 // "SHOC": 8 unread bytes, then the sub-tag.
 constexpr uint32_t SHOC_PREFIX_SIZE = 12;
 // "SHDR": 4 unread bytes, resource tag, resource id, data size, then the resource header.
@@ -159,9 +160,8 @@ bool IFF::Scan::run() {
             if(!recognise(chunkHeader, next))
                 break;
         } else {
-            uint32_t tag = readU32(chunkHeader, settings.endian);
-            uint32_t size = readU32(chunkHeader + 4, settings.endian);
-            uint32_t length = size < CHUNK_HEADER_SIZE ? 0 : size - CHUNK_HEADER_SIZE;
+            const Buffer::Reader::ChunkHeader chunk = Buffer::Reader(chunkHeader, CHUNK_HEADER_SIZE).readChunkHeader(settings.endian);
+            const uint32_t tag = chunk.tag, size = chunk.size, length = chunk.payloadLength();
             next = position + CHUNK_HEADER_SIZE + length;
             if(tag == FILL_TAG) {
                 // A bare "FILL" tag right before a "SHOC" chunk: its "size" is the next tag.
@@ -195,8 +195,7 @@ bool IFF::Scan::recognise(const uint8_t *chunkHeader, uint64_t &next) {
         return false;
     }
     recognised = true;
-    uint32_t size = readU32(chunkHeader + 4, settings.endian);
-    next = CHUNK_HEADER_SIZE + (size < CHUNK_HEADER_SIZE ? 0 : size - CHUNK_HEADER_SIZE);
+    next = CHUNK_HEADER_SIZE + Buffer::Reader(chunkHeader, CHUNK_HEADER_SIZE).readChunkHeader(settings.endian).payloadLength();
     return true;
 }
 

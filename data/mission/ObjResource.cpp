@@ -41,7 +41,6 @@ constexpr uint32_t TAG_3DAL = tagID("3DAL");
 constexpr uint32_t TAG_3DRF = tagID("3DRF");
 constexpr uint32_t TAG_3DRL = tagID("3DRL");
 
-constexpr uint32_t CHUNK_HEADER_SIZE = 8;
 constexpr uint32_t INFO_CHUNK_SIZE = 0x3C;
 constexpr uint32_t TEXTURE_RECORD_SIZE = 16;
 constexpr uint32_t BONE_RECORD_SIZE = 20;
@@ -124,7 +123,7 @@ private:
     void parseBoundingBoxes(uint32_t size, Buffer::Reader &chunk);
     void parseAnimationTracks(Buffer::Reader &chunk);
     void parseHierarchyShapes(uint32_t size, Buffer::Reader &chunk);
-    void skipUnknown(uint32_t tag, uint32_t length, Buffer::Reader &reader);
+    void skipUnknown(const Buffer::Reader::ChunkHeader &header, Buffer::Reader &reader);
     void checkLeadingOne(Buffer::Reader &chunk, const char *name);
     void printBone(const Bone &bone);
     void checkFrameCounts();
@@ -141,16 +140,15 @@ private:
 
 bool ObjResource::Parser::run(Buffer::Reader &reader) {
     DecimalOnExit decimal(out);
-    while(reader.getPosition() < reader.totalSize()) {
-        const uint32_t tag = reader.readU32(endian);
-        const uint32_t size = reader.readU32(endian);
-        const uint32_t length = size < CHUNK_HEADER_SIZE ? 0 : size - CHUNK_HEADER_SIZE;
+    while(!reader.ended()) {
+        const Buffer::Reader::ChunkHeader header = reader.readChunkHeader(endian);
         out << std::hex;
-        if(isKnownTag(tag)) {
-            Buffer::Reader chunk = reader.getReader(length);
-            parseChunk(tag, size, chunk);
+        if(isKnownTag(header.tag)) {
+            // A size below 8 counts as an empty chunk.
+            Buffer::Reader chunk = reader.readChunkPayload(header, Buffer::Reader::ShortChunk::EMPTY);
+            parseChunk(header.tag, header.size, chunk);
         } else {
-            skipUnknown(tag, length, reader);
+            skipUnknown(header, reader);
         }
         out << std::dec;
         if(!infoFound) {
@@ -182,15 +180,11 @@ void ObjResource::Parser::parseChunk(uint32_t tag, uint32_t size, Buffer::Reader
     }
 }
 
-// An unknown chunk is stepped over; its end is worked out as the original
-// reader did, as a signed 32-bit position.
-void ObjResource::Parser::skipUnknown(uint32_t tag, uint32_t length, Buffer::Reader &reader) {
-    const int32_t next = static_cast<int32_t>(static_cast<uint32_t>(reader.getPosition()) + length);
-    if(next < 0 || static_cast<size_t>(next) > reader.totalSize())
-        throw Buffer::BufferOutOfBounds("setPosition", nullptr, reader.totalSize(), static_cast<uint32_t>(next));
-    reader.setPosition(static_cast<size_t>(next));
+// An unknown chunk is stepped over, a size below 8 as an empty chunk.
+void ObjResource::Parser::skipUnknown(const Buffer::Reader::ChunkHeader &header, Buffer::Reader &reader) {
+    reader.skipChunkPayload(header);
     if(level >= 1)
-        out << PREFIX << tagText(tag) << " not recognized" << std::endl;
+        out << PREFIX << tagText(header.tag) << " not recognized" << std::endl;
 }
 
 void ObjResource::Parser::checkLeadingOne(Buffer::Reader &chunk, const char *name) {

@@ -19,7 +19,6 @@ using Utilities::Buffer;
 using Utilities::ModelBuilder;
 
 constexpr uint32_t GRDB_TAG = tagID("GRDB");
-constexpr uint32_t CHUNK_HEADER_SIZE = 8;
 constexpr uint32_t SECTION_SPAN = 16;
 
 bool hasArgument(const std::vector<std::string> &arguments, const char *wanted) {
@@ -93,22 +92,16 @@ bool PTCResource::parse(const ParseSettings &settings) {
     if(getData() == nullptr)
         return false;
     Buffer::Reader reader = getData()->getReader();
-    while(reader.getPosition() < reader.totalSize()) {
-        const uint32_t tag = reader.readU32(settings.endian);
-        const uint32_t size = reader.readU32(settings.endian);
-        if(tag == GRDB_TAG) {
-            // A size below 8 wraps to a huge count, which getReader refuses.
-            Buffer::Reader payload = reader.getReader(static_cast<uint32_t>(size - CHUNK_HEADER_SIZE));
+    while(!reader.ended()) {
+        const Buffer::Reader::ChunkHeader chunk = reader.readChunkHeader(settings.endian);
+        if(chunk.tag == GRDB_TAG) {
+            // A grid chunk whose size is below 8 does not fit.
+            Buffer::Reader payload = reader.readChunkPayload(chunk, Buffer::Reader::ShortChunk::REFUSED);
             parseGrid(payload, settings);
             continue;
         }
-        // A size below 8 counts as an empty chunk. The sum is taken without
-        // wrapping, so that no size can lead the scan back to a chunk it has read.
-        const uint64_t length = size < CHUNK_HEADER_SIZE ? 0 : size - CHUNK_HEADER_SIZE;
-        const uint64_t next = reader.getPosition() + length;
-        if(next > reader.totalSize())
-            throw Buffer::BufferOutOfBounds("setPosition", getData()->dat(), reader.totalSize(), static_cast<size_t>(next));
-        reader.setPosition(static_cast<size_t>(next));
+        // A size below 8 counts as an empty chunk.
+        reader.skipChunkPayload(chunk);
     }
     return true;
 }

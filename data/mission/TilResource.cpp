@@ -28,7 +28,6 @@ using Utilities::Buffer;
 using Utilities::ModelBuilder;
 
 constexpr uint32_t SECT_TAG = tagID("Sect");
-constexpr uint32_t CHUNK_HEADER_SIZE = 8;
 constexpr uint32_t TILE_COUNT_MASK = 0x3F;
 constexpr uint32_t TILE_START_SHIFT = 6;
 constexpr uint32_t MAX_TILE_VERTICES = 6;
@@ -177,17 +176,14 @@ bool TilResource::parse(const ParseSettings &settings) {
     if(getData() == nullptr)
         return false;
     Buffer::Reader reader = getData()->getReader();
-    const uint32_t tag = reader.readU32(settings.endian);
-    const uint32_t size = reader.readU32(settings.endian);
-    if(tag != SECT_TAG) {
-        const int64_t next = static_cast<int64_t>(reader.getPosition()) + static_cast<int32_t>(size - CHUNK_HEADER_SIZE);
-        if(next < 0)
-            throw Buffer::BufferOutOfBounds("setPosition", getData()->dat(), reader.totalSize(), static_cast<size_t>(next));
-        reader.setPosition(static_cast<size_t>(next));
+    const Buffer::Reader::ChunkHeader chunk = reader.readChunkHeader(settings.endian);
+    if(chunk.tag != SECT_TAG) {
+        // Passed over, a size below 8 as an empty chunk; it must still fit.
+        reader.skipChunkPayload(chunk);
         return true;
     }
-    // A size below 8 wraps to a huge count, which getReader refuses.
-    Buffer::Reader section = reader.getReader(static_cast<uint32_t>(size - CHUNK_HEADER_SIZE));
+    // A "Sect" chunk whose size is below 8 does not fit.
+    Buffer::Reader section = reader.readChunkPayload(chunk, Buffer::Reader::ShortChunk::REFUSED);
     parseSection(section, settings);
     return true;
 }
