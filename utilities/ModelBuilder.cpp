@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -378,6 +379,105 @@ ModelBuilder *ModelBuilder::combine(const std::vector<ModelBuilder *> &models, i
     }
     result->finish();
     return result.release();
+}
+
+namespace {
+
+float readFloat(const std::vector<uint32_t> &words, size_t index) {
+    float value;
+    std::memcpy(&value, &words[index], sizeof(value));
+    return value;
+}
+
+void writeFloats(std::vector<uint32_t> &words, size_t index, const glm::vec3 &value) {
+    for(int i = 0; i < 3; i++)
+        std::memcpy(&words[index + i], &value[i], sizeof(float));
+}
+
+// Element k of a component holding 8- or 16-bit unsigned values or floats;
+// false for any other component type.
+bool readElement(const std::vector<uint32_t> &words, const ModelBuilder::VertexComponent &component, uint32_t vertex,
+                 unsigned k, float &value) {
+    const size_t base = component.wordOffset + static_cast<size_t>(component.stride) * vertex;
+    switch(component.componentType) {
+    case DataTypes::UNSIGNED_BYTE:
+        value = static_cast<float>((words[base + k / 4] >> (8 * (k % 4))) & 0xFF);
+        if(component.isNormalized())
+            value /= 255.0f;
+        return true;
+    case DataTypes::UNSIGNED_SHORT:
+        value = static_cast<float>((words[base + k / 2] >> (16 * (k % 2))) & 0xFFFF);
+        if(component.isNormalized())
+            value /= 65535.0f;
+        return true;
+    case DataTypes::FLOAT:
+        value = readFloat(words, base + k);
+        return true;
+    default:
+        return false;
+    }
+}
+
+const ModelBuilder::VertexComponent *findComponent(const std::vector<ModelBuilder::VertexComponent> &components,
+                                                   const std::string &name) {
+    for(const ModelBuilder::VertexComponent &component : components) {
+        if(component.name == name)
+            return &component;
+    }
+    return nullptr;
+}
+
+// Joints as 8- or 16-bit unsigned values; weights as floats or normalised 8- or 16-bit values.
+bool canReadSkin(const ModelBuilder::VertexComponent &joints, const ModelBuilder::VertexComponent &weights) {
+    using namespace DataTypes;
+    const bool jointsReadable = joints.componentType == UNSIGNED_BYTE || joints.componentType == UNSIGNED_SHORT;
+    const bool weightsNormalised = weights.componentType == UNSIGNED_BYTE || weights.componentType == UNSIGNED_SHORT;
+    return jointsReadable && (weights.componentType == FLOAT || (weightsNormalised && weights.isNormalized()));
+}
+
+}
+
+// The blend of the vertex's joints at frame.
+glm::mat4 ModelBuilder::skinMatrix(const VertexComponent &joints, const VertexComponent &weights, uint32_t frame,
+                                   uint32_t vertex) const {
+    glm::mat4 matrix(0.0f);
+    for(unsigned k = 0; k < 4; k++) {
+        float joint = 0.0f, weight = 0.0f;
+        readElement(vertexWords, joints, vertex, k, joint);
+        readElement(vertexWords, weights, vertex, k, weight);
+        if(weight != 0.0f)
+            matrix += weight * getJointFrame(frame, static_cast<uint32_t>(joint));
+    }
+    return matrix;
+}
+
+void ModelBuilder::applyBindPose(uint32_t frame) {
+    setBindFrame(frame);
+    const VertexComponent *position = findComponent(vertexComponents, POSITION_COMPONENT_NAME);
+    const VertexComponent *normal = findComponent(vertexComponents, NORMAL_COMPONENT_NAME);
+    const VertexComponent *joints = findComponent(vertexComponents, JOINTS_INDEX_0_COMPONENT_NAME);
+    const VertexComponent *weights = findComponent(vertexComponents, WEIGHTS_INDEX_0_COMPONENT_NAME);
+    // Without joints every blend would be the zero matrix and collapse the mesh.
+    if(position == nullptr || joints == nullptr || weights == nullptr || materials.empty() || jointCount == 0
+       || this->joints.empty() || !canReadSkin(*joints, *weights))
+        return;
+    for(TextureMaterial &material : materials) {
+        material.minimum = DataTypes::Vec3Type(LARGEST_FLOAT, LARGEST_FLOAT, LARGEST_FLOAT);
+        material.maximum = DataTypes::Vec3Type(-LARGEST_FLOAT, -LARGEST_FLOAT, -LARGEST_FLOAT);
+        for(uint32_t vertex = material.firstVertex; vertex < material.firstVertex + material.vertexCount; vertex++) {
+            const glm::mat4 matrix = skinMatrix(*joints, *weights, frame, vertex);
+            const size_t at = position->wordOffset + static_cast<size_t>(position->stride) * vertex;
+            const glm::vec3 moved = glm::vec3(matrix * glm::vec4(readFloat(vertexWords, at), readFloat(vertexWords, at + 1),
+                                                                 readFloat(vertexWords, at + 2), 1.0f));
+            writeFloats(vertexWords, at, moved);
+            material.includePosition(DataTypes::Vec3Type(moved.x, moved.y, moved.z));
+            if(normal == nullptr)
+                continue;
+            const size_t nat = normal->wordOffset + static_cast<size_t>(normal->stride) * vertex;
+            writeFloats(vertexWords, nat, glm::vec3(matrix * glm::vec4(readFloat(vertexWords, nat), readFloat(vertexWords, nat + 1),
+                                                                         readFloat(vertexWords, nat + 2), 0.0f)));
+        }
+    }
 }
 
 namespace {

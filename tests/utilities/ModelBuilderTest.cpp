@@ -673,6 +673,36 @@ TEST(ModelBuilderWriteTest, SkinnedMorphModelPutsTheWeightsSamplerFirst) {
     EXPECT_EQ(animation["channels"][6]["target"]["path"], "rotation");
 }
 
+glm::vec3 positionOf(const ModelBuilder &model, uint32_t vertex) {
+    float values[3];
+    std::memcpy(values, model.getVertexWords().data() + static_cast<size_t>(model.getWordsPerVertex()) * vertex, sizeof(values));
+    return glm::vec3(values[0], values[1], values[2]);
+}
+
+TEST(ModelBuilderTest, BindPoseMovesEachVertexWithItsJoint) {
+    std::unique_ptr<ModelBuilder> model = makeSkinnedModel(0);
+    const glm::vec3 before = positionOf(*model, 1);
+    const glm::vec4 expected = model->getJointFrame(1, 0) * glm::vec4(before, 1.0f);
+    model->applyBindPose(1);
+    EXPECT_EQ(model->getBindFrame(), 1u);
+    // Vertices 0 and 1 follow joint 0, which stands at (0, 1, 0) turned by 30 degrees in frame 1.
+    EXPECT_EQ(positionOf(*model, 0), glm::vec3(0, 1, 0));
+    const glm::vec3 moved = positionOf(*model, 1);
+    EXPECT_NEAR(moved.x, expected.x, 1e-6f);
+    EXPECT_NEAR(moved.z, expected.z, 1e-6f);
+    EXPECT_NEAR(moved.z, -0.5f, 1e-6f);
+    const ModelBuilder::TextureMaterial &material = model->getMaterials().front();
+    EXPECT_NEAR(material.minimum.z, -0.5f, 1e-6f);
+    EXPECT_GE(material.maximum.y, 1.0f);
+
+    // Without joints nothing moves: every blend would be the zero matrix.
+    std::unique_ptr<ModelBuilder> plain = makeStaticModel("t.png", 1);
+    const std::vector<uint32_t> words = plain->getVertexWords();
+    plain->applyBindPose(0);
+    EXPECT_EQ(plain->getVertexWords(), words);
+    EXPECT_EQ(plain->getBindFrame(), 0u);
+}
+
 TEST(ModelBuilderWriteTest, WithoutABindFrameNoSkinIsWritten) {
     std::unique_ptr<ModelBuilder> model = makeSkinnedModel(0);
     model->setBindFrame(ModelBuilder::NO_INDEX);
