@@ -275,6 +275,12 @@ int BMPResource::write(const char *path, const std::vector<std::string> &argumen
     return result;
 }
 
+std::string BMPResource::getImageFileName() const {
+    if(imageFormat == nullptr)
+        return std::string();
+    return imageFormat->appendExtension(getFullName(static_cast<unsigned int>(getIndexWithinTag())));
+}
+
 std::vector<BMPResource *> BMPResource::getVector(IFF &container) {
     std::vector<BMPResource *> textures;
     for(Resource *resource : container.getResources(tagID("Cbmp"))) {

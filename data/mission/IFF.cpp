@@ -17,8 +17,6 @@
 #include "UnkResource.h"
 #include "WAVResource.h"
 
-#include "utilities/PixelFormatColor_R8G8B8.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -320,7 +318,7 @@ void IFF::linkResources() {
 }
 
 // The first map tile grid gets the terrain sections and the map image made
-// of their point images, one 17 x 17 block per cell that places a section.
+// of their point images. "PYR" in the two messages means the map tile grid.
 void IFF::linkMapGrid() {
     PTCResource *grid = nullptr;
     for(PTCResource *candidate : PTCResource::getVector(*this)) {
@@ -339,89 +337,30 @@ void IFF::linkMapGrid() {
         std::cerr << "Error: PYR resource is found, but there are no Til resources." << std::endl;
         return;
     }
-    const unsigned short width = grid->getWidth(), height = grid->getHeight();
-    auto image = std::make_unique<Utilities::Image2D>(static_cast<unsigned short>(17 * width), static_cast<unsigned short>(17 * height),
-                                                      Utilities::PixelFormatColor_R8G8B8(), Utilities::Buffer::NO_SWAP);
-    grid->setSections(sections);
-    // A section placed in many cells has its point image made once.
-    std::map<const TilResource *, Utilities::Image2D> pointImages;
-    for(unsigned short x = 0; x < width; x++) {
-        for(unsigned short y = 0; y < height; y++) {
-            const TilResource *section = grid->getSection(x, y);
-            if(section == nullptr)
-                continue;
-            auto found = pointImages.find(section);
-            if(found == pointImages.end())
-                found = pointImages.emplace(section, section->getImage()).first;
-            image->inscribeSubImage(static_cast<unsigned short>(17 * x), static_cast<unsigned short>(17 * y), found->second);
-        }
-    }
-    grid->setMapImage(std::move(image));
+    grid->linkSections(sections);
 }
 
-namespace {
-
-// The file name a texture is exported under: its resource file name and the
-// extension of the image format it chose, or empty when it has none.
-std::string textureFileName(const BMPResource &texture) {
-    const Utilities::ImageFormat::ImageFormat *format = texture.getImageFormat();
-    if(format == nullptr)
-        return std::string();
-    return format->appendExtension(texture.getFullName(static_cast<unsigned int>(texture.getIndexWithinTag())));
-}
-
-}
-
-// Each model learns the ids and image file names of the textures its faces
-// use: texture number n names the texture with resource id n + 1.
+// Each model learns the ids and image file names of the textures its faces use.
 void IFF::linkModelTextures() {
     if(getResources(ObjResource::IDENTIFIER_TAG).empty())
         return;
     std::vector<BMPResource *> textures = BMPResource::getVector(*this);
     if(textures.empty())
         return;
-    std::map<uint32_t, const BMPResource *> byID;
-    for(const BMPResource *texture : textures) {
-        if(texture != nullptr)
-            byID[texture->getResourceID()] = texture;
-    }
     for(ObjResource *model : ObjResource::getVector(*this)) {
-        if(model == nullptr)
-            continue;
-        std::map<uint32_t, ObjResource::TextureReference> references;
-        for(const ObjResource::TextureQuad &quad : model->getTextureQuads()) {
-            uint32_t id = quad.textureNumber + 1;
-            if(references.count(id) != 0)
-                continue;
-            ObjResource::TextureReference &reference = references[id];
-            reference.resourceID = id;
-            auto texture = byID.find(id);
-            if(texture != byID.end())
-                reference.name = textureFileName(*texture->second);
-        }
-        std::vector<ObjResource::TextureReference> list = model->getTextureReferences();
-        for(const auto &reference : references)
-            list.push_back(reference.second);
-        model->setTextureReferences(list);
+        if(model != nullptr)
+            model->linkTextures(textures);
     }
 }
 
-// Each terrain section names the images of its eight texture slots: slot k
-// is the texture with resource id k + 1.
+// Each terrain section names the images of its eight texture slots.
 void IFF::linkSectionTextures() {
     if(getResources(TilResource::IDENTIFIER_TAG).empty())
         return;
     std::vector<BMPResource *> textures = BMPResource::getVector(*this);
     for(TilResource *section : TilResource::getVector(*this)) {
-        if(section == nullptr)
-            continue;
-        for(const BMPResource *texture : textures) {
-            if(texture == nullptr || texture->getImageFormat() == nullptr)
-                continue;
-            uint32_t id = texture->getResourceID();
-            if(id >= 1 && id <= 8)
-                section->setTextureName(id - 1, textureFileName(*texture));
-        }
+        if(section != nullptr)
+            section->linkTextures(textures);
     }
 }
 

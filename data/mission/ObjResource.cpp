@@ -1,5 +1,6 @@
 #include "ObjResource.h"
 
+#include "BMPResource.h"
 #include "IFF.h"
 #include "TagID.h"
 #include "utilities/DataTypes/ScalarType.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -702,7 +704,7 @@ void ObjResource::Builder::addJoints() {
 void ObjResource::Builder::startGroup(uint32_t textureNumber) {
     if(model.textureReferences.empty())
         return;
-    const uint32_t id = textureNumber + 1;
+    const uint32_t id = BMPResource::textureID(textureNumber);
     for(const TextureReference &reference : model.textureReferences) {
         if(reference.resourceID == id) {
             builder->setMaterial(reference.name, reference.resourceID);
@@ -771,6 +773,27 @@ uint8_t ObjResource::Builder::jointOf(uint32_t vertex) const {
             joint = static_cast<uint8_t>(i % 256);
     }
     return joint;
+}
+
+void ObjResource::linkTextures(const std::vector<BMPResource *> &textures) {
+    std::map<uint32_t, const BMPResource *> byID;
+    for(const BMPResource *texture : textures) {
+        if(texture != nullptr)
+            byID[texture->getResourceID()] = texture;
+    }
+    std::map<uint32_t, TextureReference> references;
+    for(const TextureQuad &quad : textureQuads) {
+        const uint32_t id = BMPResource::textureID(quad.textureNumber);
+        if(references.count(id) != 0)
+            continue;
+        TextureReference &reference = references[id];
+        reference.resourceID = id;
+        auto texture = byID.find(id);
+        if(texture != byID.end())
+            reference.name = texture->second->getImageFileName();
+    }
+    for(const auto &reference : references)
+        textureReferences.push_back(reference.second);
 }
 
 Utilities::ModelBuilder *ObjResource::createModel(const std::vector<std::string> *) const {

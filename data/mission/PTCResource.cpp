@@ -8,6 +8,7 @@
 #include "utilities/PixelFormatColor_R8G8B8.h"
 
 #include <algorithm>
+#include <map>
 
 namespace Data::Mission {
 
@@ -20,6 +21,8 @@ using Utilities::ModelBuilder;
 
 constexpr uint32_t GRDB_TAG = tagID("GRDB");
 constexpr uint32_t SECTION_SPAN = 16;
+// A section's point image in the map image: one point per tile corner.
+constexpr uint32_t POINTS_SPAN = TilResource::POINTS_PER_SIDE;
 
 bool hasArgument(const std::vector<std::string> &arguments, const char *wanted) {
     return std::find(arguments.begin(), arguments.end(), wanted) != arguments.end();
@@ -84,6 +87,29 @@ TilResource *PTCResource::selectSection(unsigned int cell) const {
     // Cell values 1 to 3 wrap to the last index before the modulo.
     const uint32_t index = (cell >> 2) - 1u;
     return sections[static_cast<uint64_t>(index) % sections.size()];
+}
+
+void PTCResource::linkSections(const std::vector<TilResource *> &list) {
+    const unsigned short width = getWidth(), height = getHeight();
+    auto image = std::make_unique<Utilities::Image2D>(static_cast<unsigned short>(POINTS_SPAN * width),
+                                                      static_cast<unsigned short>(POINTS_SPAN * height),
+                                                      Utilities::PixelFormatColor_R8G8B8(), Buffer::NO_SWAP);
+    sections = list;
+    // A section placed in many cells has its point image made once.
+    std::map<const TilResource *, Utilities::Image2D> pointImages;
+    for(unsigned short x = 0; x < width; x++) {
+        for(unsigned short y = 0; y < height; y++) {
+            const TilResource *section = getSection(x, y);
+            if(section == nullptr)
+                continue;
+            auto found = pointImages.find(section);
+            if(found == pointImages.end())
+                found = pointImages.emplace(section, section->getImage()).first;
+            image->inscribeSubImage(static_cast<unsigned short>(POINTS_SPAN * x), static_cast<unsigned short>(POINTS_SPAN * y),
+                                    found->second);
+        }
+    }
+    mapImage = std::move(image);
 }
 
 // A sequence of chunks (tag, size counting the 8 header bytes, payload);

@@ -1,5 +1,6 @@
 #include "TilResource.h"
 
+#include "BMPResource.h"
 #include "IFF.h"
 #include "TagID.h"
 #include "Til/Mesh.h"
@@ -159,6 +160,17 @@ Resource *TilResource::duplicate() const {
 void TilResource::setTextureName(uint32_t slot, const std::string &name) {
     if(slot < TEXTURE_SLOTS)
         textureNames[slot] = name;
+}
+
+void TilResource::linkTextures(const std::vector<BMPResource *> &textures) {
+    for(const BMPResource *texture : textures) {
+        if(texture == nullptr || texture->getImageFormat() == nullptr)
+            continue;
+        for(uint32_t slot = 0; slot < TEXTURE_SLOTS; slot++) {
+            if(BMPResource::textureID(slot) == texture->getResourceID())
+                setTextureName(slot, texture->getImageFileName());
+        }
+    }
 }
 
 std::vector<TilResource *> TilResource::getVector(IFF &container) {
@@ -476,7 +488,7 @@ Utilities::ModelBuilder *TilResource::createPartial(uint32_t textureSlot, float 
     // The material id is the resource id of the slot's texture (ids 1 to 8).
     // Slot 8 takes every tile and is left untextured; slot 9 matches no tile.
     if(textureSlot < TEXTURE_SLOTS)
-        model->setMaterial(textureNames[textureSlot], textureSlot + 1);
+        model->setMaterial(textureNames[textureSlot], BMPResource::textureID(textureSlot));
     else
         model->setMaterial("", 0);
     for(uint32_t row = 0; row < AMOUNT_OF_TILES; row++) {
