@@ -30,6 +30,8 @@ const std::string ModelBuilder::WEIGHTS_INDEX_0_COMPONENT_NAME = "WEIGHTS_0";
 namespace {
 
 constexpr float LARGEST_FLOAT = std::numeric_limits<float>::max();
+// What every message of a misuse starts with, before the operation's name.
+const std::string PREFIX = "ModelBuilder::";
 
 uint32_t bytesPerComponent(DataTypes::ComponentType componentType) {
     switch(componentType) {
@@ -58,6 +60,26 @@ uint32_t componentsPerElement(DataTypes::Type type) {
 }
 
 }
+
+ModelBuilder::CannotAddVertexComponentAfterSetup::CannotAddVertexComponentAfterSetup(const char *operation)
+    : std::logic_error(PREFIX + operation + ": the vertex components are already set up") {}
+
+ModelBuilder::CannotAddVerticesWhenFinished::CannotAddVerticesWhenFinished(const char *operation)
+    : std::logic_error(PREFIX + operation + ": the model is already finished") {}
+
+ModelBuilder::InvalidVertexComponentIndex::InvalidVertexComponentIndex(uint32_t index, bool morph)
+    : std::logic_error(PREFIX + (morph ? "addMorphVertexData: morph component " : "setVertexData: vertex component ")
+                       + std::to_string(index) + " does not exist"),
+      index(index), morph(morph) {}
+
+ModelBuilder::NonMatchingVertexComponentTypes::NonMatchingVertexComponentTypes(uint32_t index, uint32_t expectedComponentType,
+                                                                               uint32_t givenComponentType,
+                                                                               uint32_t expectedType, uint32_t givenType)
+    : std::logic_error(PREFIX + "setVertexData: vertex component " + std::to_string(index) + " takes component type "
+                       + std::to_string(expectedComponentType) + " of type " + std::to_string(expectedType) + ", not "
+                       + std::to_string(givenComponentType) + " of type " + std::to_string(givenType)),
+      index(index), expectedComponentType(expectedComponentType), givenComponentType(givenComponentType),
+      expectedType(expectedType), givenType(givenType) {}
 
 ModelBuilder::VertexComponent::VertexComponent(const std::string &name)
     : name(name), flags(name == POSITION_COMPONENT_NAME ? POSITION_FLAG : 0), wordOffset(0), stride(0), size(0),
@@ -101,7 +123,7 @@ uint32_t ModelBuilder::componentWords(DataTypes::ComponentType componentType, Da
 uint32_t ModelBuilder::addVertexComponent(const std::string &name, DataTypes::ComponentType componentType,
                                           DataTypes::Type type, bool normalized) {
     if(componentsSetup)
-        throw CannotAddVertexComponentAfterSetup();
+        throw CannotAddVertexComponentAfterSetup("addVertexComponent");
     VertexComponent component(name);
     if(normalized)
         component.flags |= VertexComponent::NORMALIZED_FLAG;
@@ -116,7 +138,7 @@ uint32_t ModelBuilder::addVertexComponent(const std::string &name, DataTypes::Co
 
 uint32_t ModelBuilder::setVertexComponentMorph(uint32_t index) {
     if(componentsSetup)
-        throw CannotAddVertexComponentAfterSetup();
+        throw CannotAddVertexComponentAfterSetup("setVertexComponentMorph");
     if(index >= vertexComponents.size())
         return NO_INDEX;
     VertexComponent component = vertexComponents[index];
@@ -132,7 +154,7 @@ uint32_t ModelBuilder::setVertexComponentMorph(uint32_t index) {
 
 void ModelBuilder::setupVertexComponents(uint32_t morphFrameCount) {
     if(componentsSetup)
-        throw CannotAddVertexComponentAfterSetup();
+        throw CannotAddVertexComponentAfterSetup("setupVertexComponents");
     if(vertexComponents.empty())
         return;
     componentsSetup = true;
@@ -147,7 +169,7 @@ void ModelBuilder::setupVertexComponents(uint32_t morphFrameCount) {
 
 void ModelBuilder::allocateVertices(uint32_t count) {
     if(finished)
-        throw CannotAddVerticesWhenFinished();
+        throw CannotAddVerticesWhenFinished("allocateVertices");
     // Before set-up the vertex size is not final; dropping started vertices
     // would leave materials counting vertices that no longer exist.
     if(!componentsSetup)
@@ -161,7 +183,7 @@ void ModelBuilder::allocateVertices(uint32_t count) {
 
 void ModelBuilder::setMaterial(const std::string &textureName, uint32_t id) {
     if(finished)
-        throw CannotAddVerticesWhenFinished();
+        throw CannotAddVerticesWhenFinished("setMaterial");
     // A material needs the final vertex size and the morph frame count.
     if(!componentsSetup || wordsPerVertex == 0)
         return;
@@ -170,7 +192,7 @@ void ModelBuilder::setMaterial(const std::string &textureName, uint32_t id) {
 
 bool ModelBuilder::startVertex() {
     if(finished)
-        throw CannotAddVerticesWhenFinished();
+        throw CannotAddVerticesWhenFinished("startVertex");
     if(materials.empty())
         return false;
     currentVertex++;
@@ -182,7 +204,7 @@ bool ModelBuilder::startVertex() {
 
 bool ModelBuilder::setVertexData(uint32_t index, const DataTypes::DataType &value) {
     if(finished)
-        throw CannotAddVerticesWhenFinished();
+        throw CannotAddVerticesWhenFinished("setVertexData");
     if(index >= vertexComponents.size())
         throw InvalidVertexComponentIndex(index, false);
     const VertexComponent &component = vertexComponents[index];
@@ -204,7 +226,7 @@ bool ModelBuilder::setVertexData(uint32_t index, const DataTypes::DataType &valu
 bool ModelBuilder::addMorphVertexData(uint32_t morphIndex, uint32_t frame, const DataTypes::Vec3Type &base,
                                       const DataTypes::Vec3Type &morphed) {
     if(finished)
-        throw CannotAddVerticesWhenFinished();
+        throw CannotAddVerticesWhenFinished("addMorphVertexData");
     if(morphIndex >= morphComponents.size())
         throw InvalidVertexComponentIndex(morphIndex, true);
     if(frame >= morphFrames.size())

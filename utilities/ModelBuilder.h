@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,20 +26,25 @@ namespace Utilities {
 // component and frame), then finish. Joints are set up independently.
 class ModelBuilder {
 public:
-    class CannotAddVertexComponentAfterSetup {};
-    class CannotAddVerticesWhenFinished {};
-    class InvalidVertexComponentIndex {
+    // Misuse of the builder; each message names the operation or the value misused.
+    class CannotAddVertexComponentAfterSetup : public std::logic_error {
     public:
-        InvalidVertexComponentIndex(uint32_t index, bool morph) : index(index), morph(morph) {}
+        explicit CannotAddVertexComponentAfterSetup(const char *operation);
+    };
+    class CannotAddVerticesWhenFinished : public std::logic_error {
+    public:
+        explicit CannotAddVerticesWhenFinished(const char *operation);
+    };
+    class InvalidVertexComponentIndex : public std::logic_error {
+    public:
+        InvalidVertexComponentIndex(uint32_t index, bool morph);
         uint32_t index;
         bool morph; // true for a morph component index
     };
-    class NonMatchingVertexComponentTypes {
+    class NonMatchingVertexComponentTypes : public std::logic_error {
     public:
         NonMatchingVertexComponentTypes(uint32_t index, uint32_t expectedComponentType, uint32_t givenComponentType,
-                                        uint32_t expectedType, uint32_t givenType)
-            : index(index), expectedComponentType(expectedComponentType), givenComponentType(givenComponentType),
-              expectedType(expectedType), givenType(givenType) {}
+                                        uint32_t expectedType, uint32_t givenType);
         uint32_t index;
         uint32_t expectedComponentType;
         uint32_t givenComponentType;

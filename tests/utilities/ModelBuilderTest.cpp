@@ -256,6 +256,31 @@ TEST(ModelBuilderTest, ValuesOfTheWrongTypeOrIndexAreRefused) {
     EXPECT_EQ(model.getVertexWords(), std::vector<uint32_t>(8, 0));
 }
 
+// Misuse is a logic error like any other, and its message names what was misused.
+TEST(ModelBuilderTest, MisuseIsALogicErrorNamingWhatWasMisused) {
+    const auto messageOf = [](const std::function<void()> &misuse) {
+        try {
+            misuse();
+        } catch(const std::logic_error &error) {
+            return std::string(error.what());
+        }
+        return std::string("no logic_error");
+    };
+    std::unique_ptr<ModelBuilder> model = makeStaticModel("t.png", 1);
+    EXPECT_EQ(messageOf([&] { model->addVertexComponent("late", FLOAT, SCALAR, false); }),
+              "ModelBuilder::addVertexComponent: the vertex components are already set up");
+    EXPECT_EQ(messageOf([&] { model->startVertex(); }), "ModelBuilder::startVertex: the model is already finished");
+    ModelBuilder open;
+    addStaticComponents(open);
+    open.setupVertexComponents();
+    EXPECT_EQ(messageOf([&] { open.setVertexData(7, ScalarType(1)); }),
+              "ModelBuilder::setVertexData: vertex component 7 does not exist");
+    EXPECT_EQ(messageOf([&] { open.addMorphVertexData(0, 0, Vec3Type(), Vec3Type()); }),
+              "ModelBuilder::addMorphVertexData: morph component 0 does not exist");
+    EXPECT_EQ(messageOf([&] { open.setVertexData(0, ScalarType(1)); }),
+              "ModelBuilder::setVertexData: vertex component 0 takes component type 5126 of type 3, not 5126 of type 1");
+}
+
 TEST(ModelBuilderTest, AFinishedBuilderTakesNothingMore) {
     std::unique_ptr<ModelBuilder> model = makeStaticModel("t.png", 1);
     EXPECT_TRUE(model->isFinished());
