@@ -1,6 +1,7 @@
 #include "Buffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 
@@ -90,10 +91,35 @@ uint64_t Buffer::Reader::readU64(Endian endian) {
     return readUnsigned("readU64", 8, endian);
 }
 
+void Buffer::Reader::readBytes(uint8_t *destination, size_t count) {
+    const uint8_t *source = need("readBytes", count);
+    if(count != 0)
+        std::memcpy(destination, source, count);
+    position += count;
+}
+
 Buffer::Reader Buffer::Reader::getReader(size_t count) {
     const uint8_t *start = need("getReader", count);
     position += count;
     return Reader(start, count);
+}
+
+Buffer::Reader::ChunkHeader Buffer::Reader::readChunkHeader(Endian endian) {
+    ChunkHeader header;
+    header.tag = readU32(endian);
+    header.size = readU32(endian);
+    return header;
+}
+
+Buffer::Reader Buffer::Reader::readChunkPayload(const ChunkHeader &header, ShortChunk shortChunk) {
+    // A refused short chunk asks for more bytes than any reader holds.
+    const bool refused = header.size < CHUNK_HEADER_SIZE && shortChunk == ShortChunk::REFUSED;
+    return getReader(refused ? SIZE_MAX : header.payloadLength());
+}
+
+void Buffer::Reader::skipChunkPayload(const ChunkHeader &header) {
+    // Taken as a sum without wrapping, so that no size leads back to a chunk already read.
+    setPosition(position + header.payloadLength());
 }
 
 void Buffer::Reader::setPosition(size_t offset) {

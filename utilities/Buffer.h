@@ -38,6 +38,19 @@ public:
     // and a failed read leaves the position where it was.
     class Reader {
     public:
+        // A chunk of a sequence of chunks: a 4-byte tag, a 4-byte size that
+        // counts these 8 header bytes, then the payload.
+        static constexpr uint32_t CHUNK_HEADER_SIZE = 8;
+        struct ChunkHeader {
+            uint32_t tag;
+            uint32_t size;
+            // The payload's length: size - 8, or 0 for a size below 8.
+            uint32_t payloadLength() const { return size < CHUNK_HEADER_SIZE ? 0 : size - CHUNK_HEADER_SIZE; }
+        };
+        // What a chunk size below the 8 header bytes means to its reader: an
+        // empty chunk, or one that cannot fit.
+        enum class ShortChunk { EMPTY, REFUSED };
+
         Reader(const uint8_t *data, size_t size);
         virtual ~Reader();
 
@@ -49,8 +62,22 @@ public:
         uint32_t readU32(Endian endian);
         uint64_t readU64(Endian endian);
 
+        // Copies the next count bytes to destination and moves past them.
+        void readBytes(uint8_t *destination, size_t count);
         // A reader over the next count bytes; this reader moves past them.
         Reader getReader(size_t count);
+        // Reads the tag and the size of the chunk at the position; throws
+        // like readU32 when they are cut.
+        ChunkHeader readChunkHeader(Endian endian);
+        // The payload of the chunk whose header was just read, as a reader of
+        // its own; this reader moves past the chunk. Throws BufferOutOfBounds
+        // ("getReader") when the payload runs past the end, as a size below 8
+        // does when shortChunk is REFUSED.
+        Reader readChunkPayload(const ChunkHeader &header, ShortChunk shortChunk);
+        // Moves past the payload of the chunk whose header was just read, a
+        // size below 8 giving none; throws BufferOutOfBounds ("setPosition")
+        // when the payload runs past the end.
+        void skipChunkPayload(const ChunkHeader &header);
         // Throws when offset is beyond the size; the size itself is allowed.
         void setPosition(size_t offset);
         // Every remaining byte as bits, most significant bit of each byte first.

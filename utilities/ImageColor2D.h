@@ -7,6 +7,7 @@
 #include <cassert>
 #include <memory>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace Utilities {
 
@@ -81,6 +82,10 @@ public:
     virtual bool inscribeSubImage(unsigned short x, unsigned short y, const ImageColor2D &other) {
         if(static_cast<uint32_t>(x) + other.getWidth() > this->width || static_cast<uint32_t>(y) + other.getHeight() > this->height)
             return false;
+        if(sameEncoding(other)) {
+            copyPixels(x, y, other);
+            return true;
+        }
         for(unsigned short i = 0; i < other.getWidth(); i++) {
             for(unsigned short j = 0; j < other.getHeight(); j++)
                 writePixel(x + i, y + j, other.readPixel(i, j));
@@ -207,6 +212,25 @@ private:
         if(first == this->NO_CELL || second == this->NO_CELL)
             return;
         std::swap_ranges(this->cells.begin() + first, this->cells.begin() + first + pixelSize(), this->cells.begin() + second);
+    }
+
+    // Whether other stores colours exactly as this image does. Every format
+    // decodes its stored bits into a colour that encodes back into the very
+    // same bits, so between such images a colour copy is a byte copy.
+    bool sameEncoding(const ImageColor2D &other) const {
+        return typeid(*pixelFormat) == typeid(*other.pixelFormat) && pixelFormat->getGamma() == other.pixelFormat->getGamma()
+            && endian == other.endian;
+    }
+
+    // Copies every pixel of other, which fits, to (x + i, y + j) as bytes.
+    void copyPixels(unsigned short x, unsigned short y, const ImageColor2D &other) {
+        const size_t size = pixelSize();
+        for(unsigned short i = 0; i < other.getWidth(); i++) {
+            for(unsigned short j = 0; j < other.getHeight(); j++) {
+                const size_t to = this->findCell(x + i, y + j, size), from = other.findCell(i, j, size);
+                std::copy_n(other.cells.begin() + from, size, this->cells.begin() + to);
+            }
+        }
     }
 };
 

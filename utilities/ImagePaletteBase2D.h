@@ -39,6 +39,15 @@ public:
         size_t count = this->cells.size();
         if(reader.totalSize() < count)
             return false;
+        // The indexes come in one piece when they all fit; otherwise byte by
+        // byte, so that the read throws where they run out.
+        if(reader.totalSize() - reader.getPosition() >= count && sizeof(T) == 1) {
+            reader.readBytes(reinterpret_cast<uint8_t *>(this->cells.data()), count);
+            const unsigned int last = palette.getLastIndex();
+            for(T &index : this->cells)
+                index = static_cast<T>(std::min<unsigned int>(index, last));
+            return true;
+        }
         for(size_t i = 0; i < count; i++)
             this->cells[i] = clamp(reader.readU8());
         return true;

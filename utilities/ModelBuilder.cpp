@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -29,6 +30,8 @@ const std::string ModelBuilder::WEIGHTS_INDEX_0_COMPONENT_NAME = "WEIGHTS_0";
 namespace {
 
 constexpr float LARGEST_FLOAT = std::numeric_limits<float>::max();
+// What every message of a misuse starts with, before the operation's name.
+const std::string PREFIX = "ModelBuilder::";
 
 uint32_t bytesPerComponent(DataTypes::ComponentType componentType) {
     switch(componentType) {
@@ -57,6 +60,26 @@ uint32_t componentsPerElement(DataTypes::Type type) {
 }
 
 }
+
+ModelBuilder::CannotAddVertexComponentAfterSetup::CannotAddVertexComponentAfterSetup(const char *operation)
+    : std::logic_error(PREFIX + operation + ": the vertex components are already set up") {}
+
+ModelBuilder::CannotAddVerticesWhenFinished::CannotAddVerticesWhenFinished(const char *operation)
+    : std::logic_error(PREFIX + operation + ": the model is already finished") {}
+
+ModelBuilder::InvalidVertexComponentIndex::InvalidVertexComponentIndex(uint32_t index, bool morph)
+    : std::logic_error(PREFIX + (morph ? "addMorphVertexData: morph component " : "setVertexData: vertex component ")
+                       + std::to_string(index) + " does not exist"),
+      index(index), morph(morph) {}
+
+ModelBuilder::NonMatchingVertexComponentTypes::NonMatchingVertexComponentTypes(uint32_t index, uint32_t expectedComponentType,
+                                                                               uint32_t givenComponentType,
+                                                                               uint32_t expectedType, uint32_t givenType)
+    : std::logic_error(PREFIX + "setVertexData: vertex component " + std::to_string(index) + " takes component type "
+                       + std::to_string(expectedComponentType) + " of type " + std::to_string(expectedType) + ", not "
+                       + std::to_string(givenComponentType) + " of type " + std::to_string(givenType)),
+      index(index), expectedComponentType(expectedComponentType), givenComponentType(givenComponentType),
+      expectedType(expectedType), givenType(givenType) {}
 
 ModelBuilder::VertexComponent::VertexComponent(const std::string &name)
     : name(name), flags(name == POSITION_COMPONENT_NAME ? POSITION_FLAG : 0), wordOffset(0), stride(0), size(0),
@@ -100,7 +123,7 @@ uint32_t ModelBuilder::componentWords(DataTypes::ComponentType componentType, Da
 uint32_t ModelBuilder::addVertexComponent(const std::string &name, DataTypes::ComponentType componentType,
                                           DataTypes::Type type, bool normalized) {
     if(componentsSetup)
-        throw CannotAddVertexComponentAfterSetup();
+        throw CannotAddVertexComponentAfterSetup("addVertexComponent");
     VertexComponent component(name);
     if(normalized)
         component.flags |= VertexComponent::NORMALIZED_FLAG;
@@ -115,7 +138,7 @@ uint32_t ModelBuilder::addVertexComponent(const std::string &name, DataTypes::Co
 
 uint32_t ModelBuilder::setVertexComponentMorph(uint32_t index) {
     if(componentsSetup)
-        throw CannotAddVertexComponentAfterSetup();
+        throw CannotAddVertexComponentAfterSetup("setVertexComponentMorph");
     if(index >= vertexComponents.size())
         return NO_INDEX;
     VertexComponent component = vertexComponents[index];
@@ -131,7 +154,7 @@ uint32_t ModelBuilder::setVertexComponentMorph(uint32_t index) {
 
 void ModelBuilder::setupVertexComponents(uint32_t morphFrameCount) {
     if(componentsSetup)
-        throw CannotAddVertexComponentAfterSetup();
+        throw CannotAddVertexComponentAfterSetup("setupVertexComponents");
     if(vertexComponents.empty())
         return;
     componentsSetup = true;
@@ -146,7 +169,7 @@ void ModelBuilder::setupVertexComponents(uint32_t morphFrameCount) {
 
 void ModelBuilder::allocateVertices(uint32_t count) {
     if(finished)
-        throw CannotAddVerticesWhenFinished();
+        throw CannotAddVerticesWhenFinished("allocateVertices");
     // Before set-up the vertex size is not final; dropping started vertices
     // would leave materials counting vertices that no longer exist.
     if(!componentsSetup)
@@ -160,7 +183,7 @@ void ModelBuilder::allocateVertices(uint32_t count) {
 
 void ModelBuilder::setMaterial(const std::string &textureName, uint32_t id) {
     if(finished)
-        throw CannotAddVerticesWhenFinished();
+        throw CannotAddVerticesWhenFinished("setMaterial");
     // A material needs the final vertex size and the morph frame count.
     if(!componentsSetup || wordsPerVertex == 0)
         return;
@@ -169,7 +192,7 @@ void ModelBuilder::setMaterial(const std::string &textureName, uint32_t id) {
 
 bool ModelBuilder::startVertex() {
     if(finished)
-        throw CannotAddVerticesWhenFinished();
+        throw CannotAddVerticesWhenFinished("startVertex");
     if(materials.empty())
         return false;
     currentVertex++;
@@ -181,7 +204,7 @@ bool ModelBuilder::startVertex() {
 
 bool ModelBuilder::setVertexData(uint32_t index, const DataTypes::DataType &value) {
     if(finished)
-        throw CannotAddVerticesWhenFinished();
+        throw CannotAddVerticesWhenFinished("setVertexData");
     if(index >= vertexComponents.size())
         throw InvalidVertexComponentIndex(index, false);
     const VertexComponent &component = vertexComponents[index];
@@ -203,7 +226,7 @@ bool ModelBuilder::setVertexData(uint32_t index, const DataTypes::DataType &valu
 bool ModelBuilder::addMorphVertexData(uint32_t morphIndex, uint32_t frame, const DataTypes::Vec3Type &base,
                                       const DataTypes::Vec3Type &morphed) {
     if(finished)
-        throw CannotAddVerticesWhenFinished();
+        throw CannotAddVerticesWhenFinished("addMorphVertexData");
     if(morphIndex >= morphComponents.size())
         throw InvalidVertexComponentIndex(morphIndex, true);
     if(frame >= morphFrames.size())
@@ -382,6 +405,105 @@ ModelBuilder *ModelBuilder::combine(const std::vector<ModelBuilder *> &models, i
 
 namespace {
 
+float readFloat(const std::vector<uint32_t> &words, size_t index) {
+    float value;
+    std::memcpy(&value, &words[index], sizeof(value));
+    return value;
+}
+
+void writeFloats(std::vector<uint32_t> &words, size_t index, const glm::vec3 &value) {
+    for(int i = 0; i < 3; i++)
+        std::memcpy(&words[index + i], &value[i], sizeof(float));
+}
+
+// Element k of a component holding 8- or 16-bit unsigned values or floats;
+// false for any other component type.
+bool readElement(const std::vector<uint32_t> &words, const ModelBuilder::VertexComponent &component, uint32_t vertex,
+                 unsigned k, float &value) {
+    const size_t base = component.wordOffset + static_cast<size_t>(component.stride) * vertex;
+    switch(component.componentType) {
+    case DataTypes::UNSIGNED_BYTE:
+        value = static_cast<float>((words[base + k / 4] >> (8 * (k % 4))) & 0xFF);
+        if(component.isNormalized())
+            value /= 255.0f;
+        return true;
+    case DataTypes::UNSIGNED_SHORT:
+        value = static_cast<float>((words[base + k / 2] >> (16 * (k % 2))) & 0xFFFF);
+        if(component.isNormalized())
+            value /= 65535.0f;
+        return true;
+    case DataTypes::FLOAT:
+        value = readFloat(words, base + k);
+        return true;
+    default:
+        return false;
+    }
+}
+
+const ModelBuilder::VertexComponent *findComponent(const std::vector<ModelBuilder::VertexComponent> &components,
+                                                   const std::string &name) {
+    for(const ModelBuilder::VertexComponent &component : components) {
+        if(component.name == name)
+            return &component;
+    }
+    return nullptr;
+}
+
+// Joints as 8- or 16-bit unsigned values; weights as floats or normalised 8- or 16-bit values.
+bool canReadSkin(const ModelBuilder::VertexComponent &joints, const ModelBuilder::VertexComponent &weights) {
+    using namespace DataTypes;
+    const bool jointsReadable = joints.componentType == UNSIGNED_BYTE || joints.componentType == UNSIGNED_SHORT;
+    const bool weightsNormalised = weights.componentType == UNSIGNED_BYTE || weights.componentType == UNSIGNED_SHORT;
+    return jointsReadable && (weights.componentType == FLOAT || (weightsNormalised && weights.isNormalized()));
+}
+
+}
+
+// The blend of the vertex's joints at frame.
+glm::mat4 ModelBuilder::skinMatrix(const VertexComponent &joints, const VertexComponent &weights, uint32_t frame,
+                                   uint32_t vertex) const {
+    glm::mat4 matrix(0.0f);
+    for(unsigned k = 0; k < 4; k++) {
+        float joint = 0.0f, weight = 0.0f;
+        readElement(vertexWords, joints, vertex, k, joint);
+        readElement(vertexWords, weights, vertex, k, weight);
+        if(weight != 0.0f)
+            matrix += weight * getJointFrame(frame, static_cast<uint32_t>(joint));
+    }
+    return matrix;
+}
+
+void ModelBuilder::applyBindPose(uint32_t frame) {
+    setBindFrame(frame);
+    const VertexComponent *position = findComponent(vertexComponents, POSITION_COMPONENT_NAME);
+    const VertexComponent *normal = findComponent(vertexComponents, NORMAL_COMPONENT_NAME);
+    const VertexComponent *joints = findComponent(vertexComponents, JOINTS_INDEX_0_COMPONENT_NAME);
+    const VertexComponent *weights = findComponent(vertexComponents, WEIGHTS_INDEX_0_COMPONENT_NAME);
+    // Without joints every blend would be the zero matrix and collapse the mesh.
+    if(position == nullptr || joints == nullptr || weights == nullptr || materials.empty() || jointCount == 0
+       || this->joints.empty() || !canReadSkin(*joints, *weights))
+        return;
+    for(TextureMaterial &material : materials) {
+        material.minimum = DataTypes::Vec3Type(LARGEST_FLOAT, LARGEST_FLOAT, LARGEST_FLOAT);
+        material.maximum = DataTypes::Vec3Type(-LARGEST_FLOAT, -LARGEST_FLOAT, -LARGEST_FLOAT);
+        for(uint32_t vertex = material.firstVertex; vertex < material.firstVertex + material.vertexCount; vertex++) {
+            const glm::mat4 matrix = skinMatrix(*joints, *weights, frame, vertex);
+            const size_t at = position->wordOffset + static_cast<size_t>(position->stride) * vertex;
+            const glm::vec3 moved = glm::vec3(matrix * glm::vec4(readFloat(vertexWords, at), readFloat(vertexWords, at + 1),
+                                                                 readFloat(vertexWords, at + 2), 1.0f));
+            writeFloats(vertexWords, at, moved);
+            material.includePosition(DataTypes::Vec3Type(moved.x, moved.y, moved.z));
+            if(normal == nullptr)
+                continue;
+            const size_t nat = normal->wordOffset + static_cast<size_t>(normal->stride) * vertex;
+            writeFloats(vertexWords, nat, glm::vec3(matrix * glm::vec4(readFloat(vertexWords, nat), readFloat(vertexWords, nat + 1),
+                                                                         readFloat(vertexWords, nat + 2), 0.0f)));
+        }
+    }
+}
+
+namespace {
+
 constexpr uint32_t ARRAY_BUFFER = 34962;
 constexpr uint32_t NEAREST = 9728;
 constexpr uint32_t REPEAT = 10497;
@@ -513,12 +635,12 @@ uint32_t GltfExport::addView(uint64_t offset, uint64_t length, uint32_t stride, 
     }
     if(!name.empty())
         view["name"] = name;
-    root["bufferViews"].append(view);
+    root["bufferViews"].append(std::move(view));
     return root["bufferViews"].size() - 1;
 }
 
-// A component's view spans from its first word in the first vertex to its
-// last word in the last vertex, so that it never reaches into the next block.
+// A vertex component's view spans from its first word in the first vertex to
+// its last word in the last vertex, so that it never reaches into the next block.
 uint64_t interleavedViewLength(const ModelBuilder::VertexComponent &component, uint32_t vertexCount) {
     return (static_cast<uint64_t>(vertexCount - 1) * component.stride + component.size) * 4;
 }
@@ -531,11 +653,15 @@ void GltfExport::writeVertexBlocks() {
     writeBytes(model.getVertexWords().data(), model.getVertexWords().size() * 4);
     if(frameCount == 0)
         return;
+    // Every morph view is one whole frame long. A component that does not
+    // start a vertex reaches past its frame by its word offset, into the
+    // next frame or, after the last frame, into the key times, which are
+    // always written when there are frames.
     const uint64_t frameBytes = static_cast<uint64_t>(model.getMorphWordsPerVertex()) * vertexCount * 4;
     for(const ModelBuilder::VertexComponent &component : model.getMorphComponents()) {
         for(uint32_t f = 0; f < frameCount; f++)
-            addView(written + f * frameBytes + component.wordOffset * 4, interleavedViewLength(component, vertexCount),
-                    component.stride * 4, "MORPH_" + component.name);
+            addView(written + f * frameBytes + component.wordOffset * 4, frameBytes, component.stride * 4,
+                    "MORPH_" + component.name);
     }
     for(const std::vector<uint32_t> &frame : model.getMorphFrames())
         writeBytes(frame.data(), frame.size() * 4);
@@ -634,7 +760,7 @@ uint32_t GltfExport::addAccessor(uint32_t view, uint64_t byteOffset, uint32_t co
     value["componentType"] = componentType;
     value["count"] = jsonIndex(count);
     value["type"] = DataTypes::typeToText(static_cast<DataTypes::Type>(type));
-    root["accessors"].append(value);
+    root["accessors"].append(std::move(value));
     return root["accessors"].size() - 1;
 }
 
@@ -700,7 +826,7 @@ void GltfExport::addPrimitives() {
             addTexturedMaterial(primitive, material.textureName);
         addAttributes(primitive, material);
         addTargets(primitive, material);
-        root["meshes"][0]["primitives"].append(primitive);
+        root["meshes"][0]["primitives"].append(std::move(primitive));
     }
 }
 

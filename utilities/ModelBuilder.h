@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,20 +26,25 @@ namespace Utilities {
 // component and frame), then finish. Joints are set up independently.
 class ModelBuilder {
 public:
-    class CannotAddVertexComponentAfterSetup {};
-    class CannotAddVerticesWhenFinished {};
-    class InvalidVertexComponentIndex {
+    // Misuse of the builder; each message names the operation or the value misused.
+    class CannotAddVertexComponentAfterSetup : public std::logic_error {
     public:
-        InvalidVertexComponentIndex(uint32_t index, bool morph) : index(index), morph(morph) {}
+        explicit CannotAddVertexComponentAfterSetup(const char *operation);
+    };
+    class CannotAddVerticesWhenFinished : public std::logic_error {
+    public:
+        explicit CannotAddVerticesWhenFinished(const char *operation);
+    };
+    class InvalidVertexComponentIndex : public std::logic_error {
+    public:
+        InvalidVertexComponentIndex(uint32_t index, bool morph);
         uint32_t index;
         bool morph; // true for a morph component index
     };
-    class NonMatchingVertexComponentTypes {
+    class NonMatchingVertexComponentTypes : public std::logic_error {
     public:
         NonMatchingVertexComponentTypes(uint32_t index, uint32_t expectedComponentType, uint32_t givenComponentType,
-                                        uint32_t expectedType, uint32_t givenType)
-            : index(index), expectedComponentType(expectedComponentType), givenComponentType(givenComponentType),
-              expectedType(expectedType), givenType(givenType) {}
+                                        uint32_t expectedType, uint32_t givenType);
         uint32_t index;
         uint32_t expectedComponentType;
         uint32_t givenComponentType;
@@ -156,6 +162,12 @@ public:
     // The model-space transform of joint at frame, its ancestors included;
     // the zero matrix for a joint or frame past the skeleton.
     glm::mat4 getJointFrame(uint32_t frame, uint32_t joint) const;
+    // Makes frame the bind frame and moves every vertex, its position and its
+    // normal, to where its joints hold it at frame, with the materials'
+    // bounds, so that the mesh is the pose its skin declares. Without
+    // positions, joints, weights of a readable kind or a skeleton the
+    // vertices stay as they are, since every blend would collapse the mesh.
+    void applyBindPose(uint32_t frame);
 
     // glTF primitive modes 0 to 6; false (nothing changed) for any other value.
     bool setPrimitiveMode(uint32_t mode);
@@ -189,14 +201,12 @@ public:
     bool areComponentsSetup() const { return componentsSetup; }
     uint32_t getPrimitiveMode() const { return primitiveMode; }
 
-    // Write access for posing a finished model in place: the vertex words
-    // (laid out as getVertexComponents says) and the materials' bounds.
-    std::vector<uint32_t> &editVertexWords() { return vertexWords; }
-    std::vector<TextureMaterial> &editMaterials() { return materials; }
 
 private:
     static uint32_t componentWords(DataTypes::ComponentType componentType, DataTypes::Type type);
     glm::mat4 getJointLocal(uint32_t frame, uint32_t joint) const;
+    glm::mat4 skinMatrix(const VertexComponent &joints, const VertexComponent &weights, uint32_t frame,
+                         uint32_t vertex) const;
     void copyLayoutFrom(const ModelBuilder &other);
     static ModelBuilder *copy(const ModelBuilder &model);
     static int checkCombinable(const std::vector<ModelBuilder *> &models);

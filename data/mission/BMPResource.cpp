@@ -9,6 +9,10 @@
 #include "utilities/PixelFormatColor_R8G8B8A8.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstring>
+#include <vector>
 
 namespace Data::Mission {
 
@@ -23,7 +27,6 @@ constexpr uint32_t PDAT_TAG = tagID("PDAT");
 constexpr uint32_t PLUT_TAG = tagID("PLUT");
 constexpr uint32_t PX16_TAG = tagID("PX16");
 
-constexpr uint32_t CHUNK_HEADER_SIZE = 8;
 constexpr unsigned short TEXTURE_SIDE = 256;
 constexpr unsigned short PALETTE_ENTRIES = 256;
 // "PLUT": a header of this many bytes comes before the colour words.
@@ -66,6 +69,45 @@ std::unique_ptr<Utilities::Image2D> colorImageOf(const Utilities::ImagePalette2D
     for(size_t i = 0; i < indexed.getDirectGridSize(); i++) {
         pixels[2 * i] = words[indexes[i]][0];
         pixels[2 * i + 1] = words[indexes[i]][1];
+    }
+    return colors;
+}
+
+// One colour word of the colour image as exported: converted to R8G8B8A8,
+// then given the export alpha, as a whole-image conversion would.
+std::array<uint8_t, 4> exportPixel(const Utilities::Image2D &image, const uint8_t *word) {
+    const Utilities::PixelFormatColor_R8G8B8A8 exportFormat;
+    std::array<uint8_t, 4> bytes{};
+    Buffer::Reader source(word, COLOR_FORMAT.byteSize());
+    Buffer::Writer converted(bytes.data(), bytes.size());
+    exportFormat.writePixel(converted, image.getEndian(), image.getPixelFormat()->readPixel(source, image.getEndian()));
+    Buffer::Reader back(bytes.data(), bytes.size());
+    const GenericColor color = exportColor(exportFormat.readPixel(back, image.getEndian()));
+    Buffer::Writer exported(bytes.data(), bytes.size());
+    exportFormat.writePixel(exported, image.getEndian(), color);
+    return bytes;
+}
+
+// The colour image in R8G8B8A8 with the export alpha. A texture holds few
+// distinct colour words, so each is converted once and then copied.
+Utilities::Image2D exportImageOf(const Utilities::Image2D &image) {
+    constexpr size_t WORDS = 1u << 16;
+    // Every colour image of a texture is held in COLOR_FORMAT.
+    assert(image.getPixelFormat()->byteSize() == COLOR_FORMAT.byteSize());
+    Utilities::Image2D colors(image.getWidth(), image.getHeight(), Utilities::PixelFormatColor_R8G8B8A8(), image.getEndian());
+    std::vector<std::array<uint8_t, 4>> converted(WORDS);
+    std::vector<bool> known(WORDS, false);
+    const uint8_t *words = image.getDirectGridData();
+    uint8_t *pixels = colors.getDirectGridData();
+    const size_t count = image.getDirectGridSize() / COLOR_FORMAT.byteSize();
+    for(size_t i = 0; i < count; i++) {
+        const uint8_t *word = words + COLOR_FORMAT.byteSize() * i;
+        const uint16_t key = static_cast<uint16_t>(word[0] | word[1] << 8);
+        if(!known[key]) {
+            converted[key] = exportPixel(image, word);
+            known[key] = true;
+        }
+        std::memcpy(pixels + converted[key].size() * i, converted[key].data(), converted[key].size());
     }
     return colors;
 }
@@ -122,18 +164,16 @@ bool BMPResource::parse(const ParseSettings &settings) {
 // chunks must lie wholly inside the payload; others are skipped by their size.
 void BMPResource::parseChunks(Buffer::Reader &reader, const ParseSettings &settings, PaletteChunks &found, bool &failed) {
     while(!reader.ended()) {
-        size_t start = reader.getPosition();
-        uint32_t tag = reader.readU32(settings.endian);
-        uint32_t size = reader.readU32(settings.endian);
+        const Buffer::Reader::ChunkHeader chunk = reader.readChunkHeader(settings.endian);
+        const uint32_t tag = chunk.tag;
         bool known = tag == CCB_TAG || tag == LKUP_TAG || tag == PDAT_TAG || tag == PLUT_TAG || tag == PX16_TAG;
         if(!known) {
-            if(size >= CHUNK_HEADER_SIZE)
-                reader.setPosition(start + size);
+            // A size below 8 counts as an empty chunk.
+            reader.skipChunkPayload(chunk);
             continue;
         }
-        if(size < CHUNK_HEADER_SIZE)
-            throw Buffer::BufferOutOfBounds("getReader", getData()->dat(), reader.totalSize(), reader.getPosition());
-        Buffer::Reader payload = reader.getReader(size - CHUNK_HEADER_SIZE);
+        // A known chunk whose size is below 8 does not fit.
+        Buffer::Reader payload = reader.readChunkPayload(chunk, Buffer::Reader::ShortChunk::REFUSED);
         switch(tag) {
         case CCB_TAG: parseCCB(payload, settings); break;
         case LKUP_TAG: parseLkUp(payload); break;
@@ -217,11 +257,7 @@ int BMPResource::write(const char *path, const std::vector<std::string> &argumen
     if(image == nullptr || imageFormat == nullptr)
         return 0;
     const Utilities::PixelFormatColor_R8G8B8A8 exportFormat;
-    Utilities::Image2D colors(*image, exportFormat);
-    for(unsigned short y = 0; y < colors.getHeight(); y++) {
-        for(unsigned short x = 0; x < colors.getWidth(); x++)
-            colors.writePixel(x, y, exportColor(colors.readPixel(x, y)));
-    }
+    const Utilities::Image2D colors = exportImageOf(*image);
     Buffer file;
     int result = imageFormat->write(colors, file);
     file.write(imageFormat->appendExtension(path));
@@ -237,6 +273,12 @@ int BMPResource::write(const char *path, const std::vector<std::string> &argumen
     result = imageFormat->write(Utilities::ImagePalette2D(strip), file);
     file.write(imageFormat->appendExtension(std::string(path) + "_paletted"));
     return result;
+}
+
+std::string BMPResource::getImageFileName() const {
+    if(imageFormat == nullptr)
+        return std::string();
+    return imageFormat->appendExtension(getFullName(static_cast<unsigned int>(getIndexWithinTag())));
 }
 
 std::vector<BMPResource *> BMPResource::getVector(IFF &container) {

@@ -42,6 +42,13 @@ public:
     const Utilities::ImagePalette2D *getPaletteImage() const { return paletteImage.get(); }
     // The image file format chosen for the export; null without a colour image.
     const Utilities::ImageFormat::ImageFormat *getImageFormat() const { return imageFormat.get(); }
+    // The file name the colour image is exported under: the resource file
+    // name with the image format's extension; empty without an image format.
+    std::string getImageFileName() const;
+
+    // The resource id of the texture that texture number n names. Models'
+    // texture records and terrain sections' texture slots count textures from 0.
+    static constexpr uint32_t textureID(uint32_t textureNumber) { return textureNumber + 1; }
 
     // The resources filed under the type's tag, in container order; null where
     // one was kept raw because it could not be decoded. Not owning.

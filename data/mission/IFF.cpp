@@ -3,6 +3,7 @@
 #include "ACT/Unknown.h"
 #include "ANMResource.h"
 #include "BMPResource.h"
+#include "ChunkFile.h"
 #include "DCSResource.h"
 #include "FontResource.h"
 #include "MSICResource.h"
@@ -15,8 +16,6 @@
 #include "TilResource.h"
 #include "UnkResource.h"
 #include "WAVResource.h"
-
-#include "utilities/PixelFormatColor_R8G8B8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,13 +36,12 @@ constexpr uint32_t SDAT_TAG = tagID("SDAT");
 constexpr uint32_t MSIC_TAG = tagID("MSIC");
 constexpr uint32_t SWVR_TAG = tagID("SWVR");
 
-constexpr uint32_t CHUNK_HEADER_SIZE = 8;
+// Every chunk of the file has the header of a payload chunk: tag, then a size counting these bytes.
+constexpr uint32_t CHUNK_HEADER_SIZE = Buffer::Reader::CHUNK_HEADER_SIZE;
 // "SHOC": 8 unread bytes, then the sub-tag.
 constexpr uint32_t SHOC_PREFIX_SIZE = 12;
 // "SHDR": 4 unread bytes, resource tag, resource id, data size, then the resource header.
 constexpr uint32_t SHDR_PREFIX_SIZE = 28;
-
-constexpr size_t WINDOW_SIZE = 1u << 20;
 
 using PrototypeTable = std::map<uint32_t, std::unique_ptr<Resource>>;
 
@@ -139,50 +137,29 @@ private:
     void handleShoc(uint64_t position, uint32_t length);
     void handleResourceHeader(uint64_t position, const uint8_t *prefix, uint32_t length);
     void handleMusic(uint64_t position, uint32_t length);
-    bool fillWindow();
-    bool readBytes(uint8_t *bytes, size_t count);
-    void appendFromFile(Buffer &buffer, size_t count);
     void reportStream();
 
     const std::string &path;
     std::ostream &output;
-    std::ifstream file;
-    uint64_t fileSize = 0;
-    // The file is read through one window of WINDOW_SIZE bytes, so that many
-    // small chunks cost few reads and payloads are copied once, straight
-    // into the buffers that keep them.
-    std::vector<uint8_t> window;
-    uint64_t windowStart = 0;
-    size_t windowLength = 0;
-    // The file position of the next byte to read.
-    uint64_t cursor = 0;
-    // A read came short: the end of the file or a read error.
-    bool failed = false;
+    ChunkFile file;
 };
 
 bool IFF::Scan::run() {
-    file.open(path, std::ios::in | std::ios::binary);
-    if(!file.is_open())
+    if(!file.open(path))
         return false;
-    file.seekg(0, std::ios::end);
-    std::streamoff end = file.tellg();
-    fileSize = end > 0 ? static_cast<uint64_t>(end) : 0;
-    window.resize(static_cast<size_t>(std::min<uint64_t>(WINDOW_SIZE, std::max<uint64_t>(fileSize, CHUNK_HEADER_SIZE))));
-
     uint64_t position = 0;
-    while(!failed && !file.bad()) {
-        cursor = position;
+    while(!file.failed()) {
+        file.seek(position);
         uint8_t chunkHeader[CHUNK_HEADER_SIZE];
-        if(!readBytes(chunkHeader, CHUNK_HEADER_SIZE))
+        if(!file.read(chunkHeader, CHUNK_HEADER_SIZE))
             break;
         uint64_t next;
         if(!recognised) {
             if(!recognise(chunkHeader, next))
                 break;
         } else {
-            uint32_t tag = readU32(chunkHeader, settings.endian);
-            uint32_t size = readU32(chunkHeader + 4, settings.endian);
-            uint32_t length = size < CHUNK_HEADER_SIZE ? 0 : size - CHUNK_HEADER_SIZE;
+            const Buffer::Reader::ChunkHeader chunk = Buffer::Reader(chunkHeader, CHUNK_HEADER_SIZE).readChunkHeader(settings.endian);
+            const uint32_t tag = chunk.tag, size = chunk.size, length = chunk.payloadLength();
             next = position + CHUNK_HEADER_SIZE + length;
             if(tag == FILL_TAG) {
                 // A bare "FILL" tag right before a "SHOC" chunk: its "size" is the next tag.
@@ -190,7 +167,7 @@ bool IFF::Scan::run() {
                     next = position + 4;
             } else {
                 // A payload that runs past the end of the file ends the reading.
-                if(next > fileSize)
+                if(next > file.size())
                     break;
                 handleChunk(tag, size, position, length);
             }
@@ -216,8 +193,7 @@ bool IFF::Scan::recognise(const uint8_t *chunkHeader, uint64_t &next) {
         return false;
     }
     recognised = true;
-    uint32_t size = readU32(chunkHeader + 4, settings.endian);
-    next = CHUNK_HEADER_SIZE + (size < CHUNK_HEADER_SIZE ? 0 : size - CHUNK_HEADER_SIZE);
+    next = CHUNK_HEADER_SIZE + Buffer::Reader(chunkHeader, CHUNK_HEADER_SIZE).readChunkHeader(settings.endian).payloadLength();
     return true;
 }
 
@@ -240,15 +216,15 @@ void IFF::Scan::handleChunk(uint32_t tag, uint32_t size, uint64_t position, uint
 void IFF::Scan::handleShoc(uint64_t position, uint32_t length) {
     uint8_t prefix[SHDR_PREFIX_SIZE];
     uint32_t subTag = 0;
-    if(length >= SHOC_PREFIX_SIZE && readBytes(prefix, SHOC_PREFIX_SIZE))
+    if(length >= SHOC_PREFIX_SIZE && file.read(prefix, SHOC_PREFIX_SIZE))
         subTag = readU32(prefix + 8, settings.endian);
 
     if(subTag == SHDR_TAG) {
         // A record too small for its fields is ignored.
-        if(length >= SHDR_PREFIX_SIZE && readBytes(prefix + SHOC_PREFIX_SIZE, SHDR_PREFIX_SIZE - SHOC_PREFIX_SIZE))
+        if(length >= SHDR_PREFIX_SIZE && file.read(prefix + SHOC_PREFIX_SIZE, SHDR_PREFIX_SIZE - SHOC_PREFIX_SIZE))
             handleResourceHeader(position, prefix, length);
     } else if(subTag == SDAT_TAG && !records.empty()) {
-        appendFromFile(*records.back().data, length - SHOC_PREFIX_SIZE);
+        file.append(*records.back().data, length - SHOC_PREFIX_SIZE);
     } else {
         output << "This SHOC chunk is either too small or has an invalid tag.\n";
     }
@@ -267,9 +243,9 @@ void IFF::Scan::handleResourceHeader(uint64_t position, const uint8_t *prefix, u
     record.resourceID = readU32(prefix + 20, settings.endian);
     record.header = std::make_unique<Buffer>();
     record.data = std::make_unique<Buffer>();
-    appendFromFile(*record.header, length - SHDR_PREFIX_SIZE);
+    file.append(*record.header, length - SHDR_PREFIX_SIZE);
     // The announced data size only reserves room, never more than the file has left.
-    uint64_t left = fileSize - std::min(fileSize, cursor);
+    uint64_t left = file.size() - std::min(file.size(), file.position());
     record.data->reserve(static_cast<size_t>(std::min<uint64_t>(readU32(prefix + 24, settings.endian), left)));
     records.push_back(std::move(record));
 }
@@ -279,55 +255,16 @@ void IFF::Scan::handleMusic(uint64_t position, uint32_t length) {
         music = std::make_unique<Buffer>();
         musicOffset = position;
     }
-    appendFromFile(*music, length);
-}
-
-bool IFF::Scan::fillWindow() {
-    if(cursor >= windowStart && cursor - windowStart < windowLength)
-        return true;
-    // A short read of the previous window left the end-of-file flags set.
-    if(!file.bad())
-        file.clear();
-    file.seekg(static_cast<std::streamoff>(cursor));
-    file.read(reinterpret_cast<char *>(window.data()), static_cast<std::streamsize>(window.size()));
-    windowStart = cursor;
-    windowLength = static_cast<size_t>(file.gcount());
-    if(windowLength == 0)
-        failed = true;
-    return windowLength != 0;
-}
-
-bool IFF::Scan::readBytes(uint8_t *bytes, size_t count) {
-    while(count != 0) {
-        if(!fillWindow())
-            return false;
-        size_t offset = static_cast<size_t>(cursor - windowStart);
-        size_t piece = std::min(count, windowLength - offset);
-        std::memcpy(bytes, window.data() + offset, piece);
-        bytes += piece;
-        count -= piece;
-        cursor += piece;
-    }
-    return true;
-}
-
-void IFF::Scan::appendFromFile(Buffer &buffer, size_t count) {
-    while(count != 0 && fillWindow()) {
-        size_t offset = static_cast<size_t>(cursor - windowStart);
-        size_t piece = std::min(count, windowLength - offset);
-        buffer.add(window.data() + offset, piece);
-        count -= piece;
-        cursor += piece;
-    }
+    file.append(*music, length);
 }
 
 void IFF::Scan::reportStream() {
     if(errno != 0) {
-        if(failed || file.fail()) {
+        if(file.failed()) {
             output << "There is a logical error detected with the reading of the IFF or Mission File. Please report this to the developer!\n";
             output << "Error: " << std::strerror(errno) << "\n";
         }
-        if(file.bad())
+        if(file.broken())
             output << "There is a input error detected with the reading of the IFF or Mission File.\n";
     }
     file.close();
@@ -381,7 +318,7 @@ void IFF::linkResources() {
 }
 
 // The first map tile grid gets the terrain sections and the map image made
-// of their point images, one 17 x 17 block per cell that places a section.
+// of their point images. "PYR" in the two messages means the map tile grid.
 void IFF::linkMapGrid() {
     PTCResource *grid = nullptr;
     for(PTCResource *candidate : PTCResource::getVector(*this)) {
@@ -400,83 +337,30 @@ void IFF::linkMapGrid() {
         std::cerr << "Error: PYR resource is found, but there are no Til resources." << std::endl;
         return;
     }
-    const unsigned short width = grid->getWidth(), height = grid->getHeight();
-    auto image = std::make_unique<Utilities::Image2D>(static_cast<unsigned short>(17 * width), static_cast<unsigned short>(17 * height),
-                                                      Utilities::PixelFormatColor_R8G8B8(), Utilities::Buffer::NO_SWAP);
-    grid->setSections(sections);
-    for(unsigned short x = 0; x < width; x++) {
-        for(unsigned short y = 0; y < height; y++) {
-            const TilResource *section = grid->getSection(x, y);
-            if(section != nullptr)
-                image->inscribeSubImage(static_cast<unsigned short>(17 * x), static_cast<unsigned short>(17 * y), section->getImage());
-        }
-    }
-    grid->setMapImage(std::move(image));
+    grid->linkSections(sections);
 }
 
-namespace {
-
-// The file name a texture is exported under: its resource file name and the
-// extension of the image format it chose, or empty when it has none.
-std::string textureFileName(const BMPResource &texture) {
-    const Utilities::ImageFormat::ImageFormat *format = texture.getImageFormat();
-    if(format == nullptr)
-        return std::string();
-    return format->appendExtension(texture.getFullName(static_cast<unsigned int>(texture.getIndexWithinTag())));
-}
-
-}
-
-// Each model learns the ids and image file names of the textures its faces
-// use: texture number n names the texture with resource id n + 1.
+// Each model learns the ids and image file names of the textures its faces use.
 void IFF::linkModelTextures() {
     if(getResources(ObjResource::IDENTIFIER_TAG).empty())
         return;
     std::vector<BMPResource *> textures = BMPResource::getVector(*this);
     if(textures.empty())
         return;
-    std::map<uint32_t, const BMPResource *> byID;
-    for(const BMPResource *texture : textures) {
-        if(texture != nullptr)
-            byID[texture->getResourceID()] = texture;
-    }
     for(ObjResource *model : ObjResource::getVector(*this)) {
-        if(model == nullptr)
-            continue;
-        std::map<uint32_t, ObjResource::TextureReference> references;
-        for(const ObjResource::TextureQuad &quad : model->getTextureQuads()) {
-            uint32_t id = quad.textureNumber + 1;
-            if(references.count(id) != 0)
-                continue;
-            ObjResource::TextureReference &reference = references[id];
-            reference.resourceID = id;
-            auto texture = byID.find(id);
-            if(texture != byID.end())
-                reference.name = textureFileName(*texture->second);
-        }
-        std::vector<ObjResource::TextureReference> list = model->getTextureReferences();
-        for(const auto &reference : references)
-            list.push_back(reference.second);
-        model->setTextureReferences(list);
+        if(model != nullptr)
+            model->linkTextures(textures);
     }
 }
 
-// Each terrain section names the images of its eight texture slots: slot k
-// is the texture with resource id k + 1.
+// Each terrain section names the images of its eight texture slots.
 void IFF::linkSectionTextures() {
     if(getResources(TilResource::IDENTIFIER_TAG).empty())
         return;
     std::vector<BMPResource *> textures = BMPResource::getVector(*this);
     for(TilResource *section : TilResource::getVector(*this)) {
-        if(section == nullptr)
-            continue;
-        for(const BMPResource *texture : textures) {
-            if(texture == nullptr || texture->getImageFormat() == nullptr)
-                continue;
-            uint32_t id = texture->getResourceID();
-            if(id >= 1 && id <= 8)
-                section->setTextureName(id - 1, textureFileName(*texture));
-        }
+        if(section != nullptr)
+            section->linkTextures(textures);
     }
 }
 
@@ -493,9 +377,12 @@ void IFF::addDecoded(std::unique_ptr<Resource> resource, const Resource::ParseSe
         std::string reason = error.what();
         while(!reason.empty() && reason.back() == '\n')
             reason.pop_back();
-        *settings.output << "Resource " << resource->getFullName(resource->getIndexWithinTag()) << " at offset "
-                         << resource->getOffset() << " could not be decoded and is kept raw: " << reason << "\n";
+        const unsigned int indexWithinTag = static_cast<unsigned int>(resource->getIndexWithinTag());
+        const std::string fullName = resource->getFullName(indexWithinTag);
+        *settings.output << "Resource " << fullName << " at offset " << resource->getOffset()
+                         << " could not be decoded and is kept raw: " << reason << "\n";
         auto raw = std::make_unique<UnkResource>(resource->getResourceTagID(), resource->getFileExtension());
+        raw->keepFullName(indexWithinTag, fullName);
         raw->setOffset(resource->getOffset());
         raw->setIndex(resource->getIndex());
         raw->setIndexWithinTag(resource->getIndexWithinTag());

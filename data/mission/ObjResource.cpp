@@ -1,5 +1,6 @@
 #include "ObjResource.h"
 
+#include "BMPResource.h"
 #include "IFF.h"
 #include "TagID.h"
 #include "utilities/DataTypes/ScalarType.h"
@@ -12,9 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <fstream>
-#include <limits>
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -41,7 +41,6 @@ constexpr uint32_t TAG_3DAL = tagID("3DAL");
 constexpr uint32_t TAG_3DRF = tagID("3DRF");
 constexpr uint32_t TAG_3DRL = tagID("3DRL");
 
-constexpr uint32_t CHUNK_HEADER_SIZE = 8;
 constexpr uint32_t INFO_CHUNK_SIZE = 0x3C;
 constexpr uint32_t TEXTURE_RECORD_SIZE = 16;
 constexpr uint32_t BONE_RECORD_SIZE = 20;
@@ -124,7 +123,7 @@ private:
     void parseBoundingBoxes(uint32_t size, Buffer::Reader &chunk);
     void parseAnimationTracks(Buffer::Reader &chunk);
     void parseHierarchyShapes(uint32_t size, Buffer::Reader &chunk);
-    void skipUnknown(uint32_t tag, uint32_t length, Buffer::Reader &reader);
+    void skipUnknown(const Buffer::Reader::ChunkHeader &header, Buffer::Reader &reader);
     void checkLeadingOne(Buffer::Reader &chunk, const char *name);
     void printBone(const Bone &bone);
     void checkFrameCounts();
@@ -141,16 +140,15 @@ private:
 
 bool ObjResource::Parser::run(Buffer::Reader &reader) {
     DecimalOnExit decimal(out);
-    while(reader.getPosition() < reader.totalSize()) {
-        const uint32_t tag = reader.readU32(endian);
-        const uint32_t size = reader.readU32(endian);
-        const uint32_t length = size < CHUNK_HEADER_SIZE ? 0 : size - CHUNK_HEADER_SIZE;
+    while(!reader.ended()) {
+        const Buffer::Reader::ChunkHeader header = reader.readChunkHeader(endian);
         out << std::hex;
-        if(isKnownTag(tag)) {
-            Buffer::Reader chunk = reader.getReader(length);
-            parseChunk(tag, size, chunk);
+        if(isKnownTag(header.tag)) {
+            // A size below 8 counts as an empty chunk.
+            Buffer::Reader chunk = reader.readChunkPayload(header, Buffer::Reader::ShortChunk::EMPTY);
+            parseChunk(header.tag, header.size, chunk);
         } else {
-            skipUnknown(tag, length, reader);
+            skipUnknown(header, reader);
         }
         out << std::dec;
         if(!infoFound) {
@@ -182,15 +180,11 @@ void ObjResource::Parser::parseChunk(uint32_t tag, uint32_t size, Buffer::Reader
     }
 }
 
-// An unknown chunk is stepped over; its end is worked out as the original
-// reader did, as a signed 32-bit position.
-void ObjResource::Parser::skipUnknown(uint32_t tag, uint32_t length, Buffer::Reader &reader) {
-    const int32_t next = static_cast<int32_t>(static_cast<uint32_t>(reader.getPosition()) + length);
-    if(next < 0 || static_cast<size_t>(next) > reader.totalSize())
-        throw Buffer::BufferOutOfBounds("setPosition", nullptr, reader.totalSize(), static_cast<uint32_t>(next));
-    reader.setPosition(static_cast<size_t>(next));
+// An unknown chunk is stepped over, a size below 8 as an empty chunk.
+void ObjResource::Parser::skipUnknown(const Buffer::Reader::ChunkHeader &header, Buffer::Reader &reader) {
+    reader.skipChunkPayload(header);
     if(level >= 1)
-        out << PREFIX << tagText(tag) << " not recognized" << std::endl;
+        out << PREFIX << tagText(header.tag) << " not recognized" << std::endl;
 }
 
 void ObjResource::Parser::checkLeadingOne(Buffer::Reader &chunk, const char *name) {
@@ -710,7 +704,7 @@ void ObjResource::Builder::addJoints() {
 void ObjResource::Builder::startGroup(uint32_t textureNumber) {
     if(model.textureReferences.empty())
         return;
-    const uint32_t id = textureNumber + 1;
+    const uint32_t id = BMPResource::textureID(textureNumber);
     for(const TextureReference &reference : model.textureReferences) {
         if(reference.resourceID == id) {
             builder->setMaterial(reference.name, reference.resourceID);
@@ -781,111 +775,29 @@ uint8_t ObjResource::Builder::jointOf(uint32_t vertex) const {
     return joint;
 }
 
+void ObjResource::linkTextures(const std::vector<BMPResource *> &textures) {
+    std::map<uint32_t, const BMPResource *> byID;
+    for(const BMPResource *texture : textures) {
+        if(texture != nullptr)
+            byID[texture->getResourceID()] = texture;
+    }
+    std::map<uint32_t, TextureReference> references;
+    for(const TextureQuad &quad : textureQuads) {
+        const uint32_t id = BMPResource::textureID(quad.textureNumber);
+        if(references.count(id) != 0)
+            continue;
+        TextureReference &reference = references[id];
+        reference.resourceID = id;
+        auto texture = byID.find(id);
+        if(texture != byID.end())
+            reference.name = texture->second->getImageFileName();
+    }
+    for(const auto &reference : references)
+        textureReferences.push_back(reference.second);
+}
+
 Utilities::ModelBuilder *ObjResource::createModel(const std::vector<std::string> *) const {
     return Builder(*this).build().release();
-}
-
-namespace {
-
-float readFloat(const std::vector<uint32_t> &words, size_t index) {
-    float value;
-    std::memcpy(&value, &words[index], sizeof(value));
-    return value;
-}
-
-void writeFloats(std::vector<uint32_t> &words, size_t index, const glm::vec3 &value) {
-    for(int i = 0; i < 3; i++)
-        std::memcpy(&words[index + i], &value[i], sizeof(float));
-}
-
-// Element k of a component holding 8- or 16-bit unsigned values or floats;
-// false for any other component type.
-bool readElement(const std::vector<uint32_t> &words, const ModelBuilder::VertexComponent &component, uint32_t vertex,
-                 unsigned k, float &value) {
-    const size_t base = component.wordOffset + static_cast<size_t>(component.stride) * vertex;
-    using namespace Utilities::DataTypes;
-    switch(component.componentType) {
-    case UNSIGNED_BYTE:
-        value = static_cast<float>((words[base + k / 4] >> (8 * (k % 4))) & 0xFF);
-        if(component.isNormalized())
-            value /= 255.0f;
-        return true;
-    case UNSIGNED_SHORT:
-        value = static_cast<float>((words[base + k / 2] >> (16 * (k % 2))) & 0xFFFF);
-        if(component.isNormalized())
-            value /= 65535.0f;
-        return true;
-    case FLOAT:
-        value = readFloat(words, base + k);
-        return true;
-    default:
-        return false;
-    }
-}
-
-const ModelBuilder::VertexComponent *findComponent(const ModelBuilder &model, const std::string &name) {
-    for(const ModelBuilder::VertexComponent &component : model.getVertexComponents()) {
-        if(component.name == name)
-            return &component;
-    }
-    return nullptr;
-}
-
-// Joints as 8- or 16-bit unsigned values; weights as floats or normalised 8- or 16-bit values.
-bool canReadSkin(const ModelBuilder::VertexComponent &joints, const ModelBuilder::VertexComponent &weights) {
-    using namespace Utilities::DataTypes;
-    const bool jointsReadable = joints.componentType == UNSIGNED_BYTE || joints.componentType == UNSIGNED_SHORT;
-    const bool weightsNormalised = weights.componentType == UNSIGNED_BYTE || weights.componentType == UNSIGNED_SHORT;
-    return jointsReadable && (weights.componentType == FLOAT || (weightsNormalised && weights.isNormalized()));
-}
-
-// The blend of the vertex's joints at frame 0.
-glm::mat4 skinMatrix(const ModelBuilder &model, const ModelBuilder::VertexComponent &joints,
-                     const ModelBuilder::VertexComponent &weights, uint32_t vertex) {
-    glm::mat4 matrix(0.0f);
-    for(unsigned k = 0; k < 4; k++) {
-        float joint = 0.0f, weight = 0.0f;
-        readElement(model.getVertexWords(), joints, vertex, k, joint);
-        readElement(model.getVertexWords(), weights, vertex, k, weight);
-        if(weight != 0.0f)
-            matrix += weight * model.getJointFrame(0, static_cast<uint32_t>(joint));
-    }
-    return matrix;
-}
-
-// Moves every vertex to where its joints hold it in frame 0, so that the
-// exported mesh matches the bind pose the skin declares.
-void poseInFirstFrame(ModelBuilder &model) {
-    model.setBindFrame(0);
-    const ModelBuilder::VertexComponent *position = findComponent(model, ModelBuilder::POSITION_COMPONENT_NAME);
-    const ModelBuilder::VertexComponent *normal = findComponent(model, ModelBuilder::NORMAL_COMPONENT_NAME);
-    const ModelBuilder::VertexComponent *joints = findComponent(model, ModelBuilder::JOINTS_INDEX_0_COMPONENT_NAME);
-    const ModelBuilder::VertexComponent *weights = findComponent(model, ModelBuilder::WEIGHTS_INDEX_0_COMPONENT_NAME);
-    // Without joints every blend would be the zero matrix and collapse the mesh.
-    if(position == nullptr || joints == nullptr || weights == nullptr || model.getMaterials().empty()
-       || model.getJointCount() == 0 || model.getJoints().empty() || !canReadSkin(*joints, *weights))
-        return;
-    std::vector<uint32_t> &words = model.editVertexWords();
-    for(ModelBuilder::TextureMaterial &material : model.editMaterials()) {
-        const float largest = std::numeric_limits<float>::max();
-        material.minimum = Vec3Type(largest, largest, largest);
-        material.maximum = Vec3Type(-largest, -largest, -largest);
-        for(uint32_t vertex = material.firstVertex; vertex < material.firstVertex + material.vertexCount; vertex++) {
-            const glm::mat4 matrix = skinMatrix(model, *joints, *weights, vertex);
-            const size_t at = position->wordOffset + static_cast<size_t>(position->stride) * vertex;
-            const glm::vec3 moved = glm::vec3(matrix * glm::vec4(readFloat(words, at), readFloat(words, at + 1),
-                                                                 readFloat(words, at + 2), 1.0f));
-            writeFloats(words, at, moved);
-            material.includePosition(Vec3Type(moved.x, moved.y, moved.z));
-            if(normal == nullptr)
-                continue;
-            const size_t nat = normal->wordOffset + static_cast<size_t>(normal->stride) * vertex;
-            writeFloats(words, nat, glm::vec3(matrix * glm::vec4(readFloat(words, nat), readFloat(words, nat + 1),
-                                                                   readFloat(words, nat + 2), 0.0f)));
-        }
-    }
-}
-
 }
 
 int ObjResource::write(const char *path, const std::vector<std::string> &arguments) const {
@@ -899,8 +811,9 @@ int ObjResource::write(const char *path, const std::vector<std::string> &argumen
                  << " is empty." << std::endl;
         return 0;
     }
+    // The exported mesh matches the bind pose the skin declares: the first frame.
     if(!bones.empty() && model->getNumMorphFrames() == 0)
-        poseInFirstFrame(*model);
+        model->applyBindPose(0);
     return model->write(path, "cobj_" + std::to_string(getResourceID())) ? 1 : 0;
 }
 

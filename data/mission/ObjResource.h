@@ -14,6 +14,7 @@
 
 namespace Data::Mission {
 
+class BMPResource;
 class IFF;
 
 // A 3D model ("Cobj"): base vertex positions and normals, morph frames,
@@ -115,6 +116,10 @@ public:
     // The textures the faces use, in ascending id order; set by the container after loading.
     const std::vector<TextureReference> &getTextureReferences() const { return textureReferences; }
     void setTextureReferences(const std::vector<TextureReference> &references) { textureReferences = references; }
+    // Adds a reference for each texture the faces use, in ascending id order,
+    // named after the image file of the last of textures with that id
+    // (unnamed when there is none); the container calls it once the file is loaded.
+    void linkTextures(const std::vector<BMPResource *> &textures);
 
     // The value of component (0-2 position x-z, 3-5 rotation x-z) of bone at
     // animation frame; an index past the animation value table gives 0.

@@ -8,6 +8,7 @@
 #include "utilities/PixelFormatColor_R8G8B8.h"
 
 #include <algorithm>
+#include <map>
 
 namespace Data::Mission {
 
@@ -19,8 +20,9 @@ using Utilities::Buffer;
 using Utilities::ModelBuilder;
 
 constexpr uint32_t GRDB_TAG = tagID("GRDB");
-constexpr uint32_t CHUNK_HEADER_SIZE = 8;
 constexpr uint32_t SECTION_SPAN = 16;
+// A section's point image in the map image: one point per tile corner.
+constexpr uint32_t POINTS_SPAN = TilResource::POINTS_PER_SIDE;
 
 bool hasArgument(const std::vector<std::string> &arguments, const char *wanted) {
     return std::find(arguments.begin(), arguments.end(), wanted) != arguments.end();
@@ -87,28 +89,45 @@ TilResource *PTCResource::selectSection(unsigned int cell) const {
     return sections[static_cast<uint64_t>(index) % sections.size()];
 }
 
+void PTCResource::linkSections(const std::vector<TilResource *> &list) {
+    const unsigned short width = getWidth(), height = getHeight();
+    auto image = std::make_unique<Utilities::Image2D>(static_cast<unsigned short>(POINTS_SPAN * width),
+                                                      static_cast<unsigned short>(POINTS_SPAN * height),
+                                                      Utilities::PixelFormatColor_R8G8B8(), Buffer::NO_SWAP);
+    sections = list;
+    // A section placed in many cells has its point image made once.
+    std::map<const TilResource *, Utilities::Image2D> pointImages;
+    for(unsigned short x = 0; x < width; x++) {
+        for(unsigned short y = 0; y < height; y++) {
+            const TilResource *section = getSection(x, y);
+            if(section == nullptr)
+                continue;
+            auto found = pointImages.find(section);
+            if(found == pointImages.end())
+                found = pointImages.emplace(section, section->getImage()).first;
+            image->inscribeSubImage(static_cast<unsigned short>(POINTS_SPAN * x), static_cast<unsigned short>(POINTS_SPAN * y),
+                                    found->second);
+        }
+    }
+    mapImage = std::move(image);
+}
+
 // A sequence of chunks (tag, size counting the 8 header bytes, payload);
 // only "GRDB" is read, and a later one replaces the grid.
 bool PTCResource::parse(const ParseSettings &settings) {
     if(getData() == nullptr)
         return false;
     Buffer::Reader reader = getData()->getReader();
-    while(reader.getPosition() < reader.totalSize()) {
-        const uint32_t tag = reader.readU32(settings.endian);
-        const uint32_t size = reader.readU32(settings.endian);
-        if(tag == GRDB_TAG) {
-            // A size below 8 wraps to a huge count, which getReader refuses.
-            Buffer::Reader payload = reader.getReader(static_cast<uint32_t>(size - CHUNK_HEADER_SIZE));
+    while(!reader.ended()) {
+        const Buffer::Reader::ChunkHeader chunk = reader.readChunkHeader(settings.endian);
+        if(chunk.tag == GRDB_TAG) {
+            // A grid chunk whose size is below 8 does not fit.
+            Buffer::Reader payload = reader.readChunkPayload(chunk, Buffer::Reader::ShortChunk::REFUSED);
             parseGrid(payload, settings);
             continue;
         }
-        // A size below 8 counts as an empty chunk. The sum is taken without
-        // wrapping, so that no size can lead the scan back to a chunk it has read.
-        const uint64_t length = size < CHUNK_HEADER_SIZE ? 0 : size - CHUNK_HEADER_SIZE;
-        const uint64_t next = reader.getPosition() + length;
-        if(next > reader.totalSize())
-            throw Buffer::BufferOutOfBounds("setPosition", getData()->dat(), reader.totalSize(), static_cast<size_t>(next));
-        reader.setPosition(static_cast<size_t>(next));
+        // A size below 8 counts as an empty chunk.
+        reader.skipChunkPayload(chunk);
     }
     return true;
 }

@@ -53,6 +53,11 @@ public:
     // The section placed at (x, y), or null.
     TilResource *getSection(unsigned short x, unsigned short y) const { return selectSection(getCell(x, y)); }
 
+    // Takes the terrain sections the cells select from (not owned) and makes
+    // the map image of their point images, one 17 × 17 block per cell that
+    // places a section; the container calls it once the file is loaded.
+    void linkSections(const std::vector<TilResource *> &list);
+
     const std::vector<TilResource *> &getSections() const { return sections; }
     // The sections the cells select from; not owned.
     void setSections(const std::vector<TilResource *> &list) { sections = list; }

@@ -21,7 +21,6 @@ constexpr uint32_t PIX8_TAG = tagID("PIX8");
 constexpr uint32_t PIX4_TAG = tagID("PIX4");
 constexpr uint32_t PYPL_TAG = tagID("PYPL");
 
-constexpr uint32_t CHUNK_HEADER_SIZE = 8;
 constexpr unsigned short ATLAS_WIDTH = 256;
 constexpr unsigned short ATLAS_HEIGHT = 512;
 constexpr uint16_t PAGE_HEIGHT = 256;
@@ -89,23 +88,22 @@ bool PYRResource::parse(const ParseSettings &settings) {
         return false;
     Buffer::Reader reader = getData()->getReader();
     PaletteChunk palettes;
+    constexpr Buffer::Reader::ShortChunk EMPTY_WHEN_SHORT = Buffer::Reader::ShortChunk::EMPTY;
     while(!reader.ended()) {
-        uint32_t tag = reader.readU32(settings.endian);
-        uint32_t size = reader.readU32(settings.endian);
-        size_t length = size >= CHUNK_HEADER_SIZE ? size - CHUNK_HEADER_SIZE : 0;
-        switch(tag) {
-        case PYDT_TAG: parsePYDT(reader.getReader(length), settings, palettes); break;
-        case PIX8_TAG: parsePIX8(reader.getReader(length)); break;
-        case PIX4_TAG: parsePIX4(reader.getReader(length)); palettes.fourBit = true; break;
+        const Buffer::Reader::ChunkHeader chunk = reader.readChunkHeader(settings.endian);
+        switch(chunk.tag) {
+        case PYDT_TAG: parsePYDT(reader.readChunkPayload(chunk, EMPTY_WHEN_SHORT), settings, palettes); break;
+        case PIX8_TAG: parsePIX8(reader.readChunkPayload(chunk, EMPTY_WHEN_SHORT)); break;
+        case PIX4_TAG: parsePIX4(reader.readChunkPayload(chunk, EMPTY_WHEN_SHORT)); palettes.fourBit = true; break;
         case PYPL_TAG:
             palettes.start = reader.getPosition();
-            palettes.length = length;
-            reader.setPosition(reader.getPosition() + length);
+            palettes.length = chunk.payloadLength();
+            reader.skipChunkPayload(chunk);
             break;
         default:
             if(settings.outputLevel >= 1)
-                *settings.output << "PYR Tag Error, 0x" << std::hex << tag << std::dec << "\n";
-            reader.setPosition(reader.getPosition() + length);
+                *settings.output << "PYR Tag Error, 0x" << std::hex << chunk.tag << std::dec << "\n";
+            reader.skipChunkPayload(chunk);
         }
     }
     if(palettes.length != 0 && palettes.particleCount != 0)

@@ -1,5 +1,6 @@
 #include "TilResource.h"
 
+#include "BMPResource.h"
 #include "IFF.h"
 #include "TagID.h"
 #include "Til/Mesh.h"
@@ -28,7 +29,6 @@ using Utilities::Buffer;
 using Utilities::ModelBuilder;
 
 constexpr uint32_t SECT_TAG = tagID("Sect");
-constexpr uint32_t CHUNK_HEADER_SIZE = 8;
 constexpr uint32_t TILE_COUNT_MASK = 0x3F;
 constexpr uint32_t TILE_START_SHIFT = 6;
 constexpr uint32_t MAX_TILE_VERTICES = 6;
@@ -162,6 +162,17 @@ void TilResource::setTextureName(uint32_t slot, const std::string &name) {
         textureNames[slot] = name;
 }
 
+void TilResource::linkTextures(const std::vector<BMPResource *> &textures) {
+    for(const BMPResource *texture : textures) {
+        if(texture == nullptr || texture->getImageFormat() == nullptr)
+            continue;
+        for(uint32_t slot = 0; slot < TEXTURE_SLOTS; slot++) {
+            if(BMPResource::textureID(slot) == texture->getResourceID())
+                setTextureName(slot, texture->getImageFileName());
+        }
+    }
+}
+
 std::vector<TilResource *> TilResource::getVector(IFF &container) {
     std::vector<TilResource *> sections;
     for(Resource *resource : container.getResources(IDENTIFIER_TAG))
@@ -177,17 +188,14 @@ bool TilResource::parse(const ParseSettings &settings) {
     if(getData() == nullptr)
         return false;
     Buffer::Reader reader = getData()->getReader();
-    const uint32_t tag = reader.readU32(settings.endian);
-    const uint32_t size = reader.readU32(settings.endian);
-    if(tag != SECT_TAG) {
-        const int64_t next = static_cast<int64_t>(reader.getPosition()) + static_cast<int32_t>(size - CHUNK_HEADER_SIZE);
-        if(next < 0)
-            throw Buffer::BufferOutOfBounds("setPosition", getData()->dat(), reader.totalSize(), static_cast<size_t>(next));
-        reader.setPosition(static_cast<size_t>(next));
+    const Buffer::Reader::ChunkHeader chunk = reader.readChunkHeader(settings.endian);
+    if(chunk.tag != SECT_TAG) {
+        // Passed over, a size below 8 as an empty chunk; it must still fit.
+        reader.skipChunkPayload(chunk);
         return true;
     }
-    // A size below 8 wraps to a huge count, which getReader refuses.
-    Buffer::Reader section = reader.getReader(static_cast<uint32_t>(size - CHUNK_HEADER_SIZE));
+    // A "Sect" chunk whose size is below 8 does not fit.
+    Buffer::Reader section = reader.readChunkPayload(chunk, Buffer::Reader::ShortChunk::REFUSED);
     parseSection(section, settings);
     return true;
 }
@@ -419,8 +427,9 @@ Utilities::Image2D TilResource::getHeightMap(uint32_t pixelsPerUnit) const {
 
 void TilResource::addPartialCell(ModelBuilder &model, uint32_t textureSlot, uint32_t row, uint32_t column,
                                  float rowOffset, float columnOffset, ShadeRange range) const {
-    Til::Mesh::Input input = cellInput(row, column);
-
+    // The cell's corners are looked up once its first tile of the slot comes.
+    Til::Mesh::Input input{};
+    bool haveInput = false;
     const uint16_t cell = cells[row][column];
     for(uint32_t t = 0; t < (cell & TILE_COUNT_MASK); t++) {
         Tile tile;
@@ -429,6 +438,10 @@ void TilResource::addPartialCell(ModelBuilder &model, uint32_t textureSlot, uint
         const TileGraphics graphicsWord = graphics[tile.graphicsIndex()];
         if(textureSlot != TEXTURE_SLOTS && graphicsWord.textureSlot() != textureSlot)
             continue;
+        if(!haveInput) {
+            input = cellInput(row, column);
+            haveInput = true;
+        }
         input.coordIndex = tile.textureCoordIndex();
         glm::vec3 shade = shadingColor(graphicsWord);
         if(range == ShadeRange::CLAMPED)
@@ -452,6 +465,21 @@ void TilResource::addPartialCell(ModelBuilder &model, uint32_t textureSlot, uint
     }
 }
 
+// Bit k is set when a tile of some cell draws with texture slot k.
+uint32_t TilResource::textureSlotsInUse() const {
+    uint32_t slots = 0;
+    for(const auto &row : cells) {
+        for(const uint16_t cell : row) {
+            for(uint32_t t = 0; t < (cell & TILE_COUNT_MASK); t++) {
+                Tile tile;
+                if(findTile((cell >> TILE_START_SHIFT) + t, tile) && tile.graphicsIndex() < graphics.size())
+                    slots |= 1u << graphics[tile.graphicsIndex()].textureSlot();
+            }
+        }
+    }
+    return slots;
+}
+
 Utilities::ModelBuilder *TilResource::createPartial(uint32_t textureSlot, float rowOffset, float columnOffset,
                                                     ShadeRange range) const {
     if(textureSlot > TEXTURE_SLOTS + 1)
@@ -460,7 +488,7 @@ Utilities::ModelBuilder *TilResource::createPartial(uint32_t textureSlot, float 
     // The material id is the resource id of the slot's texture (ids 1 to 8).
     // Slot 8 takes every tile and is left untextured; slot 9 matches no tile.
     if(textureSlot < TEXTURE_SLOTS)
-        model->setMaterial(textureNames[textureSlot], textureSlot + 1);
+        model->setMaterial(textureNames[textureSlot], BMPResource::textureID(textureSlot));
     else
         model->setMaterial("", 0);
     for(uint32_t row = 0; row < AMOUNT_OF_TILES; row++) {
@@ -481,7 +509,11 @@ Utilities::ModelBuilder *TilResource::mergeSlots(ShadeRange range) const {
         return nullptr;
     std::vector<std::unique_ptr<ModelBuilder>> partials;
     std::vector<ModelBuilder *> parts;
+    // A slot no tile uses would give no partial model: it is not built.
+    const uint32_t slotsInUse = textureSlotsInUse();
     for(uint32_t slot = 0; slot < TEXTURE_SLOTS; slot++) {
+        if((slotsInUse & (1u << slot)) == 0)
+            continue;
         if(ModelBuilder *partial = createPartial(slot, 0.0f, 0.0f, range)) {
             partials.emplace_back(partial);
             parts.push_back(partial);

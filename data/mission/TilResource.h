@@ -15,6 +15,7 @@
 
 namespace Data::Mission {
 
+class BMPResource;
 class IFF;
 
 namespace Til::Mesh {
@@ -114,6 +115,10 @@ public:
     const std::string &getTextureName(uint32_t slot) const { return textureNames.at(slot); }
     // Names the image file of a texture slot; slots past 7 are ignored.
     void setTextureName(uint32_t slot, const std::string &name);
+    // Names each texture slot after the image file of the last of textures
+    // with the id the slot names; a slot none names keeps its name. The
+    // container calls it once the file is loaded.
+    void linkTextures(const std::vector<BMPResource *> &textures);
 
     // The resources filed under "Ctil", each null when not a section; not owning.
     static std::vector<TilResource *> getVector(IFF &container);
@@ -131,6 +136,7 @@ private:
     Til::Mesh::Input cellInput(uint32_t row, uint32_t column) const;
     // The tile word at library index, or false when it is past the library.
     bool findTile(size_t index, Tile &tile) const;
+    uint32_t textureSlotsInUse() const;
     glm::vec3 shadingColor(const TileGraphics &graphicsWord) const;
     void addPartialCell(Utilities::ModelBuilder &model, uint32_t textureSlot, uint32_t row, uint32_t column,
                         float rowOffset, float columnOffset, ShadeRange range) const;

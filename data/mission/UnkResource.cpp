@@ -14,6 +14,18 @@ uint32_t UnkResource::getResourceTagID() const {
     return tag;
 }
 
+std::string UnkResource::getFullName(unsigned int index) const {
+    if(hasKeptName && index == keptIndex)
+        return keptName;
+    return Resource::getFullName(index);
+}
+
+void UnkResource::keepFullName(unsigned int index, const std::string &name) {
+    hasKeptName = true;
+    keptIndex = index;
+    keptName = name;
+}
+
 bool UnkResource::parse(const ParseSettings &) {
     return false;
 }

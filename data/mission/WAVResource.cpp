@@ -135,8 +135,9 @@ void WAVResource::addAudioStream(Buffer::Reader &reader) {
     // Grow geometrically, so that the music's many small blocks append in linear time.
     if(samples.capacity() - samples.size() < count)
         samples.reserve(std::max(samples.size() + count, samples.capacity() * 2));
-    while(!reader.ended())
-        samples.push_back(reader.readU8());
+    const size_t start = samples.size();
+    samples.resize(start + count);
+    reader.readBytes(samples.data() + start, count);
 }
 
 void WAVResource::setPCM(uint32_t channels, uint32_t rate, uint32_t bytesPerSecond, uint32_t frameSize, uint32_t bits) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -144,6 +145,74 @@ TEST(BufferTest, SetPositionAndSubReaders) {
     EXPECT_EQ(reader.getPosition(), 3u);
     EXPECT_EQ(middle.readU16(Buffer::BIG), 0x0203);
     EXPECT_THROW(middle.readU8(), Buffer::BufferOutOfBounds);
+}
+
+TEST(BufferTest, ReadBytesCopiesAndMovesOrThrowsInPlace) {
+    const uint8_t bytes[] = {1, 2, 3, 4};
+    Buffer::Reader reader(bytes, sizeof(bytes));
+    reader.readU8();
+    uint8_t copied[3] = {};
+    reader.readBytes(copied, 2);
+    EXPECT_EQ(copied[0], 2);
+    EXPECT_EQ(copied[1], 3);
+    EXPECT_EQ(reader.getPosition(), 3u);
+    try {
+        reader.readBytes(copied, 2);
+        FAIL();
+    } catch(const Buffer::BufferOutOfBounds &error) {
+        EXPECT_NE(std::string(error.what()).find("\"readBytes\""), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("at index 3\n"), std::string::npos);
+    }
+    EXPECT_EQ(reader.getPosition(), 3u);
+    EXPECT_EQ(copied[2], 0);
+    Buffer::Reader empty(nullptr, 0);
+    empty.readBytes(nullptr, 0);
+    EXPECT_TRUE(empty.ended());
+}
+
+// A chunk sequence: "ABCD" of 12 bytes (4 of payload), then "EFGH" whose size field is 4.
+const uint8_t CHUNKS[] = {'A', 'B', 'C', 'D', 0, 0, 0, 12, 1, 2, 3, 4, 'E', 'F', 'G', 'H', 0, 0, 0, 4};
+
+std::string thrownOperation(const std::function<void()> &action) {
+    try {
+        action();
+    } catch(const Buffer::BufferOutOfBounds &error) {
+        const std::string message = error.what();
+        const size_t start = message.find('"') + 1;
+        return message.substr(start, message.find('"', start) - start);
+    }
+    return "";
+}
+
+TEST(BufferTest, ChunksHandBackTheirPayloadAndMovePastIt) {
+    Buffer::Reader reader(CHUNKS, sizeof(CHUNKS));
+    const Buffer::Reader::ChunkHeader first = reader.readChunkHeader(Buffer::BIG);
+    EXPECT_EQ(first.tag, 0x41424344u);
+    EXPECT_EQ(first.size, 12u);
+    Buffer::Reader payload = reader.readChunkPayload(first, Buffer::Reader::ShortChunk::REFUSED);
+    EXPECT_EQ(payload.totalSize(), 4u);
+    EXPECT_EQ(payload.readU32(Buffer::BIG), 0x01020304u);
+    EXPECT_EQ(reader.getPosition(), 12u);
+
+    // A size below the header's 8 bytes: an empty chunk, or one that does not fit.
+    const Buffer::Reader::ChunkHeader shortOne = reader.readChunkHeader(Buffer::BIG);
+    EXPECT_EQ(shortOne.payloadLength(), 0u);
+    EXPECT_EQ(thrownOperation([&] { reader.readChunkPayload(shortOne, Buffer::Reader::ShortChunk::REFUSED); }), "getReader");
+    EXPECT_EQ(reader.getPosition(), 20u);
+    EXPECT_EQ(reader.readChunkPayload(shortOne, Buffer::Reader::ShortChunk::EMPTY).totalSize(), 0u);
+    reader.skipChunkPayload(shortOne);
+    EXPECT_TRUE(reader.ended());
+}
+
+TEST(BufferTest, ChunkPayloadPastTheEndThrowsAndLeavesThePosition) {
+    Buffer::Reader reader(CHUNKS, 10);
+    const Buffer::Reader::ChunkHeader header = reader.readChunkHeader(Buffer::BIG);
+    EXPECT_EQ(thrownOperation([&] { reader.readChunkPayload(header, Buffer::Reader::ShortChunk::EMPTY); }), "getReader");
+    EXPECT_EQ(thrownOperation([&] { reader.skipChunkPayload(header); }), "setPosition");
+    EXPECT_EQ(reader.getPosition(), 8u);
+    // A header cut short fails like the read of its size.
+    Buffer::Reader cut(CHUNKS, 6);
+    EXPECT_EQ(thrownOperation([&] { cut.readChunkHeader(Buffer::LITTLE); }), "readU32");
 }
 
 TEST(BufferTest, HugePositionDoesNotWrapTheBoundsTest) {

@@ -119,6 +119,31 @@ TEST(Image2DTest, InscribeSubImageConvertsAndTestsTheFit) {
     EXPECT_FALSE(big.inscribeSubImage(18, 0, small));
 }
 
+// Between images of one format and byte order pixels are copied as bytes:
+// the result must be what converting each colour gives.
+TEST(Image2DTest, InscribingTheSameFormatGivesWhatConvertingGives) {
+    const Utilities::PixelFormatColor_W8 grey;
+    const Utilities::PixelFormatColor_R5G5B5A1 gammaWord(Utilities::PixelFormatColor::GAMMA_2_2);
+    const Utilities::PixelFormatColor *formats[] = {&RGB, &RGBA, &WORD, &grey, &gammaWord};
+    for(const Utilities::PixelFormatColor *format : formats) {
+        for(Buffer::Endian endian : {Buffer::NO_SWAP, Buffer::BIG}) {
+            std::vector<uint8_t> bytes(5 * 4 * format->byteSize());
+            for(size_t i = 0; i < bytes.size(); i++)
+                bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+            Image2D small(5, 4, *format, endian);
+            Buffer::Reader reader(bytes.data(), bytes.size());
+            ASSERT_TRUE(small.fromReader(reader, endian));
+            Image2D copied(9, 7, *format, endian), converted(9, 7, *format, endian);
+            ASSERT_TRUE(copied.inscribeSubImage(3, 2, small));
+            for(unsigned short i = 0; i < 5; i++) {
+                for(unsigned short j = 0; j < 4; j++)
+                    converted.writePixel(3 + i, 2 + j, small.readPixel(i, j));
+            }
+            EXPECT_EQ(bytesOf(copied), bytesOf(converted)) << format->getName() << " " << endian;
+        }
+    }
+}
+
 TEST(Image2DTest, FlipsMoveWholePixels) {
     Image2D row = imageFrom(3, 1, RGB, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     row.flipHorizontally();

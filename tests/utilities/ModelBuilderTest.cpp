@@ -256,6 +256,31 @@ TEST(ModelBuilderTest, ValuesOfTheWrongTypeOrIndexAreRefused) {
     EXPECT_EQ(model.getVertexWords(), std::vector<uint32_t>(8, 0));
 }
 
+// Misuse is a logic error like any other, and its message names what was misused.
+TEST(ModelBuilderTest, MisuseIsALogicErrorNamingWhatWasMisused) {
+    const auto messageOf = [](const std::function<void()> &misuse) {
+        try {
+            misuse();
+        } catch(const std::logic_error &error) {
+            return std::string(error.what());
+        }
+        return std::string("no logic_error");
+    };
+    std::unique_ptr<ModelBuilder> model = makeStaticModel("t.png", 1);
+    EXPECT_EQ(messageOf([&] { model->addVertexComponent("late", FLOAT, SCALAR, false); }),
+              "ModelBuilder::addVertexComponent: the vertex components are already set up");
+    EXPECT_EQ(messageOf([&] { model->startVertex(); }), "ModelBuilder::startVertex: the model is already finished");
+    ModelBuilder open;
+    addStaticComponents(open);
+    open.setupVertexComponents();
+    EXPECT_EQ(messageOf([&] { open.setVertexData(7, ScalarType(1)); }),
+              "ModelBuilder::setVertexData: vertex component 7 does not exist");
+    EXPECT_EQ(messageOf([&] { open.addMorphVertexData(0, 0, Vec3Type(), Vec3Type()); }),
+              "ModelBuilder::addMorphVertexData: morph component 0 does not exist");
+    EXPECT_EQ(messageOf([&] { open.setVertexData(0, ScalarType(1)); }),
+              "ModelBuilder::setVertexData: vertex component 0 takes component type 5126 of type 3, not 5126 of type 1");
+}
+
 TEST(ModelBuilderTest, AFinishedBuilderTakesNothingMore) {
     std::unique_ptr<ModelBuilder> model = makeStaticModel("t.png", 1);
     EXPECT_TRUE(model->isFinished());
@@ -547,6 +572,10 @@ TEST(ModelBuilderWriteTest, MorphModelHasTargetsAndAWeightsAnimation) {
     EXPECT_EQ(views[4]["byteOffset"].asInt64(), vertexBytes + frameBytes);
     EXPECT_EQ(views[6]["byteOffset"].asInt64(), vertexBytes + frameBytes + 12);
     EXPECT_EQ(views[6]["byteStride"].asInt64(), 24);
+    // Every morph view is a whole frame long; NORMAL's views, 12 bytes into
+    // their frame, reach into the next frame or the key times.
+    for(Json::ArrayIndex v = 3; v < 7; v++)
+        EXPECT_EQ(views[v]["byteLength"].asUInt64(), frameBytes) << "view " << v;
     EXPECT_EQ(views[7]["byteLength"].asInt64(), 16);
     EXPECT_EQ(views[8]["byteLength"].asInt64(), 32);
     const size_t timeOffset = views[7]["byteOffset"].asUInt();
@@ -667,6 +696,36 @@ TEST(ModelBuilderWriteTest, SkinnedMorphModelPutsTheWeightsSamplerFirst) {
     EXPECT_EQ(animation["channels"][1]["sampler"].asInt64(), 1);
     EXPECT_EQ(animation["channels"][1]["target"]["node"].asInt64(), 2);
     EXPECT_EQ(animation["channels"][6]["target"]["path"], "rotation");
+}
+
+glm::vec3 positionOf(const ModelBuilder &model, uint32_t vertex) {
+    float values[3];
+    std::memcpy(values, model.getVertexWords().data() + static_cast<size_t>(model.getWordsPerVertex()) * vertex, sizeof(values));
+    return glm::vec3(values[0], values[1], values[2]);
+}
+
+TEST(ModelBuilderTest, BindPoseMovesEachVertexWithItsJoint) {
+    std::unique_ptr<ModelBuilder> model = makeSkinnedModel(0);
+    const glm::vec3 before = positionOf(*model, 1);
+    const glm::vec4 expected = model->getJointFrame(1, 0) * glm::vec4(before, 1.0f);
+    model->applyBindPose(1);
+    EXPECT_EQ(model->getBindFrame(), 1u);
+    // Vertices 0 and 1 follow joint 0, which stands at (0, 1, 0) turned by 30 degrees in frame 1.
+    EXPECT_EQ(positionOf(*model, 0), glm::vec3(0, 1, 0));
+    const glm::vec3 moved = positionOf(*model, 1);
+    EXPECT_NEAR(moved.x, expected.x, 1e-6f);
+    EXPECT_NEAR(moved.z, expected.z, 1e-6f);
+    EXPECT_NEAR(moved.z, -0.5f, 1e-6f);
+    const ModelBuilder::TextureMaterial &material = model->getMaterials().front();
+    EXPECT_NEAR(material.minimum.z, -0.5f, 1e-6f);
+    EXPECT_GE(material.maximum.y, 1.0f);
+
+    // Without joints nothing moves: every blend would be the zero matrix.
+    std::unique_ptr<ModelBuilder> plain = makeStaticModel("t.png", 1);
+    const std::vector<uint32_t> words = plain->getVertexWords();
+    plain->applyBindPose(0);
+    EXPECT_EQ(plain->getVertexWords(), words);
+    EXPECT_EQ(plain->getBindFrame(), 0u);
 }
 
 TEST(ModelBuilderWriteTest, WithoutABindFrameNoSkinIsWritten) {

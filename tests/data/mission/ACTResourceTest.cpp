@@ -6,6 +6,7 @@
 
 #include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
+#include "tests/support/OutputCapture.h"
 #include "tests/support/SampleMission.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -304,6 +305,35 @@ TEST_P(ACTResourceTest, BothActorTagsAreFiledUnderCactInFileOrder) {
     EXPECT_EQ(out.listFiles(), (std::vector<std::string>{"act_0_sac.json", "act_1.json", "act_2_sac.json"}));
     EXPECT_EQ(readJson(out.file("act_2_sac.json"))["ACT"]["type"].asUInt(), 5u);
     EXPECT_EQ(readJson(out.file("act_1.json"))["resource"]["id"].asUInt(), 77u);
+}
+
+// The SAC block is found, then its values run past the data: the actor is
+// kept raw, and its raw dump keeps the name the actor had.
+TEST_P(ACTResourceTest, ActorKeptRawKeepsItsSACName) {
+    ActorFixture plain = propFixture(GetParam());
+    plain.withSAC = false;
+    Bytes broken = propFixture(GetParam()).build(GetParam());
+    putU32(broken, 68, 16, GetParam());
+    broken.resize(80);
+    MissionFileBuilder file(GetParam());
+    file.ctrl().resource(tagID("Cact"), 1, plain.build(GetParam())).resource(tagID("Csac"), 2, broken).fill();
+    std::string path = scratch.file("actors.mis");
+    ASSERT_TRUE(file.save(path));
+    IFF container;
+    Support::OutputCapture capture(std::cout);
+    container.open(path.c_str());
+    const std::string printed = capture.text();
+    EXPECT_NE(printed.find("Resource act_1_sac at offset "), std::string::npos) << printed;
+
+    std::vector<ACTResource *> actors = ACTResource::getVector(container);
+    ASSERT_EQ(actors.size(), 2u);
+    EXPECT_EQ(actors[1], nullptr);
+    Support::ScratchFolder raw, decoded;
+    container.exportAllResources(raw.path().c_str(), false, {});
+    EXPECT_EQ(raw.listFiles(), (std::vector<std::string>{"act_0.act", "act_1_sac.act"}));
+    EXPECT_EQ(raw.read("act_1_sac.act"), broken);
+    container.exportAllResources(decoded.path().c_str(), true, {});
+    EXPECT_EQ(decoded.listFiles(), (std::vector<std::string>{"act_0.json"}));
 }
 
 TEST_P(ACTResourceTest, SampleMissionHoldsAPropAndAnUnknownActor) {
