@@ -177,7 +177,8 @@ int main(int argc, char **argv) {
         auto read = reporter.times.find(std::string("BM_PlainRead/") + order);
         auto open = reporter.times.find(std::string("BM_IFFOpen/") + order);
         if(read != reporter.times.end() && open != reporter.times.end())
-            std::cout << (order[0] == '0' ? "little" : "big") << " endian: IFF::open / fread = " << open->second / read->second << " (target at most 1.3)" << std::endl;
+            std::cout << (order[0] == '0' ? "little" : "big") << " endian: IFF::open / fread = " << open->second / read->second
+                      << " (target at most 1.3)" << std::endl;
     }
     benchmark::Shutdown();
     return 0;

@@ -73,15 +73,15 @@ double viewerFramesPerSecond(const Support::VirtualDisplay &display, const Suppo
     std::remove(report.c_str());
     Support::ViewerDriver::Options options(ZK_MAP_VIEWER, {}, work.path());
     // In a sanitizer build the counter comes before the sanitizer runtime, which then has to be told that is fine.
-    options.environment = {{"LD_PRELOAD", ZK_SWAP_COUNTER}, {"ZK_SWAP_REPORT", report},
-                           {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"}};
+    options.environment = {
+        {"LD_PRELOAD", ZK_SWAP_COUNTER}, {"ZK_SWAP_REPORT", report}, {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"}};
     options.timeout = RUN_TIME + 30s;
     Support::ViewerDriver viewer(display, options);
-    if (!viewer.start() || !viewer.waitForWindow("Zarnock Map Viewer", 20s))
+    if(!viewer.start() || !viewer.waitForWindow("Zarnock Map Viewer", 20s))
         return 0.0;
     std::this_thread::sleep_for(RUN_TIME);
     viewer.terminate();
-    if (!viewer.wait().exitedWith(0))
+    if(!viewer.wait().exitedWith(0))
         return 0.0;
     unsigned long frames = 0;
     double seconds = 0.0;
@@ -98,7 +98,7 @@ struct Scene {
     bool ready = false;
 
     explicit Scene(const std::string &missionPath) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        if(SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return;
         std::ostringstream quiet;
         std::streambuf *original = std::cout.rdbuf(quiet.rdbuf());
@@ -107,7 +107,7 @@ struct Scene {
         auto *sdlWindow = new Graphics::SDL2::GLES2::Window(*environment);
         sdlWindow->setDimensions(glm::u32vec2(WIDTH, HEIGHT));
         const int attached = sdlWindow->attach();
-        if (attached != Graphics::Window::DONE) {
+        if(attached != Graphics::Window::DONE) {
             std::cout.rdbuf(original);
             delete sdlWindow;
             return;
@@ -115,7 +115,7 @@ struct Scene {
         window = sdlWindow->getSDLWindow();
         environment->setupTextures(Data::Mission::BMPResource::getVector(mission));
         const auto grids = Data::Mission::PTCResource::getVector(mission);
-        if (!grids.empty() && grids.front() != nullptr)
+        if(!grids.empty() && grids.front() != nullptr)
             environment->setMap(*grids.front(), Data::Mission::TilResource::getVector(mission));
         std::cout.rdbuf(original);
 
@@ -142,11 +142,11 @@ public:
         program = world.getProgram().getID();
         transformUniform = glGetUniformLocation(program, "Transform");
         textureUniform = glGetUniformLocation(program, "Texture");
-        for (const World::MeshDraw &meshDraw : world.getMeshDraws()) {
-            if (meshDraw.mesh == nullptr)
+        for(const World::MeshDraw &meshDraw : world.getMeshDraws()) {
+            if(meshDraw.mesh == nullptr)
                 continue;
             attributes = meshDraw.mesh->getAttributes().getAttributes();
-            for (const glm::i32vec2 &position : meshDraw.positions)
+            for(const glm::i32vec2 &position : meshDraw.positions)
                 draws.push_back({meshDraw.mesh.get(), position});
         }
     }
@@ -163,11 +163,11 @@ public:
         glUseProgram(program);
         glActiveTexture(GL_TEXTURE0);
         glUniform1i(textureUniform, 0);
-        for (const auto &attribute : attributes)
+        for(const auto &attribute : attributes)
             glEnableVertexAttribArray(attribute.location);
-        for (const Draw &draw : draws)
+        for(const Draw &draw : draws)
             drawCopy(draw);
-        for (const auto &attribute : attributes)
+        for(const auto &attribute : attributes)
             glDisableVertexAttribArray(attribute.location);
         SDL_GL_SwapWindow(window);
     }
@@ -183,11 +183,11 @@ private:
         const glm::mat4 transform = glm::translate(camera.getProjectionView3D(), offset);
         glUniformMatrix4fv(transformUniform, 1, GL_FALSE, glm::value_ptr(transform));
         glBindBuffer(GL_ARRAY_BUFFER, draw.mesh->getBuffer());
-        for (const auto &attribute : attributes)
-            glVertexAttribPointer(attribute.location, attribute.size, attribute.type, attribute.normalized,
-                                  attribute.stride, attribute.offset);
-        for (const Mesh::DrawCommand &command : draw.mesh->getDrawCommands()) {
-            if (command.texture != nullptr)
+        for(const auto &attribute : attributes)
+            glVertexAttribPointer(
+                attribute.location, attribute.size, attribute.type, attribute.normalized, attribute.stride, attribute.offset);
+        for(const Mesh::DrawCommand &command : draw.mesh->getDrawCommands()) {
+            if(command.texture != nullptr)
                 glBindTexture(GL_TEXTURE_2D, command.texture->getID());
             glDrawArrays(GL_TRIANGLES, command.first, command.count);
         }
@@ -206,7 +206,7 @@ double bareFramesPerSecond(const BareWorldDraw &bare) {
     unsigned long frames = 0;
     const Clock::time_point start = Clock::now();
     Clock::time_point now = start;
-    while (now - start < RUN_TIME) {
+    while(now - start < RUN_TIME) {
         bare.drawFrame();
         frames++;
         now = Clock::now();
@@ -223,13 +223,13 @@ double median(std::vector<double> values) {
 
 int main() {
     Support::ScratchFolder work;
-    if (Support::SampleData::write(work.path(), Utilities::Buffer::LITTLE) == Support::SampleData::WRITE_FAILED ||
+    if(Support::SampleData::write(work.path(), Utilities::Buffer::LITTLE) == Support::SampleData::WRITE_FAILED ||
         !(std::ofstream(work.file("controls.json")) << BINDINGS)) {
         std::cerr << "Cannot write the data folder in " << work.path() << std::endl;
         return 1;
     }
     Support::VirtualDisplay display;
-    if (display.start() != Support::VirtualDisplay::STARTED) {
+    if(display.start() != Support::VirtualDisplay::STARTED) {
         std::cerr << "Cannot start Xvfb" << std::endl;
         return 1;
     }
@@ -238,21 +238,21 @@ int main() {
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
 
     const Scene scene(work.file(MISSION_FILE));
-    if (!scene.ready) {
+    if(!scene.ready) {
         std::cerr << "Cannot draw the generated map" << std::endl;
         return 1;
     }
     const BareWorldDraw bare(scene);
     std::vector<double> viewerRates, bareRates;
-    for (int round = 0; round < ROUNDS; round++) {
+    for(int round = 0; round < ROUNDS; round++) {
         viewerRates.push_back(viewerFramesPerSecond(display, work));
         bareRates.push_back(bareFramesPerSecond(bare));
-        std::cout << "round " << round + 1 << ": ZKMapViewer " << viewerRates.back() << " frames/s, bare GL "
-                  << bareRates.back() << " frames/s" << std::endl;
+        std::cout << "round " << round + 1 << ": ZKMapViewer " << viewerRates.back() << " frames/s, bare GL " << bareRates.back()
+                  << " frames/s" << std::endl;
     }
     const double viewerRate = median(viewerRates);
     const double bareRate = median(bareRates);
-    if (viewerRate <= 0.0) {
+    if(viewerRate <= 0.0) {
         std::cerr << "The viewer did not run" << std::endl;
         return 1;
     }

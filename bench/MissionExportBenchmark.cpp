@@ -27,8 +27,8 @@
 namespace {
 
 using Data::Mission::tagID;
-using Support::ByteWriter;
 using Support::Bytes;
+using Support::ByteWriter;
 using Support::MissionFileBuilder;
 using Utilities::Buffer;
 
@@ -220,8 +220,8 @@ double runJob(const MissionFile &file, const std::string &folder, double &openTi
 // The encoders alone on the same data: libpng encodes each image into one
 // reused buffer, and every file is written with one fwrite. Adds the time
 // of encoding and of writing.
-double runEncoders(const Outputs &data, const std::string &folder, std::vector<uint8_t> &encoded, double &encodeTime,
-                   double &writeTime) {
+double runEncoders(
+    const Outputs &data, const std::string &folder, std::vector<uint8_t> &encoded, double &encodeTime, double &writeTime) {
     double encoding = 0, writing = 0;
     for(const Outputs::Image &image : data.images) {
         const auto start = std::chrono::steady_clock::now();
@@ -229,7 +229,7 @@ double runEncoders(const Outputs &data, const std::string &folder, std::vector<u
         description.opaque = nullptr;
         png_alloc_size_t size = encoded.size();
         if(png_image_write_to_memory(&description, encoded.data(), &size, 0, image.pixels.data(), 0,
-                                     image.colormap.empty() ? nullptr : image.colormap.data()) == 0)
+               image.colormap.empty() ? nullptr : image.colormap.data()) == 0)
             size = 0;
         const auto written = std::chrono::steady_clock::now();
         writeFile(folder + image.name, encoded.data(), size);
@@ -299,8 +299,7 @@ void BM_ExportByType(benchmark::State &state) {
 // Times on a shared machine vary by a tenth from run to run: every figure is
 // the median of five repetitions.
 BENCHMARK(BM_Open)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ExportAgainstEncoders)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExportAgainstEncoders)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportByType)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Keeps each benchmark's median time and counters for the summary.
@@ -333,8 +332,8 @@ void printSummary(const SummaryReporter &reporter) {
     // writes the same bytes the encoders alone write.
     const double read = reporter.has("BM_Open/1") ? std::min(open, reporter.times.at("BM_Open/1")) : 0.0;
     std::printf("job %.1f ms: open %.1f, decode %.1f, encode %.1f, write %.1f; encoders alone %.1f ms: encode %.1f, write %.1f\n",
-                open + exported, read, open - read, exported - write, write, reporter.counters.at("alone_ms"),
-                reporter.counters.at("encode_ms"), write);
+        open + exported, read, open - read, exported - write, write, reporter.counters.at("alone_ms"),
+        reporter.counters.at("encode_ms"), write);
     std::printf("decoded export by type (ms):");
     for(const auto &counter : reporter.counters) {
         const std::string &name = counter.first;

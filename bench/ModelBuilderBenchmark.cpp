@@ -125,7 +125,7 @@ int main(int argc, char **argv) {
     const auto raw = reporter.seconds.find("BM_FwriteSameBytes");
     if(gltf != reporter.seconds.end() && raw != reporter.seconds.end() && raw->second > 0) {
         std::printf("glTF write / fwrite of %llu bytes: %.2fx (target: at most 3x)\n",
-                    static_cast<unsigned long long>(writtenBytes()), gltf->second / raw->second);
+            static_cast<unsigned long long>(writtenBytes()), gltf->second / raw->second);
     }
     for(const char *extension : {".bin", ".gltf", ".raw"})
         std::filesystem::remove(outputBase() + extension);

@@ -27,10 +27,10 @@ SwapWindow realSwapWindow() {
 
 __attribute__((destructor)) void writeReport() {
     const char *path = std::getenv("ZK_SWAP_REPORT");
-    if (path == nullptr)
+    if(path == nullptr)
         return;
     std::FILE *report = std::fopen(path, "w");
-    if (report == nullptr)
+    if(report == nullptr)
         return;
     const std::chrono::duration<double> span = lastSwap - firstSwap;
     std::fprintf(report, "%lu %.6f\n", frames, span.count());
@@ -42,6 +42,6 @@ __attribute__((destructor)) void writeReport() {
 extern "C" void SDL_GL_SwapWindow(SDL_Window *window) {
     realSwapWindow()(window);
     lastSwap = Clock::now();
-    if (frames++ == 0)
+    if(frames++ == 0)
         firstSwap = lastSwap;
 }

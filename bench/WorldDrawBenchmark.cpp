@@ -50,8 +50,8 @@ Data::Mission::Resource::ParseSettings littleEndian() {
 // A section of low hills, different for every index, covered by one quad per cell.
 std::unique_ptr<TilResource> makeSection(unsigned index) {
     Support::SectionFixture fixture = Support::flatSection();
-    for (int y = 0; y < 17; y++) {
-        for (int x = 0; x < 17; x++)
+    for(int y = 0; y < 17; y++) {
+        for(int x = 0; x < 17; x++)
             fixture.heights[y][x][0] = static_cast<int8_t>(((x + index) * (y + 3 * index)) % 32 - 16);
     }
     const Support::Bytes payload = fixture.payload(Buffer::LITTLE);
@@ -67,7 +67,7 @@ std::unique_ptr<TilResource> makeSection(unsigned index) {
 std::unique_ptr<PTCResource> makeGrid(const std::vector<TilResource *> &sections) {
     Support::ByteWriter payload(Buffer::LITTLE);
     payload.u32(0).u32(0).u32(MAP_SIDE).u32(MAP_SIDE).zeros(20);
-    for (unsigned cell = 0; cell < MAP_SIDE * MAP_SIDE; cell++)
+    for(unsigned cell = 0; cell < MAP_SIDE * MAP_SIDE; cell++)
         payload.u32((cell + 1) << 2);
     const Support::Bytes chunk = Support::ByteWriter(Buffer::LITTLE).chunk(Data::Mission::tagID("GRDB"), payload.take()).take();
     auto grid = std::make_unique<PTCResource>();
@@ -89,9 +89,9 @@ struct Scene {
 
 Scene &scene() {
     static Scene built;
-    if (built.environment != nullptr)
+    if(built.environment != nullptr)
         return built;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if(SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return built;
     built.environment = std::make_unique<Graphics::Environment>();
     auto *window = new Graphics::SDL2::GLES2::Window(*built.environment);
@@ -99,7 +99,7 @@ Scene &scene() {
     std::ostringstream quiet;
     std::streambuf *original = std::cout.rdbuf(quiet.rdbuf());
     const int attached = window->attach();
-    if (attached != Graphics::Window::DONE) {
+    if(attached != Graphics::Window::DONE) {
         std::cout.rdbuf(original);
         delete window;
         return built;
@@ -113,7 +113,7 @@ Scene &scene() {
     built.environment->getInternalData().textures[1] = texture;
 
     std::vector<TilResource *> list;
-    for (unsigned index = 0; index < MAP_SIDE * MAP_SIDE; index++) {
+    for(unsigned index = 0; index < MAP_SIDE * MAP_SIDE; index++) {
         built.sections.push_back(makeSection(index));
         list.push_back(built.sections.back().get());
     }
@@ -141,12 +141,12 @@ public:
         textureUniform = glGetUniformLocation(program, "Texture");
         texture = scene.environment->getInternalData().textures.at(1)->getID();
         window = static_cast<Graphics::SDL2::GLES2::Window *>(scene.environment->getWindow())->getSDLWindow();
-        for (const World::MeshDraw &meshDraw : world.getMeshDraws()) {
-            if (meshDraw.mesh == nullptr)
+        for(const World::MeshDraw &meshDraw : world.getMeshDraws()) {
+            if(meshDraw.mesh == nullptr)
                 continue;
             attributes = meshDraw.mesh->getAttributes().getAttributes();
             const auto &command = meshDraw.mesh->getDrawCommands().front();
-            for (const glm::i32vec2 &position : meshDraw.positions)
+            for(const glm::i32vec2 &position : meshDraw.positions)
                 draws.push_back({meshDraw.mesh->getBuffer(), command.first, command.count, position});
         }
     }
@@ -164,19 +164,19 @@ public:
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         glUniform1i(textureUniform, 0);
-        for (const auto &attribute : attributes)
+        for(const auto &attribute : attributes)
             glEnableVertexAttribArray(attribute.location);
-        for (const Draw &draw : draws) {
+        for(const Draw &draw : draws) {
             const glm::vec3 offset(16.0f * draw.position.x, 0.0f, 16.0f * draw.position.y);
             const glm::mat4 transform = glm::translate(camera.getProjectionView3D(), offset);
             glUniformMatrix4fv(transformUniform, 1, GL_FALSE, glm::value_ptr(transform));
             glBindBuffer(GL_ARRAY_BUFFER, draw.buffer);
-            for (const auto &attribute : attributes)
-                glVertexAttribPointer(attribute.location, attribute.size, attribute.type, attribute.normalized,
-                                      attribute.stride, attribute.offset);
+            for(const auto &attribute : attributes)
+                glVertexAttribPointer(
+                    attribute.location, attribute.size, attribute.type, attribute.normalized, attribute.stride, attribute.offset);
             glDrawArrays(GL_TRIANGLES, draw.first, draw.count);
         }
-        for (const auto &attribute : attributes)
+        for(const auto &attribute : attributes)
             glDisableVertexAttribArray(attribute.location);
         SDL_GL_SwapWindow(window);
     }
@@ -205,12 +205,12 @@ private:
 // not only the queuing of the calls.
 void BM_BareGL(benchmark::State &state) {
     Scene &built = scene();
-    if (!built.ready) {
+    if(!built.ready) {
         state.SkipWithError("no window: run under xvfb-run with SDL_VIDEODRIVER=x11");
         return;
     }
     const BareWorldDraw bare(built);
-    for (auto _ : state) {
+    for(auto _ : state) {
         bare.drawFrame();
         glFinish();
     }
@@ -219,20 +219,20 @@ void BM_BareGL(benchmark::State &state) {
 
 void BM_EnvironmentDrawFrame(benchmark::State &state) {
     Scene &built = scene();
-    if (!built.ready) {
+    if(!built.ready) {
         state.SkipWithError("no window: run under xvfb-run with SDL_VIDEODRIVER=x11");
         return;
     }
     // The share of the frame the terrain covers, which shows the map is in view.
     const Utilities::Image2D frame = built.environment->drawAndReadFrame();
     std::size_t lit = 0;
-    for (unsigned short y = 0; y < frame.getHeight(); y++) {
-        for (unsigned short x = 0; x < frame.getWidth(); x++) {
+    for(unsigned short y = 0; y < frame.getHeight(); y++) {
+        for(unsigned short x = 0; x < frame.getWidth(); x++) {
             const auto colour = frame.readPixel(x, y);
             lit += colour.red + colour.green + colour.blue > 0.0f ? 1 : 0;
         }
     }
-    for (auto _ : state) {
+    for(auto _ : state) {
         built.environment->drawFrame();
         glFinish();
     }
@@ -251,8 +251,8 @@ public:
     std::map<std::string, double> times;
 
     void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        for(const Run &run : runs) {
+            if(run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 times[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
@@ -273,8 +273,9 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto bare = reporter.times.find("BM_BareGL");
     auto environment = reporter.times.find("BM_EnvironmentDrawFrame");
-    if (bare != reporter.times.end() && environment != reporter.times.end())
-        std::cout << "Environment::drawFrame / bare GL = " << environment->second / bare->second << " (target at most 1.3)" << std::endl;
+    if(bare != reporter.times.end() && environment != reporter.times.end())
+        std::cout << "Environment::drawFrame / bare GL = " << environment->second / bare->second << " (target at most 1.3)"
+                  << std::endl;
     benchmark::Shutdown();
     // The environment releases its GL objects while its window's context lives.
     scene().environment.reset();

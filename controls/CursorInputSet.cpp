@@ -5,16 +5,15 @@
 namespace Controls {
 
 CursorInputSet::CursorInputSet(std::string name)
-    : InputSetInternal(std::move(name)),
-      inputs{
-          {"LEFT_BUTTON", getChangedFlag()},
-          {"MIDDLE_BUTTON", getChangedFlag()},
-          {"RIGHT_BUTTON", getChangedFlag()},
-          {"MOTION_X", getChangedFlag()},
-          {"MOTION_Y", getChangedFlag()},
-          {"WHEEL_X", getChangedFlag()},
-          {"WHEEL_Y", getChangedFlag()},
-      } {}
+    : InputSetInternal(std::move(name)), inputs{
+                                             {"LEFT_BUTTON", getChangedFlag()},
+                                             {"MIDDLE_BUTTON", getChangedFlag()},
+                                             {"RIGHT_BUTTON", getChangedFlag()},
+                                             {"MOTION_X", getChangedFlag()},
+                                             {"MOTION_Y", getChangedFlag()},
+                                             {"WHEEL_X", getChangedFlag()},
+                                             {"WHEEL_Y", getChangedFlag()},
+                                         } {}
 
 CursorInputSet::~CursorInputSet() = default;
 

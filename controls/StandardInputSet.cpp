@@ -5,24 +5,23 @@
 namespace Controls {
 
 StandardInputSet::StandardInputSet(std::string name)
-    : InputSet(std::move(name)),
-      inputs{
-          {"TOGGLE_COMMAND_LINE", getChangedFlag()},
-          {"UP", getChangedFlag()},
-          {"DOWN", getChangedFlag()},
-          {"LEFT", getChangedFlag()},
-          {"RIGHT", getChangedFlag()},
-          {"ROTATE_LEFT", getChangedFlag()},
-          {"ROTATE_RIGHT", getChangedFlag()},
-          {"WEAPON_LIGHT", getChangedFlag()},
-          {"WEAPON_MEDIUM", getChangedFlag()},
-          {"WEAPON_HEAVY", getChangedFlag()},
-          {"ACTION", getChangedFlag()},
-          {"JUMP", getChangedFlag()},
-          {"CAMERA", getChangedFlag()},
-          {"CHANGE_TARGET", getChangedFlag()},
-          {"MAP", getChangedFlag()},
-      } {}
+    : InputSet(std::move(name)), inputs{
+                                     {"TOGGLE_COMMAND_LINE", getChangedFlag()},
+                                     {"UP", getChangedFlag()},
+                                     {"DOWN", getChangedFlag()},
+                                     {"LEFT", getChangedFlag()},
+                                     {"RIGHT", getChangedFlag()},
+                                     {"ROTATE_LEFT", getChangedFlag()},
+                                     {"ROTATE_RIGHT", getChangedFlag()},
+                                     {"WEAPON_LIGHT", getChangedFlag()},
+                                     {"WEAPON_MEDIUM", getChangedFlag()},
+                                     {"WEAPON_HEAVY", getChangedFlag()},
+                                     {"ACTION", getChangedFlag()},
+                                     {"JUMP", getChangedFlag()},
+                                     {"CAMERA", getChangedFlag()},
+                                     {"CHANGE_TARGET", getChangedFlag()},
+                                     {"MAP", getChangedFlag()},
+                                 } {}
 
 StandardInputSet::~StandardInputSet() = default;
 

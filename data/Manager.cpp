@@ -20,9 +20,21 @@ const std::string Manager::pa_bug_hunt = "pa_bug_hunt";
 const std::string Manager::pa_la_centina = "pa_la_centina";
 
 const std::string *const Manager::map_iffs[Manager::MAP_IFF_COUNT] = {
-    &griffith_park, &zuma_beach, &la_brea_tar_pits, &venice_beach, &hells_gate_prison,
-    &studio_city, &lax_spaceport, &lax_spaceport_part_2, &long_beach, &pa_urban_jungle,
-    &pa_venice_beach, &pa_hollywood_keys, &pa_proving_ground, &pa_bug_hunt, &pa_la_centina,
+    &griffith_park,
+    &zuma_beach,
+    &la_brea_tar_pits,
+    &venice_beach,
+    &hells_gate_prison,
+    &studio_city,
+    &lax_spaceport,
+    &lax_spaceport_part_2,
+    &long_beach,
+    &pa_urban_jungle,
+    &pa_venice_beach,
+    &pa_hollywood_keys,
+    &pa_proving_ground,
+    &pa_bug_hunt,
+    &pa_la_centina,
 };
 
 namespace {

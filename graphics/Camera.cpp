@@ -3,8 +3,8 @@
 namespace Graphics {
 
 Camera::Camera()
-    : projection3D(1.0f), view3D(1.0f), projectionView3D(1.0f), projection2D(1.0f), view2D(1.0f),
-      projectionView2D(1.0f), viewport(0) {}
+    : projection3D(1.0f), view3D(1.0f), projectionView3D(1.0f), projection2D(1.0f), view2D(1.0f), projectionView2D(1.0f),
+      viewport(0) {}
 
 void Camera::setProjection3D(const glm::mat4 &projection) {
     projection3D = projection;
@@ -21,8 +21,12 @@ void Camera::setProjection2D(const glm::mat4 &projection) {
     projectionView2D = projection2D * view2D;
 }
 
-void Camera::setViewport(int x, int y, int width, int height) { viewport = glm::i32vec4(x, y, width, height); }
+void Camera::setViewport(int x, int y, int width, int height) {
+    viewport = glm::i32vec4(x, y, width, height);
+}
 
-void Camera::attachText2DBuffer(Text2DBuffer &buffer) { text2DBuffers.push_back(&buffer); }
+void Camera::attachText2DBuffer(Text2DBuffer &buffer) {
+    text2DBuffers.push_back(&buffer);
+}
 
 }

@@ -44,9 +44,9 @@ std::array<StaticModelDraw *, 3> renderersOf(EnvironmentInternalData &data) {
 // Models with joints are drawn by the skeletal renderer, else those with
 // morph frames by the morph renderer, else by the static one.
 StaticModelDraw &rendererFor(EnvironmentInternalData &data, const Utilities::ModelBuilder &builder) {
-    if (!builder.getJoints().empty())
+    if(!builder.getJoints().empty())
         return data.skeletalModelDraw;
-    if (builder.getNumMorphFrames() != 0)
+    if(builder.getNumMorphFrames() != 0)
         return data.morphModelDraw;
     return data.staticModelDraw;
 }
@@ -69,29 +69,33 @@ void readViewport(const glm::i32vec4 &viewport, Utilities::Image2D &frame) {
     const int bottom = std::max(viewport.y, 0);
     const int right = std::min(viewport.x + viewport.z, frameWidth);
     const int top = std::min(viewport.y + viewport.w, frameHeight);
-    if (left >= right || bottom >= top)
+    if(left >= right || bottom >= top)
         return;
 
     const int width = right - left;
     std::vector<unsigned char> row(static_cast<size_t>(width) * 4);
     unsigned char *pixels = frame.getDirectGridData();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (int y = bottom; y < top; y++) {
+    for(int y = bottom; y < top; y++) {
         glReadPixels(left, y, width, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
         unsigned char *destination = pixels + (static_cast<size_t>(frameHeight - 1 - y) * frameWidth + left) * 3;
-        for (int x = 0; x < width; x++)
+        for(int x = 0; x < width; x++)
             std::memcpy(destination + x * 3, row.data() + x * 4, 3);
     }
 }
 
 }
 
-int Environment::initSystem() { return SDL_InitSubSystem(SDL_INIT_VIDEO); }
+int Environment::initSystem() {
+    return SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
 
-std::vector<std::string> Environment::getAvailableIdentifiers() { return {IDENTIFIER}; }
+std::vector<std::string> Environment::getAvailableIdentifiers() {
+    return {IDENTIFIER};
+}
 
 Environment *Environment::alloc(const std::string &identifier) {
-    if (identifier != IDENTIFIER)
+    if(identifier != IDENTIFIER)
         return nullptr;
     return new Environment();
 }
@@ -100,7 +104,7 @@ Environment::Environment() : internalData(new EnvironmentInternalData()) {}
 
 Environment::~Environment() {
     delete fontSystem;
-    for (auto &entry : internalData->textures)
+    for(auto &entry : internalData->textures)
         delete entry.second;
     internalData->textures.clear();
     delete internalData->world;
@@ -109,15 +113,17 @@ Environment::~Environment() {
     delete window;
 }
 
-std::string Environment::getEnvironmentIdentifier() const { return IDENTIFIER; }
+std::string Environment::getEnvironmentIdentifier() const {
+    return IDENTIFIER;
+}
 
 int Environment::setupTextures(const std::vector<Data::Mission::BMPResource *> &textures) {
     const Data::Mission::BMPResource *shineSource = nullptr;
     const Data::Mission::BMPResource *lastTexture = nullptr;
     int uploaded = 0;
-    for (const Data::Mission::BMPResource *resource : textures) {
+    for(const Data::Mission::BMPResource *resource : textures) {
         // Records kept raw and textures without a colour image have nothing to upload.
-        if (resource == nullptr || resource->getImage() == nullptr)
+        if(resource == nullptr || resource->getImage() == nullptr)
             continue;
         auto *texture = new Texture2D();
         uploadRGBA(*texture, 0, toRGBA(*resource->getImage()));
@@ -127,16 +133,16 @@ int Environment::setupTextures(const std::vector<Data::Mission::BMPResource *> &
         uploaded++;
 
         lastTexture = resource;
-        if (resource->getResourceID() == SHINE_SOURCE_ID)
+        if(resource->getResourceID() == SHINE_SOURCE_ID)
             shineSource = resource;
     }
-    if (shineSource == nullptr)
+    if(shineSource == nullptr)
         shineSource = lastTexture;
-    if (shineSource == nullptr)
+    if(shineSource == nullptr)
         return uploaded;
 
     Utilities::Image2D shine(SHINE_SIZE, SHINE_SIZE, Utilities::PixelFormatColor_R8G8B8A8(), Utilities::Buffer::NO_SWAP);
-    if (shineSource->getImage()->subImage(SHINE_X, SHINE_Y, SHINE_SIZE, SHINE_SIZE, shine)) {
+    if(shineSource->getImage()->subImage(SHINE_X, SHINE_Y, SHINE_SIZE, SHINE_SIZE, shine)) {
         uploadRGBA(internalData->shineTexture, 1, shine);
         internalData->hasShineTexture = true;
     }
@@ -146,20 +152,20 @@ int Environment::setupTextures(const std::vector<Data::Mission::BMPResource *> &
 int Environment::setModelTypes(const std::vector<Data::Mission::ObjResource *> &models) {
     EnvironmentInternalData &data = *internalData;
     const Texture2D *shine = data.hasShineTexture ? &data.shineTexture : nullptr;
-    for (StaticModelDraw *renderer : renderersOf(data)) {
+    for(StaticModelDraw *renderer : renderersOf(data)) {
         renderer->setupProgram();
         renderer->setShineTexture(shine);
         renderer->setNumModelTypes(models.size());
     }
     int made = 0;
-    for (std::size_t modelType = 0; modelType < models.size(); modelType++) {
-        if (models[modelType] == nullptr)
+    for(std::size_t modelType = 0; modelType < models.size(); modelType++) {
+        if(models[modelType] == nullptr)
             continue;
         const std::unique_ptr<Utilities::ModelBuilder> builder(models[modelType]->createModel(NO_ARGUMENTS));
-        if (builder == nullptr)
+        if(builder == nullptr)
             continue;
         StaticModelDraw &renderer = rendererFor(data, *builder);
-        if (renderer.inputModel(builder.get(), static_cast<int>(modelType), data.textures) == StaticModelDraw::DONE)
+        if(renderer.inputModel(builder.get(), static_cast<int>(modelType), data.textures) == StaticModelDraw::DONE)
             made++;
     }
     return made;
@@ -179,9 +185,9 @@ std::size_t Environment::getTilAmount() const {
 }
 
 int Environment::setTilBlink(int index, float seconds) {
-    if (internalData->world == nullptr)
+    if(internalData->world == nullptr)
         return BLINK_NO_WORLD;
-    if (index < 0 || !internalData->world->setBlinkPeriod(static_cast<std::size_t>(index), seconds))
+    if(index < 0 || !internalData->world->setBlinkPeriod(static_cast<std::size_t>(index), seconds))
         return BLINK_INDEX_OUT_OF_RANGE;
     return BLINK_SET;
 }
@@ -195,7 +201,7 @@ void Environment::drawCamera(const Camera &camera) const {
     glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
 
-    if (internalData->world != nullptr)
+    if(internalData->world != nullptr)
         internalData->world->draw(camera);
     internalData->staticModelDraw.draw(camera);
     internalData->morphModelDraw.draw(camera);
@@ -211,11 +217,11 @@ void Environment::drawCameras(Utilities::Image2D *capture) const {
 
     // The list is read again for every index: a camera's pass may not change
     // it, but nothing here relies on that.
-    for (std::size_t index = 0; index < window->getCameras().size(); index++) {
+    for(std::size_t index = 0; index < window->getCameras().size(); index++) {
         const Camera *camera = window->getCameras().at(index);
-        if (camera != nullptr) {
+        if(camera != nullptr) {
             drawCamera(*camera);
-            if (capture != nullptr)
+            if(capture != nullptr)
                 readViewport(camera->getViewport(), *capture);
         }
         SDL_GL_SwapWindow(sdlWindow->getSDLWindow());
@@ -223,7 +229,7 @@ void Environment::drawCameras(Utilities::Image2D *capture) const {
 }
 
 void Environment::drawFrame() const {
-    if (window == nullptr)
+    if(window == nullptr)
         return;
     drawCameras(nullptr);
 }
@@ -231,8 +237,8 @@ void Environment::drawFrame() const {
 Utilities::Image2D Environment::drawAndReadFrame() const {
     const glm::u32vec2 size = window == nullptr ? glm::u32vec2(0, 0) : window->getDimensions();
     Utilities::Image2D frame(static_cast<unsigned short>(size.x), static_cast<unsigned short>(size.y),
-                             Utilities::PixelFormatColor_R8G8B8(), Utilities::Buffer::NO_SWAP);
-    if (window != nullptr)
+        Utilities::PixelFormatColor_R8G8B8(), Utilities::Buffer::NO_SWAP);
+    if(window != nullptr)
         drawCameras(&frame);
     return frame;
 }
@@ -240,7 +246,7 @@ Utilities::Image2D Environment::drawAndReadFrame() const {
 void Environment::advanceTime(float seconds) {
     internalData->morphModelDraw.advanceTime(seconds);
     internalData->skeletalModelDraw.advanceTime(seconds);
-    if (internalData->world != nullptr)
+    if(internalData->world != nullptr)
         internalData->world->advanceTime(seconds);
 }
 
@@ -250,11 +256,11 @@ int Environment::attachInstanceObj(int modelType, ModelInstance &instance) {
     EnvironmentInternalData &data = *internalData;
     const auto type = static_cast<uint32_t>(modelType);
     StaticModelDraw *renderer = &data.staticModelDraw;
-    if (data.morphModelDraw.hasModel(type))
+    if(data.morphModelDraw.hasModel(type))
         renderer = &data.morphModelDraw;
-    else if (data.skeletalModelDraw.hasModel(type))
+    else if(data.skeletalModelDraw.hasModel(type))
         renderer = &data.skeletalModelDraw;
-    if (renderer->attachInstance(type, instance) != StaticModelDraw::DONE)
+    if(renderer->attachInstance(type, instance) != StaticModelDraw::DONE)
         return ATTACH_TYPE_OUT_OF_RANGE;
     return 1;
 }

@@ -6,6 +6,8 @@ namespace Graphics {
 
 ModelInstance::ModelInstance() = default;
 
-ModelInstance::~ModelInstance() { SDL2::GLES2::Internal::StaticModelDraw::detachInstance(*this); }
+ModelInstance::~ModelInstance() {
+    SDL2::GLES2::Internal::StaticModelDraw::detachInstance(*this);
+}
 
 }

@@ -7,7 +7,7 @@
 namespace Graphics {
 
 Text2DBuffer *Text2DBuffer::alloc(Environment &environment) {
-    if (environment.getEnvironmentIdentifier() != Environment::IDENTIFIER)
+    if(environment.getEnvironmentIdentifier() != Environment::IDENTIFIER)
         return nullptr;
     return new SDL2::GLES2::Text2DBuffer(environment);
 }
@@ -15,7 +15,7 @@ Text2DBuffer *Text2DBuffer::alloc(Environment &environment) {
 int Text2DBuffer::loadFonts(Environment &environment, const std::vector<Data::Mission::FontResource *> &fonts) {
     delete environment.fontSystem;
     environment.fontSystem = nullptr;
-    if (fonts.empty())
+    if(fonts.empty())
         return 0;
     environment.fontSystem = new SDL2::GLES2::Internal::FontSystem(fonts);
     return static_cast<int>(fonts.size());

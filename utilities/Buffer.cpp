@@ -43,7 +43,8 @@ const char *Buffer::BufferOutOfBounds::what() const noexcept {
     return message.c_str();
 }
 
-Buffer::Reader::Reader(const uint8_t *data, size_t size) : data(size == 0 ? nullptr : data), size(data == nullptr ? 0 : size), position(0) {}
+Buffer::Reader::Reader(const uint8_t *data, size_t size)
+    : data(size == 0 ? nullptr : data), size(data == nullptr ? 0 : size), position(0) {}
 
 Buffer::Reader::~Reader() {}
 
@@ -138,7 +139,8 @@ std::vector<bool> Buffer::Reader::getBitfield() {
     return bits;
 }
 
-Buffer::Writer::Writer(uint8_t *data, size_t size) : data(size == 0 ? nullptr : data), size(data == nullptr ? 0 : size), position(0) {}
+Buffer::Writer::Writer(uint8_t *data, size_t size)
+    : data(size == 0 ? nullptr : data), size(data == nullptr ? 0 : size), position(0) {}
 
 Buffer::Writer::~Writer() {}
 

@@ -49,7 +49,10 @@ public:
         };
         // What a chunk size below the 8 header bytes means to its reader: an
         // empty chunk, or one that cannot fit.
-        enum class ShortChunk { EMPTY, REFUSED };
+        enum class ShortChunk {
+            EMPTY,
+            REFUSED
+        };
 
         Reader(const uint8_t *data, size_t size);
         virtual ~Reader();

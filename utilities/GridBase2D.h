@@ -14,7 +14,7 @@ namespace Utilities {
 // A width × height array of cells of type T, laid out by the placement P.
 // Positions outside the grid are ignored by setValue, give null from getRef
 // and the first stored cell from getValue; no operation throws.
-template<class T, class P>
+template <class T, class P>
 class GridBase2D {
 public:
     GridBase2D(unsigned short width, unsigned short height) : GridBase2D(width, height, static_cast<size_t>(width) * height) {}

@@ -9,7 +9,7 @@ namespace Utilities {
 
 // An image over a grid of bytes. The grid's cell operations stay out of the
 // public interface: images are read and written per pixel.
-template<class P, class T>
+template <class P, class T>
 class ImageBase2D : protected GridBase2D<T, P> {
 public:
     using GridBase2D<T, P>::getWidth;

@@ -13,7 +13,7 @@ namespace Utilities {
 
 // A direct-colour image: each pixel is byteSize() bytes of its own pixel
 // format, starting at the placement's offset of (x, y) times byteSize().
-template<class P, class T>
+template <class P, class T>
 class ImageColor2D : public ImageBase2D<P, T> {
 public:
     using GenericColor = PixelFormatColor::GenericColor;
@@ -80,7 +80,8 @@ public:
     // Copies every pixel of other to (x + i, y + j), converting colours;
     // false, with nothing changed, when other does not fit.
     virtual bool inscribeSubImage(unsigned short x, unsigned short y, const ImageColor2D &other) {
-        if(static_cast<uint32_t>(x) + other.getWidth() > this->width || static_cast<uint32_t>(y) + other.getHeight() > this->height)
+        if(static_cast<uint32_t>(x) + other.getWidth() > this->width ||
+            static_cast<uint32_t>(y) + other.getHeight() > this->height)
             return false;
         if(sameEncoding(other)) {
             copyPixels(x, y, other);
@@ -96,7 +97,8 @@ public:
     // Resizes destination, which must be of this image's own class, and
     // copies the rectangle into it in the destination's pixel format; false
     // when the class differs or the rectangle leaves this image.
-    virtual bool subImage(unsigned short x, unsigned short y, unsigned short width, unsigned short height, ImageColor2D &destination) const = 0;
+    virtual bool subImage(
+        unsigned short x, unsigned short y, unsigned short width, unsigned short height, ImageColor2D &destination) const = 0;
 
     // False, with nothing changed, outside the image.
     virtual bool writePixel(unsigned short x, unsigned short y, const GenericColor &color) {
@@ -178,7 +180,8 @@ protected:
     const T *getRef(unsigned short x, unsigned short y) const override { return const_cast<ImageColor2D *>(this)->getRef(x, y); }
 
     // The copy behind subImage, once the destination's class is known good.
-    bool copyRegion(unsigned short x, unsigned short y, unsigned short width, unsigned short height, ImageColor2D &destination) const {
+    bool copyRegion(
+        unsigned short x, unsigned short y, unsigned short width, unsigned short height, ImageColor2D &destination) const {
         // Resizing the destination first would lose the source when they are one image.
         if(&destination == this)
             return false;
@@ -218,8 +221,8 @@ private:
     // decodes its stored bits into a colour that encodes back into the very
     // same bits, so between such images a colour copy is a byte copy.
     bool sameEncoding(const ImageColor2D &other) const {
-        return typeid(*pixelFormat) == typeid(*other.pixelFormat) && pixelFormat->getGamma() == other.pixelFormat->getGamma()
-            && endian == other.endian;
+        return typeid(*pixelFormat) == typeid(*other.pixelFormat) && pixelFormat->getGamma() == other.pixelFormat->getGamma() &&
+            endian == other.endian;
     }
 
     // Copies every pixel of other, which fits, to (x + i, y + j) as bytes.

@@ -4,7 +4,7 @@ namespace Utilities {
 
 namespace {
 
-template<class Target>
+template <class Target>
 void copyColors(const ImagePalette2D &source, Target &target) {
     for(unsigned short y = 0; y < source.getHeight(); y++) {
         for(unsigned short x = 0; x < source.getWidth(); x++)
@@ -23,8 +23,8 @@ ImagePalette2D::ImagePalette2D(const ColorPalette &palette)
         cells[i] = static_cast<unsigned char>(i);
 }
 
-bool ImagePalette2D::subImage(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
-    ImagePaletteBase2D &destination) const {
+bool ImagePalette2D::subImage(
+    unsigned short x, unsigned short y, unsigned short width, unsigned short height, ImagePaletteBase2D &destination) const {
     auto *target = dynamic_cast<ImagePalette2D *>(&destination);
     if(target == nullptr || target == this)
         return false;

@@ -16,7 +16,7 @@ class ImageMorbin2D;
 // A palette image: one index byte per pixel into a palette copy of its own.
 // Every index the image operations store is clamped to the palette's last
 // entry, so pixels never point past the palette.
-template<class P, class T>
+template <class P, class T>
 class ImagePaletteBase2D : public ImageBase2D<P, T> {
 public:
     using GenericColor = PixelFormatColor::GenericColor;
@@ -75,7 +75,8 @@ public:
     // Copies other's indexes (not colours) to (x + i, y + j); false, with
     // nothing changed, when other does not fit.
     virtual bool inscribeSubImage(unsigned short x, unsigned short y, const ImagePaletteBase2D &other) {
-        if(static_cast<uint32_t>(x) + other.getWidth() > this->width || static_cast<uint32_t>(y) + other.getHeight() > this->height)
+        if(static_cast<uint32_t>(x) + other.getWidth() > this->width ||
+            static_cast<uint32_t>(y) + other.getHeight() > this->height)
             return false;
         for(unsigned short i = 0; i < other.getWidth(); i++) {
             for(unsigned short j = 0; j < other.getHeight(); j++)
@@ -84,7 +85,8 @@ public:
         return true;
     }
 
-    virtual bool subImage(unsigned short x, unsigned short y, unsigned short width, unsigned short height, ImagePaletteBase2D &destination) const = 0;
+    virtual bool subImage(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
+        ImagePaletteBase2D &destination) const = 0;
 
     // Indexes packed bits per pixel, the first bit of each the most
     // significant. False, with nothing changed, for a bit count outside 1 to 8

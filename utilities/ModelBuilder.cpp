@@ -36,25 +36,35 @@ const std::string PREFIX = "ModelBuilder::";
 uint32_t bytesPerComponent(DataTypes::ComponentType componentType) {
     switch(componentType) {
     case DataTypes::BYTE:
-    case DataTypes::UNSIGNED_BYTE: return 1;
+    case DataTypes::UNSIGNED_BYTE:
+        return 1;
     case DataTypes::SHORT:
-    case DataTypes::UNSIGNED_SHORT: return 2;
+    case DataTypes::UNSIGNED_SHORT:
+        return 2;
     case DataTypes::INT:
     case DataTypes::UNSIGNED_INT:
-    case DataTypes::FLOAT: return 4;
+    case DataTypes::FLOAT:
+        return 4;
     }
     return 0;
 }
 
 uint32_t componentsPerElement(DataTypes::Type type) {
     switch(type) {
-    case DataTypes::SCALAR: return 1;
-    case DataTypes::VEC2: return 2;
-    case DataTypes::VEC3: return 3;
-    case DataTypes::VEC4: return 4;
-    case DataTypes::MAT2: return 4;
-    case DataTypes::MAT3: return 9;
-    case DataTypes::MAT4: return 16;
+    case DataTypes::SCALAR:
+        return 1;
+    case DataTypes::VEC2:
+        return 2;
+    case DataTypes::VEC3:
+        return 3;
+    case DataTypes::VEC4:
+        return 4;
+    case DataTypes::MAT2:
+        return 4;
+    case DataTypes::MAT3:
+        return 9;
+    case DataTypes::MAT4:
+        return 16;
     }
     return 0;
 }
@@ -68,16 +78,15 @@ ModelBuilder::CannotAddVerticesWhenFinished::CannotAddVerticesWhenFinished(const
     : std::logic_error(PREFIX + operation + ": the model is already finished") {}
 
 ModelBuilder::InvalidVertexComponentIndex::InvalidVertexComponentIndex(uint32_t index, bool morph)
-    : std::logic_error(PREFIX + (morph ? "addMorphVertexData: morph component " : "setVertexData: vertex component ")
-                       + std::to_string(index) + " does not exist"),
+    : std::logic_error(PREFIX + (morph ? "addMorphVertexData: morph component " : "setVertexData: vertex component ") +
+          std::to_string(index) + " does not exist"),
       index(index), morph(morph) {}
 
-ModelBuilder::NonMatchingVertexComponentTypes::NonMatchingVertexComponentTypes(uint32_t index, uint32_t expectedComponentType,
-                                                                               uint32_t givenComponentType,
-                                                                               uint32_t expectedType, uint32_t givenType)
-    : std::logic_error(PREFIX + "setVertexData: vertex component " + std::to_string(index) + " takes component type "
-                       + std::to_string(expectedComponentType) + " of type " + std::to_string(expectedType) + ", not "
-                       + std::to_string(givenComponentType) + " of type " + std::to_string(givenType)),
+ModelBuilder::NonMatchingVertexComponentTypes::NonMatchingVertexComponentTypes(
+    uint32_t index, uint32_t expectedComponentType, uint32_t givenComponentType, uint32_t expectedType, uint32_t givenType)
+    : std::logic_error(PREFIX + "setVertexData: vertex component " + std::to_string(index) + " takes component type " +
+          std::to_string(expectedComponentType) + " of type " + std::to_string(expectedType) + ", not " +
+          std::to_string(givenComponentType) + " of type " + std::to_string(givenType)),
       index(index), expectedComponentType(expectedComponentType), givenComponentType(givenComponentType),
       expectedType(expectedType), givenType(givenType) {}
 
@@ -86,42 +95,41 @@ ModelBuilder::VertexComponent::VertexComponent(const std::string &name)
       type(static_cast<DataTypes::Type>(0)), componentType(static_cast<DataTypes::ComponentType>(0)) {}
 
 bool ModelBuilder::VertexComponent::operator==(const VertexComponent &other) const {
-    return name == other.name && flags == other.flags && wordOffset == other.wordOffset && stride == other.stride
-        && size == other.size && type == other.type && componentType == other.componentType;
+    return name == other.name && flags == other.flags && wordOffset == other.wordOffset && stride == other.stride &&
+        size == other.size && type == other.type && componentType == other.componentType;
 }
 
-ModelBuilder::TextureMaterial::TextureMaterial(const std::string &textureName, uint32_t id, uint32_t firstVertex,
-                                               size_t morphFrames)
+ModelBuilder::TextureMaterial::TextureMaterial(
+    const std::string &textureName, uint32_t id, uint32_t firstVertex, size_t morphFrames)
     : id(id), textureName(textureName), firstVertex(firstVertex), vertexCount(0),
       minimum(LARGEST_FLOAT, LARGEST_FLOAT, LARGEST_FLOAT), maximum(-LARGEST_FLOAT, -LARGEST_FLOAT, -LARGEST_FLOAT),
       morphBounds(morphFrames, {minimum, maximum}) {}
 
 void ModelBuilder::TextureMaterial::includePosition(const DataTypes::Vec3Type &position) {
-    minimum = DataTypes::Vec3Type(std::min(minimum.x, position.x), std::min(minimum.y, position.y),
-                                  std::min(minimum.z, position.z));
-    maximum = DataTypes::Vec3Type(std::max(maximum.x, position.x), std::max(maximum.y, position.y),
-                                  std::max(maximum.z, position.z));
+    minimum =
+        DataTypes::Vec3Type(std::min(minimum.x, position.x), std::min(minimum.y, position.y), std::min(minimum.z, position.z));
+    maximum =
+        DataTypes::Vec3Type(std::max(maximum.x, position.x), std::max(maximum.y, position.y), std::max(maximum.z, position.z));
 }
 
 void ModelBuilder::TextureMaterial::includeBounds(const TextureMaterial &other) {
-    minimum = DataTypes::Vec3Type(std::min(minimum.x, other.minimum.x), std::min(minimum.y, other.minimum.y),
-                                  std::min(minimum.z, other.minimum.z));
-    maximum = DataTypes::Vec3Type(std::max(maximum.x, other.maximum.x), std::max(maximum.y, other.maximum.y),
-                                  std::max(maximum.z, other.maximum.z));
+    minimum = DataTypes::Vec3Type(
+        std::min(minimum.x, other.minimum.x), std::min(minimum.y, other.minimum.y), std::min(minimum.z, other.minimum.z));
+    maximum = DataTypes::Vec3Type(
+        std::max(maximum.x, other.maximum.x), std::max(maximum.y, other.maximum.y), std::max(maximum.z, other.maximum.z));
 }
 
 ModelBuilder::ModelBuilder()
-    : wordsPerVertex(0), morphWordsPerVertex(0), positionMorphIndex(NO_INDEX), currentVertex(0),
-      allocatedVertices(0), jointCount(0), bindFrame(NO_INDEX), finished(false), componentsSetup(false),
-      primitiveMode(PRIMITIVE_MODE_TRIANGLES) {}
+    : wordsPerVertex(0), morphWordsPerVertex(0), positionMorphIndex(NO_INDEX), currentVertex(0), allocatedVertices(0),
+      jointCount(0), bindFrame(NO_INDEX), finished(false), componentsSetup(false), primitiveMode(PRIMITIVE_MODE_TRIANGLES) {}
 
 uint32_t ModelBuilder::componentWords(DataTypes::ComponentType componentType, DataTypes::Type type) {
     const uint32_t bytes = bytesPerComponent(componentType) * componentsPerElement(type);
     return (bytes + 3) / 4;
 }
 
-uint32_t ModelBuilder::addVertexComponent(const std::string &name, DataTypes::ComponentType componentType,
-                                          DataTypes::Type type, bool normalized) {
+uint32_t ModelBuilder::addVertexComponent(
+    const std::string &name, DataTypes::ComponentType componentType, DataTypes::Type type, bool normalized) {
     if(componentsSetup)
         throw CannotAddVertexComponentAfterSetup("addVertexComponent");
     VertexComponent component(name);
@@ -209,8 +217,8 @@ bool ModelBuilder::setVertexData(uint32_t index, const DataTypes::DataType &valu
         throw InvalidVertexComponentIndex(index, false);
     const VertexComponent &component = vertexComponents[index];
     if(value.getType() != component.type || value.getComponentType() != component.componentType)
-        throw NonMatchingVertexComponentTypes(index, component.componentType, value.getComponentType(),
-                                              component.type, value.getType());
+        throw NonMatchingVertexComponentTypes(
+            index, component.componentType, value.getComponentType(), component.type, value.getType());
     if(currentVertex == 0)
         return false;
     if(component.isPosition()) {
@@ -223,8 +231,8 @@ bool ModelBuilder::setVertexData(uint32_t index, const DataTypes::DataType &valu
     return true;
 }
 
-bool ModelBuilder::addMorphVertexData(uint32_t morphIndex, uint32_t frame, const DataTypes::Vec3Type &base,
-                                      const DataTypes::Vec3Type &morphed) {
+bool ModelBuilder::addMorphVertexData(
+    uint32_t morphIndex, uint32_t frame, const DataTypes::Vec3Type &base, const DataTypes::Vec3Type &morphed) {
     if(finished)
         throw CannotAddVerticesWhenFinished("addMorphVertexData");
     if(morphIndex >= morphComponents.size())
@@ -242,10 +250,9 @@ bool ModelBuilder::addMorphVertexData(uint32_t morphIndex, uint32_t frame, const
     if(morphIndex == positionMorphIndex) {
         std::pair<DataTypes::Vec3Type, DataTypes::Vec3Type> &bounds = materials.back().morphBounds.at(frame);
         bounds.first = DataTypes::Vec3Type(std::min(bounds.first.x, difference.x), std::min(bounds.first.y, difference.y),
-                                           std::min(bounds.first.z, difference.z));
-        bounds.second = DataTypes::Vec3Type(std::max(bounds.second.x, difference.x),
-                                            std::max(bounds.second.y, difference.y),
-                                            std::max(bounds.second.z, difference.z));
+            std::min(bounds.first.z, difference.z));
+        bounds.second = DataTypes::Vec3Type(std::max(bounds.second.x, difference.x), std::max(bounds.second.y, difference.y),
+            std::max(bounds.second.z, difference.z));
     }
     std::vector<uint32_t> &words = morphFrames[frame];
     const size_t offset = component.wordOffset + static_cast<size_t>(component.stride) * (currentVertex - 1);
@@ -274,7 +281,7 @@ void ModelBuilder::allocateJoints(uint32_t count, uint32_t frameCount) {
     jointCount = count;
     bindFrame = NO_INDEX;
     const Joint root{nullptr, 0, std::vector<glm::vec3>(frameCount, glm::vec3(0.0f)),
-                     std::vector<glm::quat>(frameCount, glm::quat(0.0f, 0.0f, 0.0f, 0.0f))};
+        std::vector<glm::quat>(frameCount, glm::quat(0.0f, 0.0f, 0.0f, 0.0f))};
     joints.assign(count, root);
 }
 
@@ -288,8 +295,7 @@ bool ModelBuilder::setJointParent(uint32_t joint, uint32_t parent) {
     return true;
 }
 
-void ModelBuilder::setJointFrame(uint32_t frame, uint32_t joint, const glm::vec3 &position,
-                                 const glm::quat &rotation) {
+void ModelBuilder::setJointFrame(uint32_t frame, uint32_t joint, const glm::vec3 &position, const glm::quat &rotation) {
     if(joint >= jointCount || joints.empty() || frame >= joints[0].positions.size())
         return;
     joints.at(joint).positions.at(frame) = position;
@@ -374,7 +380,7 @@ ModelBuilder *ModelBuilder::combine(const std::vector<ModelBuilder *> &models, i
         return nullptr;
     const ModelBuilder &first = *models.front();
     const auto position = std::find_if(first.vertexComponents.begin(), first.vertexComponents.end(),
-                                       [](const VertexComponent &c) { return c.name == POSITION_COMPONENT_NAME; });
+        [](const VertexComponent &c) { return c.name == POSITION_COMPONENT_NAME; });
     const size_t vertexWordCount = position->stride;
 
     uint64_t total = 0;
@@ -394,8 +400,7 @@ ModelBuilder *ModelBuilder::combine(const std::vector<ModelBuilder *> &models, i
             result->setMaterial(material.textureName, material.id);
         result->materials.back().includeBounds(material);
         const size_t words = vertexWordCount * model->currentVertex;
-        std::copy_n(model->vertexWords.begin(), words,
-                    result->vertexWords.begin() + vertexWordCount * result->currentVertex);
+        std::copy_n(model->vertexWords.begin(), words, result->vertexWords.begin() + vertexWordCount * result->currentVertex);
         result->currentVertex += model->currentVertex;
         result->materials.back().vertexCount += model->currentVertex;
     }
@@ -418,8 +423,8 @@ void writeFloats(std::vector<uint32_t> &words, size_t index, const glm::vec3 &va
 
 // Element k of a component holding 8- or 16-bit unsigned values or floats;
 // false for any other component type.
-bool readElement(const std::vector<uint32_t> &words, const ModelBuilder::VertexComponent &component, uint32_t vertex,
-                 unsigned k, float &value) {
+bool readElement(const std::vector<uint32_t> &words, const ModelBuilder::VertexComponent &component, uint32_t vertex, unsigned k,
+    float &value) {
     const size_t base = component.wordOffset + static_cast<size_t>(component.stride) * vertex;
     switch(component.componentType) {
     case DataTypes::UNSIGNED_BYTE:
@@ -440,8 +445,8 @@ bool readElement(const std::vector<uint32_t> &words, const ModelBuilder::VertexC
     }
 }
 
-const ModelBuilder::VertexComponent *findComponent(const std::vector<ModelBuilder::VertexComponent> &components,
-                                                   const std::string &name) {
+const ModelBuilder::VertexComponent *findComponent(
+    const std::vector<ModelBuilder::VertexComponent> &components, const std::string &name) {
     for(const ModelBuilder::VertexComponent &component : components) {
         if(component.name == name)
             return &component;
@@ -460,8 +465,8 @@ bool canReadSkin(const ModelBuilder::VertexComponent &joints, const ModelBuilder
 }
 
 // The blend of the vertex's joints at frame.
-glm::mat4 ModelBuilder::skinMatrix(const VertexComponent &joints, const VertexComponent &weights, uint32_t frame,
-                                   uint32_t vertex) const {
+glm::mat4 ModelBuilder::skinMatrix(
+    const VertexComponent &joints, const VertexComponent &weights, uint32_t frame, uint32_t vertex) const {
     glm::mat4 matrix(0.0f);
     for(unsigned k = 0; k < 4; k++) {
         float joint = 0.0f, weight = 0.0f;
@@ -480,8 +485,8 @@ void ModelBuilder::applyBindPose(uint32_t frame) {
     const VertexComponent *joints = findComponent(vertexComponents, JOINTS_INDEX_0_COMPONENT_NAME);
     const VertexComponent *weights = findComponent(vertexComponents, WEIGHTS_INDEX_0_COMPONENT_NAME);
     // Without joints every blend would be the zero matrix and collapse the mesh.
-    if(position == nullptr || joints == nullptr || weights == nullptr || materials.empty() || jointCount == 0
-       || this->joints.empty() || !canReadSkin(*joints, *weights))
+    if(position == nullptr || joints == nullptr || weights == nullptr || materials.empty() || jointCount == 0 ||
+        this->joints.empty() || !canReadSkin(*joints, *weights))
         return;
     for(TextureMaterial &material : materials) {
         material.minimum = DataTypes::Vec3Type(LARGEST_FLOAT, LARGEST_FLOAT, LARGEST_FLOAT);
@@ -489,15 +494,17 @@ void ModelBuilder::applyBindPose(uint32_t frame) {
         for(uint32_t vertex = material.firstVertex; vertex < material.firstVertex + material.vertexCount; vertex++) {
             const glm::mat4 matrix = skinMatrix(*joints, *weights, frame, vertex);
             const size_t at = position->wordOffset + static_cast<size_t>(position->stride) * vertex;
-            const glm::vec3 moved = glm::vec3(matrix * glm::vec4(readFloat(vertexWords, at), readFloat(vertexWords, at + 1),
-                                                                 readFloat(vertexWords, at + 2), 1.0f));
+            const glm::vec3 moved = glm::vec3(matrix *
+                glm::vec4(readFloat(vertexWords, at), readFloat(vertexWords, at + 1), readFloat(vertexWords, at + 2), 1.0f));
             writeFloats(vertexWords, at, moved);
             material.includePosition(DataTypes::Vec3Type(moved.x, moved.y, moved.z));
             if(normal == nullptr)
                 continue;
             const size_t nat = normal->wordOffset + static_cast<size_t>(normal->stride) * vertex;
-            writeFloats(vertexWords, nat, glm::vec3(matrix * glm::vec4(readFloat(vertexWords, nat), readFloat(vertexWords, nat + 1),
-                                                                         readFloat(vertexWords, nat + 2), 0.0f)));
+            writeFloats(vertexWords, nat,
+                glm::vec3(matrix *
+                    glm::vec4(
+                        readFloat(vertexWords, nat), readFloat(vertexWords, nat + 1), readFloat(vertexWords, nat + 2), 0.0f)));
         }
     }
 }
@@ -535,9 +542,8 @@ glm::quat exportedRotation(const glm::quat &rotation) {
 // glTF allows no 32-bit integer attribute, so those are declared over the
 // same bytes as 16-bit values: the low halves of the little-endian words when
 // every value fits, or both halves of each word otherwise. No value changes.
-std::pair<DataTypes::ComponentType, DataTypes::Type> declaredFormat(const ModelBuilder::VertexComponent &component,
-                                                                    const std::vector<uint32_t> &words,
-                                                                    uint32_t vertexCount) {
+std::pair<DataTypes::ComponentType, DataTypes::Type> declaredFormat(
+    const ModelBuilder::VertexComponent &component, const std::vector<uint32_t> &words, uint32_t vertexCount) {
     const bool signedInt = component.componentType == DataTypes::INT;
     if((component.componentType != DataTypes::UNSIGNED_INT && !signedInt) || component.isNormalized())
         return {component.componentType, component.type};
@@ -590,19 +596,19 @@ private:
     std::ofstream file;
     uint64_t written;
     std::vector<uint32_t> primitiveMaterials; // materials that have vertices
-    uint32_t vertexCount;                     // N
-    uint32_t frameCount;                      // F
-    uint32_t jointFrames;                     // K
+    uint32_t vertexCount; // N
+    uint32_t frameCount; // F
+    uint32_t jointFrames; // K
     bool skin;
-    uint32_t timeView;                        // V
-    uint32_t skinView;                        // S
+    uint32_t timeView; // V
+    uint32_t skinView; // S
     uint32_t samplersWritten;
 };
 
 GltfExport::GltfExport(const ModelBuilder &model)
     : model(model), root(Json::objectValue), written(0), vertexCount(model.getAllocatedVertices()),
-      frameCount(model.getMorphComponents().empty() ? 0 : model.getNumMorphFrames()), jointFrames(0), skin(false),
-      timeView(0), skinView(0), samplersWritten(0) {
+      frameCount(model.getMorphComponents().empty() ? 0 : model.getNumMorphFrames()), jointFrames(0), skin(false), timeView(0),
+      skinView(0), samplersWritten(0) {
     for(uint32_t m = 0; m < model.getMaterials().size(); m++) {
         if(model.getMaterials()[m].vertexCount != 0)
             primitiveMaterials.push_back(m);
@@ -615,8 +621,8 @@ GltfExport::GltfExport(const ModelBuilder &model)
         joints = joints || component.name == ModelBuilder::JOINTS_INDEX_0_COMPONENT_NAME;
         weights = weights || component.name == ModelBuilder::WEIGHTS_INDEX_0_COMPONENT_NAME;
     }
-    skin = model.getJointCount() > 0 && !model.getJoints().empty() && jointFrames > 0
-        && model.getBindFrame() < jointFrames && joints && weights;
+    skin = model.getJointCount() > 0 && !model.getJoints().empty() && jointFrames > 0 && model.getBindFrame() < jointFrames &&
+        joints && weights;
 }
 
 void GltfExport::writeBytes(const void *data, uint64_t bytes) {
@@ -648,8 +654,7 @@ uint64_t interleavedViewLength(const ModelBuilder::VertexComponent &component, u
 // Block 1 is the vertex words; block 2 the morph frames, one after the other.
 void GltfExport::writeVertexBlocks() {
     for(const ModelBuilder::VertexComponent &component : model.getVertexComponents())
-        addView(component.wordOffset * 4, interleavedViewLength(component, vertexCount), component.stride * 4,
-                component.name);
+        addView(component.wordOffset * 4, interleavedViewLength(component, vertexCount), component.stride * 4, component.name);
     writeBytes(model.getVertexWords().data(), model.getVertexWords().size() * 4);
     if(frameCount == 0)
         return;
@@ -660,8 +665,8 @@ void GltfExport::writeVertexBlocks() {
     const uint64_t frameBytes = static_cast<uint64_t>(model.getMorphWordsPerVertex()) * vertexCount * 4;
     for(const ModelBuilder::VertexComponent &component : model.getMorphComponents()) {
         for(uint32_t f = 0; f < frameCount; f++)
-            addView(written + f * frameBytes + component.wordOffset * 4, frameBytes, component.stride * 4,
-                    "MORPH_" + component.name);
+            addView(
+                written + f * frameBytes + component.wordOffset * 4, frameBytes, component.stride * 4, "MORPH_" + component.name);
     }
     for(const std::vector<uint32_t> &frame : model.getMorphFrames())
         writeBytes(frame.data(), frame.size() * 4);
@@ -752,8 +757,7 @@ void GltfExport::addScene(const std::string &name) {
     sampler["wrapT"] = REPEAT;
 }
 
-uint32_t GltfExport::addAccessor(uint32_t view, uint64_t byteOffset, uint32_t componentType, uint64_t count,
-                                 uint32_t type) {
+uint32_t GltfExport::addAccessor(uint32_t view, uint64_t byteOffset, uint32_t componentType, uint64_t count, uint32_t type) {
     Json::Value value(Json::objectValue);
     value["bufferView"] = view;
     value["byteOffset"] = jsonIndex(byteOffset);
@@ -784,8 +788,8 @@ void GltfExport::addAttributes(Json::Value &primitive, const ModelBuilder::Textu
     for(uint32_t c = 0; c < components.size(); c++) {
         const ModelBuilder::VertexComponent &component = components[c];
         const auto format = declaredFormat(component, model.getVertexWords(), vertexCount);
-        const uint32_t a = addAccessor(c, static_cast<uint64_t>(material.firstVertex) * component.stride * 4,
-                                       format.first, material.vertexCount, format.second);
+        const uint32_t a = addAccessor(c, static_cast<uint64_t>(material.firstVertex) * component.stride * 4, format.first,
+            material.vertexCount, format.second);
         primitive["attributes"][component.name] = a;
         if(component.isPosition()) {
             material.minimum.writeJSON(accessor(a)["min"]);
@@ -802,9 +806,9 @@ void GltfExport::addTargets(Json::Value &primitive, const ModelBuilder::TextureM
     for(uint32_t k = 0; k < components.size() && frameCount > 0; k++) {
         const ModelBuilder::VertexComponent &component = components[k];
         for(uint32_t f = 0; f < frameCount; f++) {
-            const uint32_t a = addAccessor(firstView + k * frameCount + f,
-                                           static_cast<uint64_t>(material.firstVertex) * component.stride * 4,
-                                           component.componentType, material.vertexCount, component.type);
+            const uint32_t a =
+                addAccessor(firstView + k * frameCount + f, static_cast<uint64_t>(material.firstVertex) * component.stride * 4,
+                    component.componentType, material.vertexCount, component.type);
             primitive["targets"][f][component.name] = a;
             if(k == model.getPositionMorphIndex()) {
                 material.morphBounds.at(f).first.writeJSON(accessor(a)["min"]);
@@ -838,8 +842,8 @@ void GltfExport::addMorphAnimation() {
     const uint32_t times = addAccessor(timeView, 0, DataTypes::FLOAT, frameCount + 2, DataTypes::SCALAR);
     accessor(times)["min"].append(0.0);
     accessor(times)["max"].append(static_cast<double>(frameCount + 1));
-    const uint32_t weights = addAccessor(timeView + 1, 0, DataTypes::FLOAT,
-                                         static_cast<uint64_t>(frameCount + 2) * frameCount, DataTypes::SCALAR);
+    const uint32_t weights =
+        addAccessor(timeView + 1, 0, DataTypes::FLOAT, static_cast<uint64_t>(frameCount + 2) * frameCount, DataTypes::SCALAR);
     Json::Value &animation = root["animations"][0];
     animation["samplers"][0]["input"] = times;
     animation["samplers"][0]["interpolation"] = "LINEAR";
@@ -892,16 +896,15 @@ void GltfExport::addSkin() {
     if(!skin)
         return;
     const std::vector<ModelBuilder::Joint> &joints = model.getJoints();
-    const uint32_t matrices = addAccessor(skinView, 0, DataTypes::FLOAT, static_cast<uint32_t>(joints.size()),
-                                          DataTypes::MAT4);
+    const uint32_t matrices = addAccessor(skinView, 0, DataTypes::FLOAT, static_cast<uint32_t>(joints.size()), DataTypes::MAT4);
     const uint32_t times = addAccessor(skinView + 1, 0, DataTypes::FLOAT, jointFrames, DataTypes::SCALAR);
     accessor(times)["min"].append(0.0);
     accessor(times)["max"].append(static_cast<double>(jointFrames - 1));
     for(uint32_t i = 0; i < joints.size(); i++) {
-        addAccessor(skinView + 2 + 2 * i, 0, DataTypes::FLOAT, static_cast<uint32_t>(joints[i].positions.size()),
-                    DataTypes::VEC3);
-        addAccessor(skinView + 3 + 2 * i, 0, DataTypes::FLOAT, static_cast<uint32_t>(joints[i].rotations.size()),
-                    DataTypes::VEC4);
+        addAccessor(
+            skinView + 2 + 2 * i, 0, DataTypes::FLOAT, static_cast<uint32_t>(joints[i].positions.size()), DataTypes::VEC3);
+        addAccessor(
+            skinView + 3 + 2 * i, 0, DataTypes::FLOAT, static_cast<uint32_t>(joints[i].rotations.size()), DataTypes::VEC4);
     }
     addJointNodes();
     root["scenes"][0]["nodes"].append(1);

@@ -44,7 +44,7 @@ public:
     class NonMatchingVertexComponentTypes : public std::logic_error {
     public:
         NonMatchingVertexComponentTypes(uint32_t index, uint32_t expectedComponentType, uint32_t givenComponentType,
-                                        uint32_t expectedType, uint32_t givenType);
+            uint32_t expectedType, uint32_t givenType);
         uint32_t index;
         uint32_t expectedComponentType;
         uint32_t givenComponentType;
@@ -78,8 +78,8 @@ public:
         std::string name;
         uint32_t flags;
         uint32_t wordOffset; // first word within a vertex (or a morph frame's vertex)
-        uint32_t stride;     // words from one vertex to the next; 0 until set up
-        uint32_t size;       // words the component occupies
+        uint32_t stride; // words from one vertex to the next; 0 until set up
+        uint32_t size; // words the component occupies
         DataTypes::Type type;
         DataTypes::ComponentType componentType;
     };
@@ -91,7 +91,7 @@ public:
         void includePosition(const DataTypes::Vec3Type &position);
         void includeBounds(const TextureMaterial &other);
 
-        uint32_t id;             // resource id of the texture, 0 for none
+        uint32_t id; // resource id of the texture, 0 for none
         std::string textureName; // empty for an untextured primitive
         uint32_t firstVertex;
         uint32_t vertexCount;
@@ -103,7 +103,7 @@ public:
 
     // One skeleton joint with a translation and a rotation per animation frame.
     struct Joint {
-        Joint *parent;        // null for a root joint
+        Joint *parent; // null for a root joint
         uint32_t parentIndex; // 0 when there is no parent
         std::vector<glm::vec3> positions;
         std::vector<glm::quat> rotations;
@@ -117,8 +117,8 @@ public:
     ModelBuilder &operator=(const ModelBuilder &) = delete;
 
     // The index of the new component. Throws CannotAddVertexComponentAfterSetup once set up.
-    uint32_t addVertexComponent(const std::string &name, DataTypes::ComponentType componentType,
-                                DataTypes::Type type, bool normalized);
+    uint32_t addVertexComponent(
+        const std::string &name, DataTypes::ComponentType componentType, DataTypes::Type type, bool normalized);
     // The new morph index, or NO_INDEX (nothing changed) for a bad component index.
     // Throws CannotAddVertexComponentAfterSetup once set up.
     uint32_t setVertexComponentMorph(uint32_t index);
@@ -143,8 +143,8 @@ public:
     // being filled at frame; false (nothing changed) when no vertex was
     // started. Throws CannotAddVerticesWhenFinished, InvalidVertexComponentIndex,
     // or std::out_of_range when frame is not below the morph frame count.
-    bool addMorphVertexData(uint32_t morphIndex, uint32_t frame, const DataTypes::Vec3Type &base,
-                            const DataTypes::Vec3Type &morphed);
+    bool addMorphVertexData(
+        uint32_t morphIndex, uint32_t frame, const DataTypes::Vec3Type &base, const DataTypes::Vec3Type &morphed);
     // False (nothing changed) before set-up or when already finished.
     bool finish();
 
@@ -201,12 +201,10 @@ public:
     bool areComponentsSetup() const { return componentsSetup; }
     uint32_t getPrimitiveMode() const { return primitiveMode; }
 
-
 private:
     static uint32_t componentWords(DataTypes::ComponentType componentType, DataTypes::Type type);
     glm::mat4 getJointLocal(uint32_t frame, uint32_t joint) const;
-    glm::mat4 skinMatrix(const VertexComponent &joints, const VertexComponent &weights, uint32_t frame,
-                         uint32_t vertex) const;
+    glm::mat4 skinMatrix(const VertexComponent &joints, const VertexComponent &weights, uint32_t frame, uint32_t vertex) const;
     void copyLayoutFrom(const ModelBuilder &other);
     static ModelBuilder *copy(const ModelBuilder &model);
     static int checkCombinable(const std::vector<ModelBuilder *> &models);
@@ -219,7 +217,7 @@ private:
     uint32_t morphWordsPerVertex;
     uint32_t positionMorphIndex;
     std::vector<TextureMaterial> materials;
-    uint32_t currentVertex;     // vertices started; the one being filled is currentVertex - 1
+    uint32_t currentVertex; // vertices started; the one being filled is currentVertex - 1
     uint32_t allocatedVertices; // vertices the word arrays are sized for
     std::vector<Joint> joints;
     uint32_t jointCount;

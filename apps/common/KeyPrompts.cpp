@@ -20,13 +20,15 @@ const glm::vec2 SET_LINE_POSITION(0.0f, 0.0f);
 const glm::vec2 INPUT_LINE_POSITION(0.0f, 20.0f);
 const glm::vec2 CURSOR_LINE_POSITION(0.0f, 40.0f);
 
-std::string quoted(const std::string &name) { return "\"" + name + "\""; }
+std::string quoted(const std::string &name) {
+    return "\"" + name + "\"";
+}
 
 }
 
-int KeyPrompts::setUpKeyBindings(Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text,
-                                 const KeyPromptOptions &options) {
-    if (system.readBindingFile() >= Controls::System::READ_DONE)
+int KeyPrompts::setUpKeyBindings(
+    Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text, const KeyPromptOptions &options) {
+    if(system.readBindingFile() >= Controls::System::READ_DONE)
         return system.isQuit() ? WINDOW_CLOSED : BINDINGS_READ;
     KeyPrompts(system, environment, text, options).run();
     // An unwritable working folder writes nothing, and the next start asks again.
@@ -34,17 +36,17 @@ int KeyPrompts::setUpKeyBindings(Controls::System &system, Graphics::Environment
     return system.isQuit() ? WINDOW_CLOSED : BINDINGS_SAVED;
 }
 
-KeyPrompts::KeyPrompts(Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text,
-                       const KeyPromptOptions &options)
+KeyPrompts::KeyPrompts(
+    Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text, const KeyPromptOptions &options)
     : system(system), environment(environment), text(text), options(options), keepGoing(options.askForKeys) {}
 
 int KeyPrompts::run() {
     int bound = 0;
     // The number of sets is read again for each, as the sets are the system's.
-    for (std::size_t setIndex = 0; setIndex < system.amountOfInputSets(); setIndex++) {
+    for(std::size_t setIndex = 0; setIndex < system.amountOfInputSets(); setIndex++) {
         Controls::InputSet &set = *system.getInputSet(setIndex);
-        for (unsigned index = 0; Controls::Input *input = set.getInput(index); index++) {
-            if (keepGoing && ask(set, *input))
+        for(unsigned index = 0; Controls::Input *input = set.getInput(index); index++) {
+            if(keepGoing && ask(set, *input))
                 bound++;
         }
     }
@@ -55,7 +57,7 @@ bool KeyPrompts::ask(const Controls::InputSet &set, Controls::Input &input) {
     bool bound;
     do {
         bound = pass(set, input);
-    } while (!bound && keepGoing);
+    } while(!bound && keepGoing);
     return bound;
 }
 
@@ -73,7 +75,7 @@ bool KeyPrompts::pass(const Controls::InputSet &set, Controls::Input &input) {
 void KeyPrompts::showLines(const Controls::InputSet &set, const Controls::Input &input) {
     printLine(options.setLineFont, SET_LINE_COLOUR, SET_LINE_POSITION, "Input Set: " + quoted(set.getName()));
     printLine(options.inputLineFont, INPUT_LINE_COLOUR, INPUT_LINE_POSITION, "Enter a key for Input, " + quoted(input.getName()));
-    if (options.showCursorLine) {
+    if(options.showCursorLine) {
         const char *cursor = system.getCursorInputSet() != nullptr ? "One cursor is being used!" : "There is no cursor!";
         printLine(CURSOR_LINE_FONT, CURSOR_LINE_COLOUR, CURSOR_LINE_POSITION, cursor);
     }

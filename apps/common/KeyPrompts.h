@@ -53,12 +53,12 @@ public:
     // the window has been closed (the file is then written all the same if
     // the read failed) and the viewer should end.
     static int setUpKeyBindings(Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text,
-                                const KeyPromptOptions &options);
+        const KeyPromptOptions &options);
 
     // The prompts draw through the environment, print on text, and take the
     // events through system; all three outlive them.
     KeyPrompts(Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text,
-               const KeyPromptOptions &options);
+        const KeyPromptOptions &options);
 
     // Asks for every input in set order and index order; once the window is
     // closed the remaining inputs keep their bindings. Returns the number of inputs bound.

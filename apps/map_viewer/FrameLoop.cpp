@@ -45,17 +45,25 @@ constexpr std::chrono::nanoseconds FRAME_PACE{17000};
 // A changed input's state is above this while pressed or held.
 constexpr float PRESSED = 0.5f;
 
-bool changed(const Controls::Input &input) { return input.getInternalData().changed; }
-bool pressed(const Controls::Input &input) { return input.getInternalData().state > PRESSED; }
-bool changedToPressed(const Controls::Input &input) { return changed(input) && pressed(input); }
-float state(const Controls::Input &input) { return input.getInternalData().state; }
+bool changed(const Controls::Input &input) {
+    return input.getInternalData().changed;
+}
+bool pressed(const Controls::Input &input) {
+    return input.getInternalData().state > PRESSED;
+}
+bool changedToPressed(const Controls::Input &input) {
+    return changed(input) && pressed(input);
+}
+float state(const Controls::Input &input) {
+    return input.getInternalData().state;
+}
 
 // The overlay has the mission's fonts in their order; a font index the
 // mission lacks falls back to its first font.
-void printLine(Graphics::Text2DBuffer &overlay, unsigned font, const glm::vec4 &color, const glm::vec2 &pen,
-               const std::string &text) {
+void printLine(
+    Graphics::Text2DBuffer &overlay, unsigned font, const glm::vec4 &color, const glm::vec2 &pen, const std::string &text) {
     constexpr int NO_SUCH_FONT = -3;
-    if (overlay.setFont(font) == NO_SUCH_FONT)
+    if(overlay.setFont(font) == NO_SUCH_FONT)
         overlay.setFont(0);
     overlay.setColor(color);
     overlay.setPosition(pen);
@@ -64,8 +72,8 @@ void printLine(Graphics::Text2DBuffer &overlay, unsigned font, const glm::vec4 &
 
 }
 
-FrameLoop::FrameLoop(Graphics::Environment &environment, Graphics::Camera &camera, Graphics::Text2DBuffer &overlay,
-                     Controls::System &controls)
+FrameLoop::FrameLoop(
+    Graphics::Environment &environment, Graphics::Camera &camera, Graphics::Text2DBuffer &overlay, Controls::System &controls)
     : environment(environment), camera(camera), overlay(overlay), controls(controls) {}
 
 void FrameLoop::run(Clock::time_point start) {
@@ -73,7 +81,7 @@ void FrameLoop::run(Clock::time_point start) {
     // The frame in which the window is closed is still completed.
     do
         runFrame();
-    while (!controls.isQuit());
+    while(!controls.isQuit());
 }
 
 void FrameLoop::runFrame() {
@@ -83,10 +91,10 @@ void FrameLoop::runFrame() {
     controls.advanceTime(seconds);
     // The viewer's one keyboard set, "Player 1".
     const Controls::InputSet *keys = controls.getInputSet(0);
-    if (keys != nullptr && keys->isChanged())
+    if(keys != nullptr && keys->isChanged())
         readKeyboard(*keys);
     const Controls::CursorInputSet *cursor = controls.getCursorInputSet();
-    if (cursor != nullptr && cursor->isChanged())
+    if(cursor != nullptr && cursor->isChanged())
         readCursor(*cursor, seconds);
     move(seconds);
     updateView();
@@ -108,20 +116,20 @@ std::chrono::nanoseconds FrameLoop::measureTime() {
 void FrameLoop::readKeyboard(const Controls::InputSet &keys) {
     // Later tests overwrite earlier ones: releasing one key of a pair stops
     // the movement even while the other is held.
-    if (changed(*keys.getInput(UP)))
+    if(changed(*keys.getInput(UP)))
         forwardSpeed = pressed(*keys.getInput(UP)) ? FLIGHT_SPEED : 0.0f;
-    if (changed(*keys.getInput(DOWN)))
+    if(changed(*keys.getInput(DOWN)))
         forwardSpeed = pressed(*keys.getInput(DOWN)) ? -FLIGHT_SPEED : 0.0f;
-    if (changed(*keys.getInput(LEFT)))
+    if(changed(*keys.getInput(LEFT)))
         strafeSpeed = pressed(*keys.getInput(LEFT)) ? FLIGHT_SPEED : 0.0f;
-    if (changed(*keys.getInput(RIGHT)))
+    if(changed(*keys.getInput(RIGHT)))
         strafeSpeed = pressed(*keys.getInput(RIGHT)) ? -FLIGHT_SPEED : 0.0f;
 
-    if (changedToPressed(*keys.getInput(ROTATE_LEFT)))
+    if(changedToPressed(*keys.getInput(ROTATE_LEFT)))
         stepSection(-1);
-    if (changedToPressed(*keys.getInput(ROTATE_RIGHT)))
+    if(changedToPressed(*keys.getInput(ROTATE_RIGHT)))
         stepSection(+1);
-    if (changedToPressed(*keys.getInput(CAMERA)))
+    if(changedToPressed(*keys.getInput(CAMERA)))
         screenshotRequested = true;
 }
 
@@ -129,13 +137,13 @@ void FrameLoop::readCursor(const Controls::CursorInputSet &cursor, float seconds
     const Controls::Input &button = *cursor.getInput(Controls::CursorInputSet::MIDDLE_BUTTON);
     // A drag goes on without a button change for as long as motion arrives.
     turning = changed(button) ? pressed(button) : turning;
-    if (turning) {
+    if(turning) {
         const double scale = seconds / TURN_DIVISOR;
         rotation.x = static_cast<float>(rotation.x + state(*cursor.getInput(Controls::CursorInputSet::MOTION_X)) * scale);
         rotation.y = static_cast<float>(rotation.y + state(*cursor.getInput(Controls::CursorInputSet::MOTION_Y)) * scale);
     }
     const Controls::Input &wheel = *cursor.getInput(Controls::CursorInputSet::WHEEL_Y);
-    if (changed(wheel))
+    if(changed(wheel))
         zoom += ZOOM_SPEED * seconds * state(wheel);
 }
 
@@ -156,29 +164,29 @@ void FrameLoop::updateView() {
 
 void FrameLoop::printOverlay() {
     printLine(overlay, 5, {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f},
-              "Position = (" + std::to_string(position.x) + ", " + std::to_string(position.y) + ", " +
-                  std::to_string(position.z) + ")");
+        "Position = (" + std::to_string(position.x) + ", " + std::to_string(position.y) + ", " + std::to_string(position.z) +
+            ")");
     printLine(overlay, 4, {0.0f, 1.0f, 0.0f, 1.0f}, {0.0f, 20.0f},
-              "Rotation = (" + std::to_string(rotation.x) + ", " + std::to_string(rotation.y) + ")");
+        "Rotation = (" + std::to_string(rotation.x) + ", " + std::to_string(rotation.y) + ")");
     printLine(overlay, 2, {0.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 40.0f}, "TilRes = " + std::to_string(section));
 }
 
 void FrameLoop::stepSection(int direction) {
-    if (environment.setTilBlink(section, BLINK_OFF) == Graphics::Environment::BLINK_NO_WORLD) {
+    if(environment.setTilBlink(section, BLINK_OFF) == Graphics::Environment::BLINK_NO_WORLD) {
         section = -1;
         return;
     }
     const int amount = static_cast<int>(environment.getTilAmount());
     section += direction;
-    if (section < 0)
+    if(section < 0)
         section = amount - 1;
-    else if (section >= amount)
+    else if(section >= amount)
         section = 0;
     environment.setTilBlink(section, BLINK_PERIOD);
 }
 
 void FrameLoop::draw() {
-    if (!screenshotRequested) {
+    if(!screenshotRequested) {
         environment.drawFrame();
         return;
     }
@@ -191,15 +199,15 @@ void FrameLoop::draw() {
 void FrameLoop::saveScreenshot(const Utilities::Image2D &frame) {
     Utilities::ImageFormat::Chooser chooser;
     Utilities::ImageFormat::ImageFormat *format = chooser.getWriterReference(*frame.getPixelFormat());
-    if (format == nullptr)
+    if(format == nullptr)
         return;
     Utilities::Buffer encoded;
-    if (format->write(frame, encoded) == 1)
+    if(format->write(frame, encoded) == 1)
         encoded.write(format->appendExtension(SCREENSHOT_NAME));
 }
 
 void FrameLoop::pace(std::chrono::nanoseconds frameTime) {
-    if (frameTime < FRAME_PACE)
+    if(frameTime < FRAME_PACE)
         std::this_thread::sleep_for(FRAME_PACE - frameTime);
 }
 

@@ -38,7 +38,7 @@ public:
     // The loop draws with the environment through camera, prints into overlay
     // (listed by camera) and reads the sets of controls; it owns none of them.
     FrameLoop(Graphics::Environment &environment, Graphics::Camera &camera, Graphics::Text2DBuffer &overlay,
-              Controls::System &controls);
+        Controls::System &controls);
 
     // Runs frames until the window is closed; lastFrame is when the frame
     // before the first one started.

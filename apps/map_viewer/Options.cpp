@@ -36,7 +36,7 @@ bool beginsWith(const std::string &text, const std::string &prefix) {
 int toSize(const std::string &option, const std::string &value) {
     try {
         return std::stoi(value);
-    } catch (const std::logic_error &) {
+    } catch(const std::logic_error &) {
         throw std::invalid_argument(option + " takes a number of pixels, not \"" + value + "\"");
     }
 }
@@ -48,39 +48,39 @@ const std::string Options::CUSTOM_MISSION_ID = "unk_custom_mission";
 Options::Options() : missionId(Data::Manager::pa_urban_jungle), platform(Data::Manager::WINDOWS) {}
 
 int Options::parse(const std::vector<std::string> &arguments) {
-    for (const std::string &argument : arguments) {
-        if (!pending.empty()) {
+    for(const std::string &argument : arguments) {
+        if(!pending.empty()) {
             takeValue(argument);
             pending.clear();
-        } else if (takeOption(argument) == SHOW_USAGE) {
+        } else if(takeOption(argument) == SHOW_USAGE) {
             return SHOW_USAGE;
         }
     }
     // A value option left pending by the last argument is ignored.
     pending.clear();
-    if (width < 1)
+    if(width < 1)
         width = DEFAULT_WIDTH;
-    if (height < 1)
+    if(height < 1)
         height = DEFAULT_HEIGHT;
     return PARSED;
 }
 
 int Options::takeOption(const std::string &argument) {
-    if (beginsWith(argument, HELP) || beginsWith(argument, SHORT_HELP))
+    if(beginsWith(argument, HELP) || beginsWith(argument, SHORT_HELP))
         return SHOW_USAGE;
-    if (beginsWith(argument, LOAD_ALL))
+    if(beginsWith(argument, LOAD_ALL))
         loadLevel = LOAD_EVERYTHING;
-    else if (beginsWith(argument, PLATFORM_ALL))
+    else if(beginsWith(argument, PLATFORM_ALL))
         allPlatforms = true;
-    else if (beginsWith(argument, WINDOWS))
+    else if(beginsWith(argument, WINDOWS))
         platform = Data::Manager::WINDOWS;
-    else if (beginsWith(argument, MACINTOSH))
+    else if(beginsWith(argument, MACINTOSH))
         platform = Data::Manager::MACINTOSH;
-    else if (beginsWith(argument, PLAYSTATION))
+    else if(beginsWith(argument, PLAYSTATION))
         platform = Data::Manager::PLAYSTATION;
     else {
-        for (const std::string *option : VALUE_OPTIONS) {
-            if (beginsWith(argument, *option)) {
+        for(const std::string *option : VALUE_OPTIONS) {
+            if(beginsWith(argument, *option)) {
                 pending = *option;
                 return PARSED;
             }
@@ -91,13 +91,13 @@ int Options::takeOption(const std::string &argument) {
 }
 
 void Options::takeValue(const std::string &value) {
-    if (pending == ID)
+    if(pending == ID)
         missionId = value;
-    else if (pending == GLOBAL)
+    else if(pending == GLOBAL)
         globalPath = value;
-    else if (pending == PATH)
+    else if(pending == PATH)
         missionPath = value;
-    else if (pending == WIDTH)
+    else if(pending == WIDTH)
         width = toSize(pending, value);
     else
         height = toSize(pending, value);

@@ -76,7 +76,7 @@ constexpr float FAR_PLANE = 200.0f;
         " --global is the path to the global file which every map uses.",
         " --path is the path to the mission file which contains the rest of the data like the map.",
     };
-    for (const char *line : LINES)
+    for(const char *line : LINES)
         stream << line << std::endl;
     std::exit(EXIT_DONE);
 }
@@ -111,12 +111,12 @@ int openWindow(Session &session, const Options &options) {
     window->setWindowTitle(WINDOW_TITLE);
     window->setDimensions(glm::u32vec2(options.width, options.height));
     const int attached = window->attach();
-    if (attached != Graphics::Window::DONE)
+    if(attached != Graphics::Window::DONE)
         return attached;
     // The environment owns the window from now on.
     session.window = window.release();
     const int centred = session.window->center();
-    if (centred != Graphics::Window::DONE)
+    if(centred != Graphics::Window::DONE)
         std::cout << "The window had failed to center! " << centred << std::endl;
     return attached;
 }
@@ -136,7 +136,7 @@ void markForLoading(Data::Manager &catalogue, const std::string &id) {
 
 void printMapIds() {
     std::cout << "Printing all map IDs" << std::endl;
-    for (const std::string *id : Data::Manager::map_iffs)
+    for(const std::string *id : Data::Manager::map_iffs)
         std::cout << " " << *id << std::endl;
 }
 
@@ -147,28 +147,28 @@ int loadMissions(Session &session, const Options &options) {
     Data::Manager &catalogue = *session.catalogue;
     catalogue.autoSetEntries(DATA_FOLDER);
 
-    if (!options.globalPath.empty())
+    if(!options.globalPath.empty())
         setEntryPath(catalogue, Data::Manager::global, options.platform, options.globalPath);
     // A mission file given by path replaces whatever "--id" named.
     std::string missionId = options.missionId;
-    if (!options.missionPath.empty()) {
+    if(!options.missionPath.empty()) {
         missionId = Options::CUSTOM_MISSION_ID;
         setEntryPath(catalogue, missionId, options.platform, options.missionPath);
     }
 
-    if (!catalogue.hasIFFEntry(missionId)) {
+    if(!catalogue.hasIFFEntry(missionId)) {
         printMapIds();
         return EXIT_UNKNOWN_ID;
     }
     markForLoading(catalogue, missionId);
     catalogue.enablePlatform(options.platform);
-    if (options.allPlatforms) {
-        for (int platform = 0; platform < Data::Manager::PLATFORM_COUNT; platform++)
+    if(options.allPlatforms) {
+        for(int platform = 0; platform < Data::Manager::PLATFORM_COUNT; platform++)
             catalogue.enablePlatform(platform);
     }
 
     const int count = catalogue.load(options.loadLevel);
-    if (count < FILES_NEEDED) {
+    if(count < FILES_NEEDED) {
         std::cout << "The number IFF " << count << " is not enough." << std::endl;
         return EXIT_TOO_FEW_FILES;
     }
@@ -182,8 +182,8 @@ int loadMissions(Session &session, const Options &options) {
 // The font resources that decoded; a font kept as raw bytes has no glyphs.
 std::vector<Data::Mission::FontResource *> decodedFonts(Data::Mission::IFF &container) {
     std::vector<Data::Mission::FontResource *> fonts;
-    for (Data::Mission::FontResource *font : Data::Mission::FontResource::getVector(container)) {
-        if (font != nullptr)
+    for(Data::Mission::FontResource *font : Data::Mission::FontResource::getVector(container)) {
+        if(font != nullptr)
             fonts.push_back(font);
     }
     return fonts;
@@ -192,13 +192,13 @@ std::vector<Data::Mission::FontResource *> decodedFonts(Data::Mission::IFF &cont
 // The mission's fonts, or the global file's when the mission has none.
 void loadFonts(Session &session) {
     std::vector<Data::Mission::FontResource *> fonts = decodedFonts(*session.mission);
-    if (fonts.empty()) {
+    if(fonts.empty()) {
         fonts = decodedFonts(*session.global);
-        for (const Data::Mission::FontResource *font : fonts)
+        for(const Data::Mission::FontResource *font : fonts)
             std::cout << "Pointer " << static_cast<const void *>(font) << std::endl;
     }
     Graphics::Text2DBuffer::loadFonts(*session.environment, fonts);
-    if (fonts.empty())
+    if(fonts.empty())
         std::cout << " general fonts had failed to load out of " << fonts.size() << std::endl;
 }
 
@@ -206,7 +206,7 @@ void loadFonts(Session &session) {
 // one (a missing or unreadable file among them) shows an empty world.
 void loadTerrain(Session &session) {
     const std::vector<Data::Mission::PTCResource *> grids = Data::Mission::PTCResource::getVector(*session.mission);
-    if (grids.empty() || grids.front() == nullptr)
+    if(grids.empty() || grids.front() == nullptr)
         return;
     session.environment->setMap(*grids.front(), Data::Mission::TilResource::getVector(*session.mission));
 }
@@ -238,9 +238,8 @@ void setupCamera(Session &session, const Options &options) {
 // the motion axes.
 void bindCursor(Controls::CursorInputSet &cursor) {
     using Controls::CursorInputSet;
-    const unsigned int buttons[] = {CursorInputSet::LEFT_BUTTON, CursorInputSet::MIDDLE_BUTTON,
-                                    CursorInputSet::RIGHT_BUTTON};
-    for (unsigned int index : buttons) {
+    const unsigned int buttons[] = {CursorInputSet::LEFT_BUTTON, CursorInputSet::MIDDLE_BUTTON, CursorInputSet::RIGHT_BUTTON};
+    for(unsigned int index : buttons) {
         SDL_Event &bound = cursor.getInput(index)->getInternalData().eventTemplate;
         bound.type = SDL_MOUSEBUTTONDOWN;
         // SDL numbers the left, middle and right buttons 1, 2 and 3.
@@ -256,7 +255,7 @@ void bindCursor(Controls::CursorInputSet &cursor) {
         {CursorInputSet::MOTION_X, SDL_MOUSEMOTION, 0},
         {CursorInputSet::MOTION_Y, SDL_MOUSEMOTION, 1},
     };
-    for (const auto &axis : axes) {
+    for(const auto &axis : axes) {
         Controls::InputInternalData &data = cursor.getInput(axis.index)->getInternalData();
         data.eventTemplate.type = axis.type;
         data.axis = axis.axis;
@@ -268,34 +267,33 @@ void bindCursor(Controls::CursorInputSet &cursor) {
 // input system or the window was closed while the keys were asked for.
 bool setupControls(Session &session) {
     Controls::System *system = Controls::System::getSingleton();
-    if (system == nullptr)
+    if(system == nullptr)
         return false;
     session.controls.reset(system);
     system->addInputSet(std::make_unique<Controls::StandardInputSet>(KEYBOARD_SET_NAME));
-    if (system->getCursorInputSet() == nullptr) {
+    if(system->getCursorInputSet() == nullptr) {
         system->setCursorInputSet(std::make_unique<Controls::CursorInputSet>(CURSOR_SET_NAME));
         bindCursor(*system->getCursorInputSet());
     }
     return Apps::Common::KeyPrompts::setUpKeyBindings(*system, *session.environment, *session.overlay,
-                                                      Apps::Common::KeyPromptOptions::forMapViewer()) !=
-           Apps::Common::KeyPrompts::WINDOW_CLOSED;
+               Apps::Common::KeyPromptOptions::forMapViewer()) != Apps::Common::KeyPrompts::WINDOW_CLOSED;
 }
 
 int run(const Options &options) {
     Session session;
     Graphics::Environment::initSystem();
     session.environment.reset(Graphics::Environment::alloc(Graphics::Environment::IDENTIFIER));
-    if (openWindow(session, options) != Graphics::Window::DONE)
+    if(openWindow(session, options) != Graphics::Window::DONE)
         return EXIT_NO_WINDOW;
 
     const int loaded = loadMissions(session, options);
-    if (loaded != GO_ON)
+    if(loaded != GO_ON)
         return loaded;
     setupScene(session);
     setupCamera(session, options);
     const FrameLoop::Clock::time_point lastFrame = FrameLoop::Clock::now();
 
-    if (setupControls(session))
+    if(setupControls(session))
         FrameLoop(*session.environment, *session.camera, *session.overlay, *session.controls).run(lastFrame);
     return EXIT_DONE;
 }
@@ -311,12 +309,12 @@ std::string firstLine(const char *text) {
 int main(int argc, char **argv) {
     try {
         Options options;
-        if (options.parse(std::vector<std::string>(argv + 1, argv + argc)) != Options::PARSED)
+        if(options.parse(std::vector<std::string>(argv + 1, argv + argc)) != Options::PARSED)
             helpExit(std::cout);
         return run(options);
-    } catch (const std::exception &error) {
+    } catch(const std::exception &error) {
         std::cerr << "ZKMapViewer: stopped by an error: " << firstLine(error.what()) << std::endl;
-    } catch (...) {
+    } catch(...) {
         // The model builder's exceptions have no common base.
         std::cerr << "ZKMapViewer: stopped by an unexpected error" << std::endl;
     }

@@ -286,8 +286,8 @@ void setUpScene(Run &run) {
     run.environment->setupTextures(Data::Mission::BMPResource::getVector(*run.mission));
     run.models = Data::Mission::ObjResource::getVector(*run.mission);
     if(run.models.empty())
-        run.notice = "In the IFF for " + run.missionId +
-                     " there are no models detected. Thus this model viewer has no 3D model to show.";
+        run.notice =
+            "In the IFF for " + run.missionId + " there are no models detected. Thus this model viewer has no 3D model to show.";
     else
         run.environment->setModelTypes(run.models);
     loadOverlayFonts(run);

@@ -123,8 +123,7 @@ struct BMPResource::PaletteChunks {
 
 BMPResource::BMPResource() : lookUpTable{}, pdatLast(false) {}
 
-BMPResource::BMPResource(const BMPResource &other)
-    : Resource(other), lookUpTable(other.lookUpTable), pdatLast(false) {
+BMPResource::BMPResource(const BMPResource &other) : Resource(other), lookUpTable(other.lookUpTable), pdatLast(false) {
     if(other.image != nullptr)
         image = std::make_unique<Utilities::Image2D>(*other.image, *other.image->getPixelFormat());
     if(other.paletteImage != nullptr)
@@ -175,11 +174,22 @@ void BMPResource::parseChunks(Buffer::Reader &reader, const ParseSettings &setti
         // A known chunk whose size is below 8 does not fit.
         Buffer::Reader payload = reader.readChunkPayload(chunk, Buffer::Reader::ShortChunk::REFUSED);
         switch(tag) {
-        case CCB_TAG: parseCCB(payload, settings); break;
-        case LKUP_TAG: parseLkUp(payload); break;
-        case PDAT_TAG: found.pdat = payload; pdatLast = true; break;
-        case PLUT_TAG: found.plut = payload; break;
-        case PX16_TAG: failed = !parsePX16(payload, settings) || failed; break;
+        case CCB_TAG:
+            parseCCB(payload, settings);
+            break;
+        case LKUP_TAG:
+            parseLkUp(payload);
+            break;
+        case PDAT_TAG:
+            found.pdat = payload;
+            pdatLast = true;
+            break;
+        case PLUT_TAG:
+            found.plut = payload;
+            break;
+        case PX16_TAG:
+            failed = !parsePX16(payload, settings) || failed;
+            break;
         }
     }
 }

@@ -190,9 +190,8 @@ void FontResource::writeText(std::ostream &text, const std::string &pageFile) co
     text << "chars count=" << glyphs.size() << "\n";
     for(const FontGlyph &glyph : glyphs) {
         text << "char id=" << unsigned(glyph.character) << " x=" << unsigned(glyph.x) << " y=" << unsigned(glyph.y)
-             << " width=" << unsigned(glyph.width) << " height=" << unsigned(glyph.height)
-             << " xoffset=" << glyph.xOffset << " yoffset=" << glyph.yOffset << " xadvance=" << unsigned(glyph.xAdvance)
-             << " page=0 chnl=15\n";
+             << " width=" << unsigned(glyph.width) << " height=" << unsigned(glyph.height) << " xoffset=" << glyph.xOffset
+             << " yoffset=" << glyph.yOffset << " xadvance=" << unsigned(glyph.xAdvance) << " page=0 chnl=15\n";
     }
 }
 

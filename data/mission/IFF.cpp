@@ -158,7 +158,8 @@ bool IFF::Scan::run() {
             if(!recognise(chunkHeader, next))
                 break;
         } else {
-            const Buffer::Reader::ChunkHeader chunk = Buffer::Reader(chunkHeader, CHUNK_HEADER_SIZE).readChunkHeader(settings.endian);
+            const Buffer::Reader::ChunkHeader chunk =
+                Buffer::Reader(chunkHeader, CHUNK_HEADER_SIZE).readChunkHeader(settings.endian);
             const uint32_t tag = chunk.tag, size = chunk.size, length = chunk.payloadLength();
             next = position + CHUNK_HEADER_SIZE + length;
             if(tag == FILL_TAG) {
@@ -261,7 +262,8 @@ void IFF::Scan::handleMusic(uint64_t position, uint32_t length) {
 void IFF::Scan::reportStream() {
     if(errno != 0) {
         if(file.failed()) {
-            output << "There is a logical error detected with the reading of the IFF or Mission File. Please report this to the developer!\n";
+            output << "There is a logical error detected with the reading of the IFF or Mission File. Please report this to the "
+                      "developer!\n";
             output << "Error: " << std::strerror(errno) << "\n";
         }
         if(file.broken())
@@ -294,8 +296,8 @@ void IFF::makeResources(Scan &scan) {
     for(ResourceType &record : scan.records) {
         auto prototype = prototypes.find(record.tag);
         std::unique_ptr<Resource> resource(prototype != prototypes.end()
-            ? prototype->second->genResourceByType(*record.header, *record.data)
-            : new UnkResource(record.tag, "unk"));
+                ? prototype->second->genResourceByType(*record.header, *record.data)
+                : new UnkResource(record.tag, "unk"));
         resource->setOffset(record.offset);
         resource->setIndex(record.index);
         resource->setResourceID(record.resourceID);

@@ -113,8 +113,9 @@ int NetResource::writeObj(const std::string &path) const {
         return 0;
     file << "# This is a net!\n";
     for(const Node &node : nodes) {
-        file << "v " << "0" << " " << static_cast<int16_t>(node.x) / 256.0 << " "
-             << static_cast<int16_t>(node.y) / 256.0 << "\n";
+        file << "v "
+             << "0"
+             << " " << static_cast<int16_t>(node.x) / 256.0 << " " << static_cast<int16_t>(node.y) / 256.0 << "\n";
     }
     for(size_t number = 0; number < nodes.size(); number++) {
         for(uint32_t link : nodes[number].getValidLinks()) {

@@ -51,8 +51,20 @@ const char *const PREFIX = "Mission::ObjResource::load() ";
 
 bool isKnownTag(uint32_t tag) {
     switch(tag) {
-    case TAG_4DGI: case TAG_3DTL: case TAG_3DQL: case TAG_3DHY: case TAG_3DMI: case TAG_4DVL: case TAG_4DNL:
-    case TAG_3DBB: case TAG_ANMD: case TAG_3DHS: case TAG_3DTA: case TAG_3DAL: case TAG_3DRF: case TAG_3DRL:
+    case TAG_4DGI:
+    case TAG_3DTL:
+    case TAG_3DQL:
+    case TAG_3DHY:
+    case TAG_3DMI:
+    case TAG_4DVL:
+    case TAG_4DNL:
+    case TAG_3DBB:
+    case TAG_ANMD:
+    case TAG_3DHS:
+    case TAG_3DTA:
+    case TAG_3DAL:
+    case TAG_3DRF:
+    case TAG_3DRL:
         return true;
     default:
         return false;
@@ -163,20 +175,41 @@ bool ObjResource::Parser::run(Buffer::Reader &reader) {
 
 void ObjResource::Parser::parseChunk(uint32_t tag, uint32_t size, Buffer::Reader &chunk) {
     switch(tag) {
-    case TAG_4DGI: parseInfo(size, chunk); break;
-    case TAG_3DTL: parseTextureRecords(chunk); break;
-    case TAG_3DQL: parseFaces(chunk); break;
-    case TAG_3DHY: parseBones(size, chunk); break;
-    case TAG_3DMI: parseAnimationValues(chunk); break;
-    case TAG_4DVL: case TAG_4DNL: parseVertices(tag, chunk); break;
-    case TAG_3DBB: parseBoundingBoxes(size, chunk); break;
-    case TAG_ANMD: parseAnimationTracks(chunk); break;
-    case TAG_3DHS: parseHierarchyShapes(size, chunk); break;
-    case TAG_3DTA: case TAG_3DAL:
+    case TAG_4DGI:
+        parseInfo(size, chunk);
+        break;
+    case TAG_3DTL:
+        parseTextureRecords(chunk);
+        break;
+    case TAG_3DQL:
+        parseFaces(chunk);
+        break;
+    case TAG_3DHY:
+        parseBones(size, chunk);
+        break;
+    case TAG_3DMI:
+        parseAnimationValues(chunk);
+        break;
+    case TAG_4DVL:
+    case TAG_4DNL:
+        parseVertices(tag, chunk);
+        break;
+    case TAG_3DBB:
+        parseBoundingBoxes(size, chunk);
+        break;
+    case TAG_ANMD:
+        parseAnimationTracks(chunk);
+        break;
+    case TAG_3DHS:
+        parseHierarchyShapes(size, chunk);
+        break;
+    case TAG_3DTA:
+    case TAG_3DAL:
         if(level >= 2)
             out << PREFIX << tagText(tag) << std::endl;
         break;
-    default: break; // "3DRF" and "3DRL" are passed over whole.
+    default:
+        break; // "3DRF" and "3DRL" are passed over whole.
     }
 }
 
@@ -208,8 +241,8 @@ void ObjResource::Parser::parseInfo(uint32_t size, Buffer::Reader &chunk) {
         return;
     }
     if(level >= 2)
-        out << PREFIX << "index #" << std::dec << model.getIndexWithinTag() << " at location 0x" << std::hex
-            << model.getOffset() << std::endl;
+        out << PREFIX << "index #" << std::dec << model.getIndexWithinTag() << " at location 0x" << std::hex << model.getOffset()
+            << std::endl;
     chunk.readU32(endian);
     model.infoFrameCount = chunk.readU16(endian);
     const uint8_t kind = chunk.readU8();
@@ -330,9 +363,9 @@ void ObjResource::Parser::printBone(const Bone &bone) {
     unsigned flags = static_cast<unsigned>(bone.unknownTopBits) << 6;
     for(int axis = 0; axis < 3; axis++)
         flags |= (bone.positionConstant[axis] ? 1u : 0u) << (5 - axis) | (bone.rotationConstant[axis] ? 1u : 0u) << (2 - axis);
-    out << flags << std::dec << ", position( " << bone.position[0] << ", " << bone.position[1] << ", "
-        << bone.position[2] << " ), rotation( " << bone.rotation[0] << ", " << bone.rotation[1] << ", "
-        << bone.rotation[2] << " )" << std::hex << std::endl;
+    out << flags << std::dec << ", position( " << bone.position[0] << ", " << bone.position[1] << ", " << bone.position[2]
+        << " ), rotation( " << bone.rotation[0] << ", " << bone.rotation[1] << ", " << bone.rotation[2] << " )" << std::hex
+        << std::endl;
 }
 
 // "3DMI", the animation value table after a leading 1: unsigned 16-bit
@@ -354,8 +387,8 @@ void ObjResource::Parser::parseVertices(uint32_t tag, Buffer::Reader &chunk) {
     chunk.readU32(endian);
     const uint32_t count = chunk.readU32(endian);
     if(level >= 2)
-        out << PREFIX << (isPosition ? "4DVL has 0x" : "4DNL has 0x") << count
-            << (isPosition ? " vertices" : " normals") << std::endl;
+        out << PREFIX << (isPosition ? "4DVL has 0x" : "4DNL has 0x") << count << (isPosition ? " vertices" : " normals")
+            << std::endl;
     std::vector<Vertex> &base = isPosition ? model.positions : model.normals;
     std::vector<std::vector<Vertex>> &frames = isPosition ? model.morphPositions : model.morphNormals;
     std::vector<Vertex> *target = &base;
@@ -429,8 +462,8 @@ void ObjResource::Parser::parseHierarchyShapes(uint32_t size, Buffer::Reader &ch
         return;
     const uint64_t frames = (static_cast<uint64_t>(size) - 12) / (8ull * perFrame);
     if(level >= 2)
-        out << PREFIX << "3DHS has " << std::dec << (size - 12) / 8 << " 3D vectors, and contains about " << frames
-            << " frames." << std::hex << std::endl;
+        out << PREFIX << "3DHS has " << std::dec << (size - 12) / 8 << " 3D vectors, and contains about " << frames << " frames."
+            << std::hex << std::endl;
     for(uint64_t i = 0; i < frames * perFrame; i++)
         chunk.getReader(8);
 }
@@ -551,16 +584,15 @@ int16_t ObjResource::getBoneValue(const Bone &bone, unsigned component, uint32_t
 }
 
 glm::vec3 ObjResource::getJointPosition(const Bone &bone, uint32_t frame) const {
-    return glm::vec3(-getBoneValue(bone, 0, frame) / 256.0f, getBoneValue(bone, 1, frame) / 256.0f,
-                     getBoneValue(bone, 2, frame) / 256.0f);
+    return glm::vec3(
+        -getBoneValue(bone, 0, frame) / 256.0f, getBoneValue(bone, 1, frame) / 256.0f, getBoneValue(bone, 2, frame) / 256.0f);
 }
 
 glm::quat ObjResource::getJointRotation(const Bone &bone, uint32_t frame) const {
     const float rx = getBoneValue(bone, 3, frame), ry = getBoneValue(bone, 4, frame), rz = getBoneValue(bone, 5, frame);
     const glm::mat4 identity(1.0f);
-    const glm::mat4 rotation = glm::rotate(identity, -rz * ANGLE_UNIT, glm::vec3(0, 0, 1))
-        * glm::rotate(identity, -rx * ANGLE_UNIT, glm::vec3(0, 1, 0))
-        * glm::rotate(identity, ry * ANGLE_UNIT, glm::vec3(1, 0, 0));
+    const glm::mat4 rotation = glm::rotate(identity, -rz * ANGLE_UNIT, glm::vec3(0, 0, 1)) *
+        glm::rotate(identity, -rx * ANGLE_UNIT, glm::vec3(0, 1, 0)) * glm::rotate(identity, ry * ANGLE_UNIT, glm::vec3(1, 0, 0));
     return glm::quat_cast(glm::mat3(rotation));
 }
 
@@ -594,8 +626,8 @@ private:
 std::unique_ptr<ModelBuilder> ObjResource::Builder::build() {
     builder = std::make_unique<ModelBuilder>();
     collectTriangles();
-    std::sort(kept.begin(), kept.end(),
-              [](const KeptTriangle &a, const KeptTriangle &b) { return a.textureNumber < b.textureNumber; });
+    std::sort(
+        kept.begin(), kept.end(), [](const KeptTriangle &a, const KeptTriangle &b) { return a.textureNumber < b.textureNumber; });
     setupLayout();
     if(model.textureReferences.empty())
         builder->setMaterial("", 0);
@@ -614,8 +646,8 @@ void ObjResource::Builder::setupLayout() {
     if(static_cast<uint64_t>(kept.size()) * 3 * morphFrames > MAX_MORPH_VERTICES)
         morphFrames = 0;
     addComponents();
-    if(!model.bones.empty() && model.boneFrames > 0
-       && static_cast<uint64_t>(model.bones.size()) * model.boneFrames <= MAX_JOINT_FRAMES)
+    if(!model.bones.empty() && model.boneFrames > 0 &&
+        static_cast<uint64_t>(model.bones.size()) * model.boneFrames <= MAX_JOINT_FRAMES)
         addJoints();
     if(morphFrames > 0) {
         builder->setVertexComponentMorph(position);
@@ -693,8 +725,7 @@ void ObjResource::Builder::addJoints() {
     }
     for(uint32_t i = 0; i < boneCount; i++) {
         for(uint32_t f = 0; f < model.boneFrames; f++)
-            builder->setJointFrame(f, i, model.getJointPosition(model.bones[i], f),
-                                   model.getJointRotation(model.bones[i], f));
+            builder->setJointFrame(f, i, model.getJointPosition(model.bones[i], f), model.getJointRotation(model.bones[i], f));
     }
 }
 
@@ -742,8 +773,7 @@ void ObjResource::Builder::emitVertex(const FaceTriangle &face, unsigned k) {
 
 // A morph frame too short for a vertex, or a missing normal frame, leaves
 // that vertex as in the base set.
-void ObjResource::Builder::emitMorphs(uint32_t v, uint32_t n, const Vec3Type &positionValue,
-                                      const Vec3Type &normalValue) {
+void ObjResource::Builder::emitMorphs(uint32_t v, uint32_t n, const Vec3Type &positionValue, const Vec3Type &normalValue) {
     for(uint32_t f = 0; f < morphFrames; f++) {
         const std::vector<Vertex> &frame = model.morphPositions[f];
         const Vec3Type morphed = v < frame.size() ? toPosition(frame[v]) : positionValue;
@@ -807,8 +837,8 @@ int ObjResource::write(const char *path, const std::vector<std::string> &argumen
     if(model->getCurrentVertex() < 3) {
         std::ofstream note(std::string(path) + "_empty.txt");
         if(note.is_open())
-            note << "Obj with index number of " << getIndexWithinTag() << " or with id number " << getResourceID()
-                 << " is empty." << std::endl;
+            note << "Obj with index number of " << getIndexWithinTag() << " or with id number " << getResourceID() << " is empty."
+                 << std::endl;
         return 0;
     }
     // The exported mesh matches the bind pose the skin declares: the first frame.

@@ -54,8 +54,7 @@ ModelBuilder *combineAndDelete(std::vector<ModelBuilder *> &models) {
 
 PTCResource::PTCResource() : grid(0, 0) {}
 
-PTCResource::PTCResource(const PTCResource &other)
-    : Resource(other), grid(other.grid), sections(other.sections) {
+PTCResource::PTCResource(const PTCResource &other) : Resource(other), grid(other.grid), sections(other.sections) {
     if(other.mapImage != nullptr)
         mapImage = std::make_unique<Utilities::Image2D>(*other.mapImage, *other.mapImage->getPixelFormat());
 }
@@ -92,8 +91,7 @@ TilResource *PTCResource::selectSection(unsigned int cell) const {
 void PTCResource::linkSections(const std::vector<TilResource *> &list) {
     const unsigned short width = getWidth(), height = getHeight();
     auto image = std::make_unique<Utilities::Image2D>(static_cast<unsigned short>(POINTS_SPAN * width),
-                                                      static_cast<unsigned short>(POINTS_SPAN * height),
-                                                      Utilities::PixelFormatColor_R8G8B8(), Buffer::NO_SWAP);
+        static_cast<unsigned short>(POINTS_SPAN * height), Utilities::PixelFormatColor_R8G8B8(), Buffer::NO_SWAP);
     sections = list;
     // A section placed in many cells has its point image made once.
     std::map<const TilResource *, Utilities::Image2D> pointImages;
@@ -105,8 +103,8 @@ void PTCResource::linkSections(const std::vector<TilResource *> &list) {
             auto found = pointImages.find(section);
             if(found == pointImages.end())
                 found = pointImages.emplace(section, section->getImage()).first;
-            image->inscribeSubImage(static_cast<unsigned short>(POINTS_SPAN * x), static_cast<unsigned short>(POINTS_SPAN * y),
-                                    found->second);
+            image->inscribeSubImage(
+                static_cast<unsigned short>(POINTS_SPAN * x), static_cast<unsigned short>(POINTS_SPAN * y), found->second);
         }
     }
     mapImage = std::move(image);
@@ -178,8 +176,8 @@ void PTCResource::writeHeightImage(const std::string &path) const {
                 continue;
             const Utilities::Image2D part = section->getHeightMap(1);
             if(part.getWidth() == 0 || part.getHeight() == 0 ||
-               static_cast<uint16_t>(part.getWidth() + SECTION_SPAN * x) > imageWidth ||
-               static_cast<uint16_t>(part.getHeight() + SECTION_SPAN * y) > imageHeight)
+                static_cast<uint16_t>(part.getWidth() + SECTION_SPAN * x) > imageWidth ||
+                static_cast<uint16_t>(part.getHeight() + SECTION_SPAN * y) > imageHeight)
                 continue;
             for(unsigned short a = 0; a < part.getWidth(); a++) {
                 for(unsigned short b = 0; b < part.getHeight(); b++)

@@ -92,9 +92,16 @@ bool PYRResource::parse(const ParseSettings &settings) {
     while(!reader.ended()) {
         const Buffer::Reader::ChunkHeader chunk = reader.readChunkHeader(settings.endian);
         switch(chunk.tag) {
-        case PYDT_TAG: parsePYDT(reader.readChunkPayload(chunk, EMPTY_WHEN_SHORT), settings, palettes); break;
-        case PIX8_TAG: parsePIX8(reader.readChunkPayload(chunk, EMPTY_WHEN_SHORT)); break;
-        case PIX4_TAG: parsePIX4(reader.readChunkPayload(chunk, EMPTY_WHEN_SHORT)); palettes.fourBit = true; break;
+        case PYDT_TAG:
+            parsePYDT(reader.readChunkPayload(chunk, EMPTY_WHEN_SHORT), settings, palettes);
+            break;
+        case PIX8_TAG:
+            parsePIX8(reader.readChunkPayload(chunk, EMPTY_WHEN_SHORT));
+            break;
+        case PIX4_TAG:
+            parsePIX4(reader.readChunkPayload(chunk, EMPTY_WHEN_SHORT));
+            palettes.fourBit = true;
+            break;
         case PYPL_TAG:
             palettes.start = reader.getPosition();
             palettes.length = chunk.payloadLength();
@@ -107,7 +114,8 @@ bool PYRResource::parse(const ParseSettings &settings) {
         }
     }
     if(palettes.length != 0 && palettes.particleCount != 0)
-        parsePYPL(Buffer::Reader(getData()->dat() + palettes.start, palettes.length), settings, palettes.particleCount, palettes.fourBit);
+        parsePYPL(Buffer::Reader(getData()->dat() + palettes.start, palettes.length), settings, palettes.particleCount,
+            palettes.fourBit);
     return true;
 }
 
@@ -184,7 +192,8 @@ void PYRResource::parsePYPL4(Buffer::Reader &payload, const ParseSettings &setti
             sprite.palette.setAmount(SMALL_PALETTE);
             for(unsigned short entry = 0; entry < SMALL_PALETTE; entry++) {
                 uint16_t word = payload.readU16(settings.endian);
-                sprite.palette.setIndex(entry, {channel(word, 0), channel(word, 5), channel(word, 10), (word & 0x8000) != 0 ? 1.0f : 0.0f});
+                sprite.palette.setIndex(
+                    entry, {channel(word, 0), channel(word, 5), channel(word, 10), (word & 0x8000) != 0 ? 1.0f : 0.0f});
             }
         }
     }

@@ -34,7 +34,13 @@ constexpr uint32_t TILE_START_SHIFT = 6;
 constexpr uint32_t MAX_TILE_VERTICES = 6;
 
 // Vertex components of a section model, in this order.
-enum SectionComponent : uint32_t { POSITION, NORMAL, COLOR, TEX_COORD, TILE_TYPE };
+enum SectionComponent : uint32_t {
+    POSITION,
+    NORMAL,
+    COLOR,
+    TEX_COORD,
+    TILE_TYPE
+};
 
 // glTF readers refuse a normal that is not a unit vector, so a degenerate
 // triangle gets the up vector instead of a division by zero.
@@ -59,7 +65,7 @@ std::unique_ptr<ModelBuilder> makeSectionBuilder() {
 }
 
 void addVertex(ModelBuilder &model, const glm::vec3 &position, const glm::vec3 &normal, const glm::vec3 &color,
-               const TilResource::TextureCoordinate &coord, uint32_t meshType) {
+    const TilResource::TextureCoordinate &coord, uint32_t meshType) {
     using namespace Utilities::DataTypes;
     model.startVertex();
     model.setVertexData(POSITION, Vec3Type(position.x, position.y, position.z));
@@ -137,8 +143,7 @@ private:
 
 }
 
-TilResource::TilResource()
-    : heightGrid(0, 0), headerValues{}, cells{}, meshLibrarySize(0) {}
+TilResource::TilResource() : heightGrid(0, 0), headerValues{}, cells{}, meshLibrarySize(0) {}
 
 TilResource::TilResource(const TilResource &other)
     : ModelResource(other), heightGrid(other.heightGrid), headerValues{}, cells{}, meshLibrarySize(0) {}
@@ -293,7 +298,9 @@ void TilResource::skipPadding(Buffer::Reader &reader, const ParseSettings &setti
     reader.setPosition(reader.getPosition() - 4);
     if(skipped != 0 && settings.outputLevel >= 3) {
         *settings.output << "\n"
-                         << "The resource number " << getIndexWithinTag() << " has " << "1" << " skipped.\n"
+                         << "The resource number " << getIndexWithinTag() << " has "
+                         << "1"
+                         << " skipped.\n"
                          << "mesh_library_size is 0x" << std::hex << meshLibrarySize << " or 0x" << (meshLibrarySize >> 4)
                          << std::dec << " or " << (meshLibrarySize >> 6) << "\n";
     }
@@ -301,8 +308,8 @@ void TilResource::skipPadding(Buffer::Reader &reader, const ParseSettings &setti
 
 // Texture coordinates (u8 u, u8 v each), colours (u16 each, 5-5-5), then
 // graphics words (u16 each) up to the end of the chunk; an odd last byte is left.
-void TilResource::parseTables(Buffer::Reader &reader, uint16_t colorCount, uint16_t textureCoordCount,
-                              const ParseSettings &settings) {
+void TilResource::parseTables(
+    Buffer::Reader &reader, uint16_t colorCount, uint16_t textureCoordCount, const ParseSettings &settings) {
     for(uint32_t index = 0; index < textureCoordCount; index++) {
         const uint8_t u = reader.readU8();
         textureCoordinates.push_back({u, reader.readU8()});
@@ -379,13 +386,13 @@ void TilResource::createPhysicsCell(uint32_t row, uint32_t column) {
 }
 
 Utilities::Image2D TilResource::getImage() const {
-    Utilities::Image2D image(heightGrid.getWidth(), heightGrid.getHeight(), Utilities::PixelFormatColor_R8G8B8(),
-                             Buffer::NO_SWAP);
+    Utilities::Image2D image(
+        heightGrid.getWidth(), heightGrid.getHeight(), Utilities::PixelFormatColor_R8G8B8(), Buffer::NO_SWAP);
     for(unsigned short y = 0; y < heightGrid.getHeight(); y++) {
         for(unsigned short x = 0; x < heightGrid.getWidth(); x++) {
             const HeightmapPixel pixel = heightGrid.getValue(x, y);
-            image.writePixel(x, y, {(pixel.channel[0] + 128) / 256.0f, (pixel.channel[1] + 128) / 256.0f,
-                                    (pixel.channel[2] + 128) / 256.0f, 1.0f});
+            image.writePixel(x, y,
+                {(pixel.channel[0] + 128) / 256.0f, (pixel.channel[1] + 128) / 256.0f, (pixel.channel[2] + 128) / 256.0f, 1.0f});
         }
     }
     return image;
@@ -425,8 +432,8 @@ Utilities::Image2D TilResource::getHeightMap(uint32_t pixelsPerUnit) const {
     return image;
 }
 
-void TilResource::addPartialCell(ModelBuilder &model, uint32_t textureSlot, uint32_t row, uint32_t column,
-                                 float rowOffset, float columnOffset, ShadeRange range) const {
+void TilResource::addPartialCell(ModelBuilder &model, uint32_t textureSlot, uint32_t row, uint32_t column, float rowOffset,
+    float columnOffset, ShadeRange range) const {
     // The cell's corners are looked up once its first tile of the slot comes.
     Til::Mesh::Input input{};
     bool haveInput = false;
@@ -480,8 +487,8 @@ uint32_t TilResource::textureSlotsInUse() const {
     return slots;
 }
 
-Utilities::ModelBuilder *TilResource::createPartial(uint32_t textureSlot, float rowOffset, float columnOffset,
-                                                    ShadeRange range) const {
+Utilities::ModelBuilder *TilResource::createPartial(
+    uint32_t textureSlot, float rowOffset, float columnOffset, ShadeRange range) const {
     if(textureSlot > TEXTURE_SLOTS + 1)
         return nullptr;
     std::unique_ptr<ModelBuilder> model = makeSectionBuilder();

@@ -85,12 +85,15 @@ public:
     // How grey shades above 128, which brighten beyond full, reach the model:
     // as they are (for drawing) or clamped to 1 (for files, whose readers
     // take colours from 0 to 1 only).
-    enum class ShadeRange { AS_STORED, CLAMPED };
+    enum class ShadeRange {
+        AS_STORED,
+        CLAMPED
+    };
 
     // The tiles of one texture slot (8: every tile) placed at the given
     // offsets, or null for a slot above 9 or fewer than 3 vertices.
-    Utilities::ModelBuilder *createPartial(uint32_t textureSlot, float rowOffset, float columnOffset,
-                                           ShadeRange range = ShadeRange::AS_STORED) const;
+    Utilities::ModelBuilder *createPartial(
+        uint32_t textureSlot, float rowOffset, float columnOffset, ShadeRange range = ShadeRange::AS_STORED) const;
 
     // Appends the collision triangles of one cell; nothing outside 0 to 15.
     void createPhysicsCell(uint32_t row, uint32_t column);
@@ -129,8 +132,8 @@ private:
     void parseHeaderValues(Utilities::Buffer::Reader &reader, const ParseSettings &settings);
     void parseMeshLibrary(Utilities::Buffer::Reader &reader, const ParseSettings &settings);
     void skipPadding(Utilities::Buffer::Reader &reader, const ParseSettings &settings);
-    void parseTables(Utilities::Buffer::Reader &reader, uint16_t colorCount, uint16_t textureCoordCount,
-                     const ParseSettings &settings);
+    void parseTables(
+        Utilities::Buffer::Reader &reader, uint16_t colorCount, uint16_t textureCoordCount, const ParseSettings &settings);
 
     // The corner points and texture coordinates of one cell's tiles.
     Til::Mesh::Input cellInput(uint32_t row, uint32_t column) const;
@@ -138,8 +141,8 @@ private:
     bool findTile(size_t index, Tile &tile) const;
     uint32_t textureSlotsInUse() const;
     glm::vec3 shadingColor(const TileGraphics &graphicsWord) const;
-    void addPartialCell(Utilities::ModelBuilder &model, uint32_t textureSlot, uint32_t row, uint32_t column,
-                        float rowOffset, float columnOffset, ShadeRange range) const;
+    void addPartialCell(Utilities::ModelBuilder &model, uint32_t textureSlot, uint32_t row, uint32_t column, float rowOffset,
+        float columnOffset, ShadeRange range) const;
     Utilities::ModelBuilder *mergeSlots(ShadeRange range) const;
 
     HeightGrid heightGrid;

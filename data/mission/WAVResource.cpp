@@ -100,7 +100,8 @@ bool WAVResource::parseFormatChunk(Buffer::Reader &reader, const ParseSettings &
     if(dataSize <= reader.totalSize() - HEADER_SIZE && byteRate == fileByteRate && blockAlign == fileBlockAlign)
         return true;
     if(settings.outputLevel >= 1)
-        *settings.output << "Potential buffer overflow attempt detected. Please at least scan it for viruses if you got this one from the internet!\n";
+        *settings.output << "Potential buffer overflow attempt detected. Please at least scan it for viruses if you got this one "
+                            "from the internet!\n";
     return false;
 }
 

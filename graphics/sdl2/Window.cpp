@@ -10,7 +10,7 @@ namespace {
 // display; a window longer than the display starts at the display's edge
 // rather than wrapping round to a position far off screen.
 std::uint32_t centredStart(std::uint32_t displayLength, std::uint32_t windowLength) {
-    if (windowLength > displayLength)
+    if(windowLength > displayLength)
         return 0;
     return (displayLength - windowLength) / 2;
 }
@@ -20,36 +20,36 @@ std::uint32_t centredStart(std::uint32_t displayLength, std::uint32_t windowLeng
 Window::Window(Environment &environment) : Graphics::Window(environment) {}
 
 Window::~Window() {
-    if (sdlWindow != nullptr)
+    if(sdlWindow != nullptr)
         SDL_DestroyWindow(sdlWindow);
 }
 
 void Window::setWindowTitle(const std::string &title) {
     Graphics::Window::setWindowTitle(title);
-    if (sdlWindow != nullptr)
+    if(sdlWindow != nullptr)
         SDL_SetWindowTitle(sdlWindow, title.c_str());
 }
 
 void Window::setPosition(glm::u32vec2 position) {
     Graphics::Window::setPosition(position);
-    if (sdlWindow != nullptr)
+    if(sdlWindow != nullptr)
         SDL_SetWindowPosition(sdlWindow, static_cast<int>(position.x), static_cast<int>(position.y));
 }
 
 int Window::setDimensions(glm::u32vec2 dimensions) {
-    if (sdlWindow != nullptr)
+    if(sdlWindow != nullptr)
         return REFUSED;
     return Graphics::Window::setDimensions(dimensions);
 }
 
 int Window::center() {
-    if (getWindowMode() == FULL_SCREEN || sdlWindow == nullptr)
+    if(getWindowMode() == FULL_SCREEN || sdlWindow == nullptr)
         return CENTER_FULL_SCREEN_OR_NOT_ATTACHED;
     const int display = SDL_GetWindowDisplayIndex(sdlWindow);
-    if (display < 0)
+    if(display < 0)
         return CENTER_NO_DISPLAY;
     SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(display, &bounds) != 0)
+    if(SDL_GetDisplayBounds(display, &bounds) != 0)
         return CENTER_NO_DISPLAY_BOUNDS;
 
     // Within the display's size only: its origin is not added, so on a

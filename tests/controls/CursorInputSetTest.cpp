@@ -6,8 +6,7 @@ namespace {
 
 TEST(CursorInputSetTest, NewSetHasSevenInputsInOrder) {
     const Controls::CursorInputSet set("The Cursor");
-    const char *const names[] = {"LEFT_BUTTON", "MIDDLE_BUTTON", "RIGHT_BUTTON", "MOTION_X",
-                                 "MOTION_Y", "WHEEL_X", "WHEEL_Y"};
+    const char *const names[] = {"LEFT_BUTTON", "MIDDLE_BUTTON", "RIGHT_BUTTON", "MOTION_X", "MOTION_Y", "WHEEL_X", "WHEEL_Y"};
     EXPECT_EQ(set.getName(), "The Cursor");
     EXPECT_FALSE(set.isChanged());
     for(unsigned int index = 0; index < 7; index++) {

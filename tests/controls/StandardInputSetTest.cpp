@@ -78,7 +78,7 @@ const LookupCase LOOKUP_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, InputSetLookupTest, testing::ValuesIn(LOOKUP_CASES),
-                         [](const testing::TestParamInfo<LookupCase> &info) { return std::string(info.param.caseName); });
+    [](const testing::TestParamInfo<LookupCase> &info) { return std::string(info.param.caseName); });
 
 TEST(InputSetLookupTest, IndexPastTheEndIsNull) {
     StandardInputSet keyboard("Player 1");

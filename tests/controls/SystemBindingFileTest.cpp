@@ -20,7 +20,8 @@ namespace {
 // A file of the right back end whose "InputSets" member is sets.
 std::string withSets(const std::string &sets) {
     return R"({"ZarnockControl": {"subsystem": {"name": "Simple Direct Media Layer 2", "major": 1, "minor": 0},
-               "InputSets": )" + sets + "}}";
+               "InputSets": )" +
+        sets + "}}";
 }
 
 // Runs each test inside a scratch folder, where "controls.json" is looked for.
@@ -184,6 +185,6 @@ const FileCase FILE_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, SystemBindingFileContentTest, testing::ValuesIn(FILE_CASES),
-                         [](const testing::TestParamInfo<FileCase> &info) { return std::string(info.param.caseName); });
+    [](const testing::TestParamInfo<FileCase> &info) { return std::string(info.param.caseName); });
 
 }

@@ -146,7 +146,8 @@ TEST_F(SystemTest, MouseMotionAndWheelSetTheAxes) {
     pushWheel(-1, 4);
     system->advanceTime(0.0f);
     EXPECT_TRUE(cursor.isChanged());
-    for(unsigned int index : {CursorInputSet::MOTION_X, CursorInputSet::MOTION_Y, CursorInputSet::WHEEL_X, CursorInputSet::WHEEL_Y})
+    for(unsigned int index :
+        {CursorInputSet::MOTION_X, CursorInputSet::MOTION_Y, CursorInputSet::WHEEL_X, CursorInputSet::WHEEL_Y})
         EXPECT_TRUE(cursor.getInput(index)->getInternalData().changed) << index;
     EXPECT_FALSE(cursor.getInput(CursorInputSet::LEFT_BUTTON)->getInternalData().changed);
     EXPECT_EQ(state(CursorInputSet::MOTION_X), 3.0f);
@@ -167,7 +168,9 @@ TEST_F(SystemTest, MouseButtonsReachTheFirstInputOfTheirNumber) {
     bound->getInput(CursorInputSet::MIDDLE_BUTTON)->getInternalData().eventTemplate.button.button = 3;
     ASSERT_TRUE(system->setCursorInputSet(std::move(bound)));
     const CursorInputSet &cursor = *system->getCursorInputSet();
-    auto data = [&](unsigned int index) -> const Controls::InputInternalData & { return cursor.getInput(index)->getInternalData(); };
+    auto data = [&](unsigned int index) -> const Controls::InputInternalData & {
+        return cursor.getInput(index)->getInternalData();
+    };
 
     pushButton(SDL_MOUSEBUTTONDOWN, 3);
     pushButton(SDL_MOUSEBUTTONDOWN, 1);

@@ -27,7 +27,8 @@ TEST(ManagerTest, BuiltInEntriesHaveTheirPathsOnEveryPlatform) {
 
     EXPECT_EQ(manager.getIFFEntry(Manager::global).loadPriority, 0);
     EXPECT_EQ(manager.getIFFEntry(Manager::global).paths[Manager::PLAYSTATION], "Data/Platform/Playstation/cw/fe.mis");
-    EXPECT_EQ(manager.getIFFEntry(Manager::pa_urban_jungle).paths[Manager::PLAYSTATION], "Data/Platform/Playstation/pa/conft.mis");
+    EXPECT_EQ(
+        manager.getIFFEntry(Manager::pa_urban_jungle).paths[Manager::PLAYSTATION], "Data/Platform/Playstation/pa/conft.mis");
     EXPECT_EQ(manager.getIFFEntry(Manager::pa_venice_beach).paths[Manager::PLAYSTATION], "Data/Platform/Playstation/cw/ovmp.mis");
     for(const std::string *id : Manager::map_iffs)
         EXPECT_TRUE(manager.hasIFFEntry(*id)) << *id;

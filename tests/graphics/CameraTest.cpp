@@ -9,7 +9,7 @@ namespace {
 const glm::mat4 IDENTITY(1.0f);
 
 void expectNear(const glm::vec4 &actual, const glm::vec4 &expected) {
-    for (int component = 0; component < 4; component++)
+    for(int component = 0; component < 4; component++)
         EXPECT_NEAR(actual[component], expected[component], 1e-5f) << component;
 }
 

@@ -49,8 +49,9 @@ TEST_F(EnvironmentModelsTest, EveryModelGoesToTheRendererThatSuitsIt) {
         Support::OutputCapture quiet(std::cout);
         EXPECT_EQ(scene.setModelTypes(models), 2);
     }
-    for (auto *renderer : {&data().staticModelDraw, static_cast<Graphics::SDL2::GLES2::Internal::StaticModelDraw *>(&data().morphModelDraw),
-                           static_cast<Graphics::SDL2::GLES2::Internal::StaticModelDraw *>(&data().skeletalModelDraw)})
+    for(auto *renderer :
+        {&data().staticModelDraw, static_cast<Graphics::SDL2::GLES2::Internal::StaticModelDraw *>(&data().morphModelDraw),
+            static_cast<Graphics::SDL2::GLES2::Internal::StaticModelDraw *>(&data().skeletalModelDraw)})
         EXPECT_EQ(renderer->getNumModelTypes(), 3u);
 
     EXPECT_TRUE(data().skeletalModelDraw.hasModel(0));
@@ -106,15 +107,16 @@ TEST_F(EnvironmentModelsTest, TheSampleModelsDrawAndAnimateWithoutGLErrors) {
     morphing.position = glm::vec3(0.5f, 0.0f, 0.0f);
     environment->attachInstanceObj(0, boned);
     environment->attachInstanceObj(1, morphing);
-    for (int frame = 0; frame < 12; frame++) {
+    for(int frame = 0; frame < 12; frame++) {
         Support::drawWithCamera(*environment, glm::scale(glm::mat4(1.0f), glm::vec3(0.1f)));
         environment->advanceTime(0.1f);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(output.text().find("problem"), std::string::npos) << output.text();
     auto &data = environment->getInternalData();
-    for (auto *renderer : {&data.staticModelDraw, static_cast<Graphics::SDL2::GLES2::Internal::StaticModelDraw *>(&data.morphModelDraw),
-                           static_cast<Graphics::SDL2::GLES2::Internal::StaticModelDraw *>(&data.skeletalModelDraw)})
+    for(auto *renderer :
+        {&data.staticModelDraw, static_cast<Graphics::SDL2::GLES2::Internal::StaticModelDraw *>(&data.morphModelDraw),
+            static_cast<Graphics::SDL2::GLES2::Internal::StaticModelDraw *>(&data.skeletalModelDraw)})
         renderer->setNumModelTypes(0);
 }
 

@@ -61,9 +61,9 @@ TEST(EnvironmentBackEnd, NothingIsDrawnWithoutAWindow) {
 // in a third, so a block cut from the wrong rows shows.
 Bytes bandedTexture(uint16_t above, uint16_t block, uint16_t below) {
     ByteWriter pixels(Buffer::LITTLE);
-    for (unsigned y = 0; y < 256; y++) {
+    for(unsigned y = 0; y < 256; y++) {
         const uint16_t word = y < 124 ? above : (y < 252 ? block : below);
-        for (unsigned x = 0; x < 256; x++)
+        for(unsigned x = 0; x < 256; x++)
             pixels.u16(word);
     }
     return ByteWriter(Buffer::LITTLE).chunk(Data::Mission::tagID("PX16"), pixels.take()).take();
@@ -82,7 +82,7 @@ std::unique_ptr<BMPResource> decodeTexture(uint32_t id, const Bytes &payload) {
 
 Rgb toRgb(const Utilities::PixelFormatColor::GenericColor &color) {
     return {static_cast<int>(color.red * 255.0f + 0.5f), static_cast<int>(color.green * 255.0f + 0.5f),
-            static_cast<int>(color.blue * 255.0f + 0.5f)};
+        static_cast<int>(color.blue * 255.0f + 0.5f)};
 }
 
 class EnvironmentTexturesTest : public Support::GLContextFixture {
@@ -96,7 +96,7 @@ protected:
 
     // Texture id k: above-block colour k, block colour 100 + k, below-block 200 + k.
     void addTextures(std::initializer_list<uint32_t> ids) {
-        for (uint32_t id : ids)
+        for(uint32_t id : ids)
             textures.push_back(decodeTexture(id, bandedTexture(word(id), word(100 + id), word(200 + id))));
     }
     static uint16_t word(uint32_t seed) {
@@ -104,14 +104,14 @@ protected:
     }
     std::vector<BMPResource *> list() const {
         std::vector<BMPResource *> pointers;
-        for (const auto &texture : textures)
+        for(const auto &texture : textures)
             pointers.push_back(texture.get());
         return pointers;
     }
     // The colour of a texture resource's decoded image at (0, y).
     Rgb colourOf(uint32_t id, unsigned short y) const {
-        for (auto it = textures.rbegin(); it != textures.rend(); ++it) {
-            if ((*it)->getResourceID() == id && (*it)->getImage() != nullptr)
+        for(auto it = textures.rbegin(); it != textures.rend(); ++it) {
+            if((*it)->getResourceID() == id && (*it)->getImage() != nullptr)
                 return toRgb((*it)->getImage()->readPixel(0, y));
         }
         return {-1, -1, -1};
@@ -127,8 +127,8 @@ protected:
         glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
         VertexAttributeArray attributes;
         attributes.addAttribute("position", 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-        attributes.addAttribute("texCoord", 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                                reinterpret_cast<const void *>(2 * sizeof(float)));
+        attributes.addAttribute(
+            "texCoord", 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<const void *>(2 * sizeof(float)));
         attributes.allocate(program);
         attributes.bind();
         glViewport(0, 0, SIZE, SIZE);
@@ -137,12 +137,12 @@ protected:
         glUseProgram(program.getID());
         glUniform1i(glGetUniformLocation(program.getID(), "Texture"), static_cast<GLint>(unit));
         glDrawArrays(GL_TRIANGLES, 0, 6);
-        for (const auto &attribute : attributes.getAttributes())
+        for(const auto &attribute : attributes.getAttributes())
             glDisableVertexAttribArray(attribute.location);
         glDeleteBuffers(1, &buffer);
 
         std::vector<Rgb> colours;
-        for (auto point : {std::array<int, 2>{0, 0}, {SIZE - 1, 0}, {0, SIZE - 1}, {SIZE - 1, SIZE - 1}, {32, 32}}) {
+        for(auto point : {std::array<int, 2>{0, 0}, {SIZE - 1, 0}, {0, SIZE - 1}, {SIZE - 1, SIZE - 1}, {32, 32}}) {
             std::array<unsigned char, 4> pixel{};
             glReadPixels(point[0], point[1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
             colours.push_back({pixel[0], pixel[1], pixel[2]});
@@ -151,8 +151,8 @@ protected:
     }
 
     static void expectAll(const std::vector<Rgb> &colours, const Rgb &expected) {
-        for (const Rgb &colour : colours) {
-            for (int channel = 0; channel < 3; channel++)
+        for(const Rgb &colour : colours) {
+            for(int channel = 0; channel < 3; channel++)
                 EXPECT_NEAR(colour[channel], expected[channel], 2) << "channel " << channel;
         }
     }
@@ -191,7 +191,7 @@ TEST_F(EnvironmentTexturesTest, TexturesAreFiledByIdAndTheLaterOfTwoWins) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture->getID());
     const std::vector<Rgb> colours = sampleUnit(0);
-    for (int channel = 0; channel < 3; channel++) {
+    for(int channel = 0; channel < 3; channel++) {
         EXPECT_NEAR(colours[4][channel], colourOf(4, 128)[channel], 2);
         EXPECT_NE(colourOf(4, 128), toRgb(textures.front()->getImage()->readPixel(0, 128)));
     }
@@ -234,7 +234,7 @@ TEST_F(EnvironmentTexturesTest, AFrameWithACameraIsClearedToBlack) {
 
     ASSERT_EQ(frame.getWidth(), SIZE);
     ASSERT_EQ(frame.getHeight(), SIZE);
-    for (auto point : {std::array<int, 2>{0, 0}, {SIZE - 1, SIZE - 1}, {10, 50}})
+    for(auto point : {std::array<int, 2>{0, 0}, {SIZE - 1, SIZE - 1}, {10, 50}})
         EXPECT_EQ(toRgb(frame.readPixel(point[0], point[1])), (Rgb{0, 0, 0}));
 }
 
@@ -250,7 +250,7 @@ TEST_F(EnvironmentTexturesTest, TwoCamerasDrawTheirOwnHalves) {
 
     Graphics::Window *window = environment->getWindow();
     std::vector<Graphics::Camera *> cameras;
-    for (int half = 0; half < 2; half++) {
+    for(int half = 0; half < 2; half++) {
         auto *camera = new Graphics::Camera();
         camera->setViewport(half * SIZE / 2, 0, SIZE / 2, SIZE);
         camera->setProjection2D(glm::ortho(0.0f, SIZE / 2.0f, -static_cast<float>(SIZE), 0.0f));
@@ -264,11 +264,11 @@ TEST_F(EnvironmentTexturesTest, TwoCamerasDrawTheirOwnHalves) {
         cameras.push_back(camera);
     }
     Utilities::Image2D frame = environment->drawAndReadFrame();
-    for (Graphics::Camera *camera : cameras)
+    for(Graphics::Camera *camera : cameras)
         window->removeCamera(camera);
     Graphics::Text2DBuffer::loadFonts(*environment, {});
 
-    for (unsigned short y : {2, 32, 61}) {
+    for(unsigned short y : {2, 32, 61}) {
         EXPECT_TRUE(Support::near(Support::pixelAt(frame, 1, y), {255, 0, 0})) << y;
         EXPECT_TRUE(Support::near(Support::pixelAt(frame, SIZE / 2 + 1, y), {0, 255, 0})) << y;
         // The gap after the first block of each line stays cleared.

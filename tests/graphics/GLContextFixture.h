@@ -24,7 +24,7 @@ namespace Support {
 inline void keepGLDriversLoaded() {
     dl_iterate_phdr(
         [](dl_phdr_info *info, size_t, void *) {
-            if (std::strstr(info->dlpi_name, "_dri.so") != nullptr || std::strstr(info->dlpi_name, "libgallium") != nullptr)
+            if(std::strstr(info->dlpi_name, "_dri.so") != nullptr || std::strstr(info->dlpi_name, "libgallium") != nullptr)
                 dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             return 0;
         },
@@ -47,7 +47,7 @@ protected:
             OutputCapture quiet(std::cout);
             result = window->attach();
         }
-        if (result != Graphics::Window::DONE)
+        if(result != Graphics::Window::DONE)
             delete window;
         ASSERT_EQ(result, Graphics::Window::DONE) << SDL_GetError();
         keepGLDriversLoaded();
@@ -62,7 +62,7 @@ protected:
         ASSERT_NE(environment, nullptr);
         ASSERT_NE(environment->getWindow(), nullptr);
         // Start each test without errors left by an earlier one.
-        while (glGetError() != GL_NO_ERROR) {
+        while(glGetError() != GL_NO_ERROR) {
         }
     }
 

@@ -45,8 +45,8 @@ inline Rgb pixelAt(const Utilities::Image2D &frame, unsigned short x, unsigned s
 }
 
 inline bool near(const Rgb &found, const Rgb &expected, int tolerance = 3) {
-    for (std::size_t channel = 0; channel < 3; channel++) {
-        if (std::abs(found[channel] - expected[channel]) > tolerance)
+    for(std::size_t channel = 0; channel < 3; channel++) {
+        if(std::abs(found[channel] - expected[channel]) > tolerance)
             return false;
     }
     return true;

@@ -62,20 +62,38 @@ TEST_P(WindowModeTest, FullScreenAndBorderSwitches) {
     EXPECT_EQ(window.getWindowMode(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, WindowModeTest,
-    testing::Values(
-        ModeCase{"BorderInFullScreenChangesNothing",
-                 [](Graphics::Window &w) { w.setFullScreen(true); w.setBoarder(true); }, Graphics::Window::FULL_SCREEN},
+INSTANTIATE_TEST_SUITE_P(Sequences, WindowModeTest,
+    testing::Values(ModeCase{"BorderInFullScreenChangesNothing",
+                        [](Graphics::Window &w) {
+                            w.setFullScreen(true);
+                            w.setBoarder(true);
+                        },
+                        Graphics::Window::FULL_SCREEN},
         ModeCase{"BorderAfterLeavingFullScreen",
-                 [](Graphics::Window &w) { w.setFullScreen(true); w.setFullScreen(false); w.setBoarder(true); },
-                 Graphics::Window::WITH_BORDER},
+            [](Graphics::Window &w) {
+                w.setFullScreen(true);
+                w.setFullScreen(false);
+                w.setBoarder(true);
+            },
+            Graphics::Window::WITH_BORDER},
         ModeCase{"LeavingFullScreenDropsTheBorder",
-                 [](Graphics::Window &w) { w.setBoarder(true); w.setFullScreen(false); }, Graphics::Window::WITHOUT_BORDER},
-        ModeCase{"BorderOff", [](Graphics::Window &w) { w.setBoarder(true); w.setBoarder(false); },
-                 Graphics::Window::WITHOUT_BORDER},
-        ModeCase{"FullScreenOverBorder", [](Graphics::Window &w) { w.setBoarder(true); w.setFullScreen(true); },
-                 Graphics::Window::FULL_SCREEN}),
+            [](Graphics::Window &w) {
+                w.setBoarder(true);
+                w.setFullScreen(false);
+            },
+            Graphics::Window::WITHOUT_BORDER},
+        ModeCase{"BorderOff",
+            [](Graphics::Window &w) {
+                w.setBoarder(true);
+                w.setBoarder(false);
+            },
+            Graphics::Window::WITHOUT_BORDER},
+        ModeCase{"FullScreenOverBorder",
+            [](Graphics::Window &w) {
+                w.setBoarder(true);
+                w.setFullScreen(true);
+            },
+            Graphics::Window::FULL_SCREEN}),
     [](const testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, FullScreenWindowCannotCentre) {

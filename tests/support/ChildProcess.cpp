@@ -140,8 +140,8 @@ bool readUntilClosed(int descriptor, std::string &output, std::chrono::steady_cl
 
 }
 
-ToolRun runTool(const std::vector<std::string> &command, const std::vector<std::string> &environment,
-                std::chrono::milliseconds timeout) {
+ToolRun runTool(
+    const std::vector<std::string> &command, const std::vector<std::string> &environment, std::chrono::milliseconds timeout) {
     ToolRun run;
     int output[2];
     if(pipe2(output, O_CLOEXEC) != 0)

@@ -63,8 +63,8 @@ struct ToolRun {
     int status = -1;
     std::string output;
 };
-ToolRun runTool(const std::vector<std::string> &command, const std::vector<std::string> &environment,
-                std::chrono::milliseconds timeout);
+ToolRun runTool(
+    const std::vector<std::string> &command, const std::vector<std::string> &environment, std::chrono::milliseconds timeout);
 
 }
 

@@ -16,10 +16,10 @@ void writeTinyPng(const std::string &path);
 }
 
 // Expects the file at path to pass the validator, printing its report when not.
-#define EXPECT_VALID_GLTF(path)                                                                                      \
-    do {                                                                                                             \
-        std::string gltfReport;                                                                                      \
-        EXPECT_TRUE(Support::passesGltfValidator(path, gltfReport)) << gltfReport;                                   \
+#define EXPECT_VALID_GLTF(path)                                                                                                  \
+    do {                                                                                                                         \
+        std::string gltfReport;                                                                                                  \
+        EXPECT_TRUE(Support::passesGltfValidator(path, gltfReport)) << gltfReport;                                               \
     } while(false)
 
 #endif // TESTS_SUPPORT_GLTF_VALIDATOR_H

@@ -23,7 +23,8 @@ MissionFileBuilder &MissionFileBuilder::ctrl(const Bytes &payload) {
     return chunk(tagID("CTRL"), payload);
 }
 
-MissionFileBuilder &MissionFileBuilder::resourceHeader(uint32_t tag, uint32_t resourceID, uint32_t dataSize, const Bytes &header) {
+MissionFileBuilder &MissionFileBuilder::resourceHeader(
+    uint32_t tag, uint32_t resourceID, uint32_t dataSize, const Bytes &header) {
     // 4 bytes not read, resource tag, id and data size, then the resource header.
     return shoc(tagID("SHDR"), payload().zeros(4).tag(tag).u32(resourceID).u32(dataSize).bytes(header).take());
 }
@@ -32,7 +33,8 @@ MissionFileBuilder &MissionFileBuilder::resourceData(const Bytes &data) {
     return shoc(tagID("SDAT"), data);
 }
 
-MissionFileBuilder &MissionFileBuilder::resource(uint32_t tag, uint32_t resourceID, const Bytes &data, const Bytes &header, size_t pieceSize) {
+MissionFileBuilder &MissionFileBuilder::resource(
+    uint32_t tag, uint32_t resourceID, const Bytes &data, const Bytes &header, size_t pieceSize) {
     resourceHeader(tag, resourceID, static_cast<uint32_t>(data.size()), header);
     for(size_t start = 0; start < data.size(); start += pieceSize) {
         size_t end = std::min(data.size(), start + pieceSize);

@@ -30,13 +30,13 @@ public:
     // The "CTRL" chunk that starts every mission file.
     MissionFileBuilder &ctrl(const Bytes &payload = Bytes(8, 0));
     // A "SHOC"/"SHDR" resource header record. The data size only reserves room.
-    MissionFileBuilder &resourceHeader(uint32_t tag, uint32_t resourceID, uint32_t dataSize,
-                                       const Bytes &header = defaultResourceHeader());
+    MissionFileBuilder &resourceHeader(
+        uint32_t tag, uint32_t resourceID, uint32_t dataSize, const Bytes &header = defaultResourceHeader());
     // A "SHOC"/"SDAT" piece of data for the latest header record.
     MissionFileBuilder &resourceData(const Bytes &data);
     // A header record with its data cut into "SDAT" pieces of at most pieceSize bytes.
     MissionFileBuilder &resource(uint32_t tag, uint32_t resourceID, const Bytes &data,
-                                 const Bytes &header = defaultResourceHeader(), size_t pieceSize = 0x1000);
+        const Bytes &header = defaultResourceHeader(), size_t pieceSize = 0x1000);
     // A "SHOC" chunk of any sub-tag and payload after the sub-tag.
     MissionFileBuilder &shoc(uint32_t subTag, const Bytes &rest);
     // A "MSIC" music chunk.

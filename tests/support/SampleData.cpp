@@ -38,7 +38,12 @@ struct FontStyle {
 // Fonts 0, 2, 4 and 5 are the overlay's; they stay within the 16 pixels
 // between its lines. Fonts 1 and 3 are small.
 const FontStyle FONT_STYLES[SampleData::FONT_COUNT] = {
-    {2, false, 2}, {1, false, 1}, {2, true, 2}, {1, true, 1}, {2, false, 4}, {2, true, 4},
+    {2, false, 2},
+    {1, false, 1},
+    {2, true, 2},
+    {1, true, 1},
+    {2, false, 4},
+    {2, true, 4},
 };
 
 constexpr unsigned GLYPH_COUNT = PixelFont::LAST - PixelFont::FIRST + 1;
@@ -90,7 +95,7 @@ void writeSheet(ByteWriter &font, const FontStyle &style, const SheetLayout &lay
             unsigned cellX = x % layout.cellWidth, cellY = y % layout.cellHeight;
             unsigned glyph = y / layout.cellHeight * layout.perRow + x / layout.cellWidth;
             bool drawn = x / layout.cellWidth < layout.perRow && glyph < GLYPH_COUNT &&
-                         glyphPixel(static_cast<uint8_t>(PixelFont::FIRST + glyph), style, cellX, cellY);
+                glyphPixel(static_cast<uint8_t>(PixelFont::FIRST + glyph), style, cellX, cellY);
             pair = static_cast<uint8_t>(pair << 4 | (drawn ? 0xF : 0));
             if(x % 2 == 1) {
                 font.u8(pair);
@@ -135,7 +140,14 @@ Color5 darker(const Color5 &color, unsigned numerator, unsigned denominator) {
 
 // The colours of the textures with ids 1 to 8.
 const Color5 TEXTURE_COLORS[8] = {
-    {28, 6, 6}, {6, 24, 6}, {6, 10, 28}, {28, 26, 4}, {22, 6, 26}, {4, 24, 26}, {30, 16, 4}, {22, 22, 22},
+    {28, 6, 6},
+    {6, 24, 6},
+    {6, 10, 28},
+    {28, 26, 4},
+    {22, 6, 26},
+    {4, 24, 26},
+    {30, 16, 4},
+    {22, 22, 22},
 };
 
 constexpr unsigned TEXTURE_SIZE = 256;
@@ -162,8 +174,9 @@ Bytes texturePayload(const MissionFileBuilder &file, unsigned id) {
     ByteWriter pixels = file.payload();
     for(unsigned y = 0; y < TEXTURE_SIZE; y++) {
         for(unsigned x = 0; x < TEXTURE_SIZE; x++) {
-            Color5 color = id == SampleData::SHINE_TEXTURE_ID ? skyPixel(x, y)
-                                                              : numberedPixel(TEXTURE_COLORS[(id - 1) % 8], static_cast<char>('0' + id % 10), x, y);
+            Color5 color = id == SampleData::SHINE_TEXTURE_ID
+                ? skyPixel(x, y)
+                : numberedPixel(TEXTURE_COLORS[(id - 1) % 8], static_cast<char>('0' + id % 10), x, y);
             pixels.u16(colorWord(color));
         }
     }
@@ -262,17 +275,18 @@ int16_t fixed(double units) {
 
 Point shownNormal(double x, double y, double z) {
     return {static_cast<int16_t>(std::lround(-x * 4096)), static_cast<int16_t>(std::lround(y * 4096)),
-            static_cast<int16_t>(std::lround(z * 4096))};
+        static_cast<int16_t>(std::lround(z * 4096))};
 }
 
 // Eight corners (bit 0 high x, bit 1 high y, bit 2 high z), six faces, each
 // face with its own normal and texture record records[face] in the order
 // -x, +x, -y, +y, -z, +z.
 void addBox(ModelParts &parts, const std::array<double, 3> &low, const std::array<double, 3> &high,
-            const std::array<uint16_t, 6> &records, uint8_t reflectiveFaces) {
+    const std::array<uint16_t, 6> &records, uint8_t reflectiveFaces) {
     const uint8_t first = static_cast<uint8_t>(parts.positions.size());
     for(unsigned corner = 0; corner < 8; corner++)
-        parts.positions.push_back({fixed(corner & 1 ? high[0] : low[0]), fixed(corner & 2 ? high[1] : low[1]), fixed(corner & 4 ? high[2] : low[2])});
+        parts.positions.push_back(
+            {fixed(corner & 1 ? high[0] : low[0]), fixed(corner & 2 ? high[1] : low[1]), fixed(corner & 4 ? high[2] : low[2])});
     const uint8_t corners[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
     const double normals[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
     for(unsigned face = 0; face < 6; face++) {
@@ -361,9 +375,8 @@ ModelParts diamond(double phase) {
     const double middle = -0.75, reach = 1.2 * (1 + 0.25 * std::sin(phase)), waist = 1.1 * (1 - 0.2 * std::sin(phase));
     ModelParts parts;
     parts.textureNumbers = {6, 7};
-    parts.positions = {{0, fixed(middle + reach), 0}, {0, fixed(middle - reach), 0},
-                       {fixed(waist), fixed(middle), 0}, {0, fixed(middle), fixed(waist)},
-                       {fixed(-waist), fixed(middle), 0}, {0, fixed(middle), fixed(-waist)}};
+    parts.positions = {{0, fixed(middle + reach), 0}, {0, fixed(middle - reach), 0}, {fixed(waist), fixed(middle), 0},
+        {0, fixed(middle), fixed(waist)}, {fixed(-waist), fixed(middle), 0}, {0, fixed(middle), fixed(-waist)}};
     for(uint8_t side = 0; side < 4; side++) {
         const double x = side % 2 == 0 ? 1 : -1, z = side < 2 ? 1 : -1;
         for(uint8_t tip = 0; tip < 2; tip++) {
@@ -376,7 +389,7 @@ ModelParts diamond(double phase) {
     for(uint8_t side = 0; side < 4; side++) {
         for(uint8_t tip = 0; tip < 2; tip++)
             parts.faces.push_back({{tip, quarters[side][0], quarters[side][1]}, static_cast<uint8_t>(side * 2 + tip),
-                                   static_cast<uint16_t>((side + tip) % 2), false});
+                static_cast<uint16_t>((side + tip) % 2), false});
     }
     return parts;
 }
@@ -477,8 +490,8 @@ Bytes SampleData::makePlainMission(Utilities::Buffer::Endian endian) {
 int SampleData::write(const std::string &folder, Utilities::Buffer::Endian endian) {
     Data::Manager catalogue;
     catalogue.autoSetEntries((std::filesystem::path(folder) / "Data" / "Platform" / "").string());
-    const std::pair<const std::string *, Bytes> missions[] = {
-        {&DEFAULT_MISSION, makeDefaultMission(endian)}, {&GLOBAL, makeGlobal(endian)}, {&PLAIN_MISSION, makePlainMission(endian)}};
+    const std::pair<const std::string *, Bytes> missions[] = {{&DEFAULT_MISSION, makeDefaultMission(endian)},
+        {&GLOBAL, makeGlobal(endian)}, {&PLAIN_MISSION, makePlainMission(endian)}};
     int written = 0;
     for(const auto &mission : missions) {
         Data::Manager::IFFEntry entry = catalogue.getIFFEntry(*mission.first);

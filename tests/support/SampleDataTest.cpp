@@ -32,9 +32,7 @@ class SampleDataTest : public testing::TestWithParam<Utilities::Buffer::Endian> 
 protected:
     Support::ScratchFolder folder;
 
-    void SetUp() override {
-        ASSERT_EQ(SampleData::write(folder.path(), GetParam()), 9);
-    }
+    void SetUp() override { ASSERT_EQ(SampleData::write(folder.path(), GetParam()), 9); }
 
     // The container of a mission's file on a platform, found through the catalogue's paths.
     std::unique_ptr<IFF> open(const std::string &id, int platform = Manager::WINDOWS) {
@@ -45,9 +43,7 @@ protected:
         return container;
     }
 
-    int32_t expectedType() const {
-        return GetParam() == Utilities::Buffer::BIG ? IFF::BIG_ENDIAN_FILE : IFF::LITTLE_ENDIAN_FILE;
-    }
+    int32_t expectedType() const { return GetParam() == Utilities::Buffer::BIG ? IFF::BIG_ENDIAN_FILE : IFF::LITTLE_ENDIAN_FILE; }
 };
 
 // Every printable ASCII character has its own glyph on a decoded sheet.
@@ -270,8 +266,8 @@ TEST_P(SampleDataTest, CatalogueLoadsTheDefaultMissionAndTheGlobalFileOnEveryPla
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ByteOrders, SampleDataTest, testing::Values(Utilities::Buffer::LITTLE, Utilities::Buffer::BIG),
-                         Support::byteOrderName);
+INSTANTIATE_TEST_SUITE_P(
+    ByteOrders, SampleDataTest, testing::Values(Utilities::Buffer::LITTLE, Utilities::Buffer::BIG), Support::byteOrderName);
 
 TEST(SampleDataWriteTest, FolderThatCannotBeMadeFails) {
     Support::ScratchFolder scratch;

@@ -84,8 +84,11 @@ Bytes sampleParticles(const MissionFileBuilder &file) {
         for(unsigned k = 0; k < 16; k++)
             palettes.u16(static_cast<uint16_t>(0x8000 | (k * 2) | ((sprite * 10) << 5) | ((31 - k * 2) << 10)));
     }
-    return file.payload().chunk(tagID("PYDT"), particles.take()).chunk(tagID("PIX4"), atlas)
-        .chunk(tagID("PYPL"), palettes.take()).take();
+    return file.payload()
+        .chunk(tagID("PYDT"), particles.take())
+        .chunk(tagID("PIX4"), atlas)
+        .chunk(tagID("PYPL"), palettes.take())
+        .take();
 }
 
 void addImageResources(MissionFileBuilder &file) {
@@ -167,18 +170,50 @@ void addSoundResources(MissionFileBuilder &file) {
 // A Prop actor (type 96) placed at (0x1800, 0x2400) that names one model, with a SAC block.
 Bytes sampleProp(const MissionFileBuilder &file) {
     return file.payload()
-        .tag(tagID("tACT")).u32(44).u32(1001).u8(96).zeros(3)
-        .u32(0x1800).u32(0).u32(0x2400).u16(1).u16(2).u16(3).u16(1024).bytes({0, 1, 0, 0, 0, 0, 4, 0})
-        .tag(tagID("aRSL")).u32(20).u32(0).tag(tagID("Cobj")).u32(1)
-        .tag(tagID("tSAC")).u32(20).u32(0).u16(5).u16(6).u16(7).u16(8)
+        .tag(tagID("tACT"))
+        .u32(44)
+        .u32(1001)
+        .u8(96)
+        .zeros(3)
+        .u32(0x1800)
+        .u32(0)
+        .u32(0x2400)
+        .u16(1)
+        .u16(2)
+        .u16(3)
+        .u16(1024)
+        .bytes({0, 1, 0, 0, 0, 0, 4, 0})
+        .tag(tagID("aRSL"))
+        .u32(20)
+        .u32(0)
+        .tag(tagID("Cobj"))
+        .u32(1)
+        .tag(tagID("tSAC"))
+        .u32(20)
+        .u32(0)
+        .u16(5)
+        .u16(6)
+        .u16(7)
+        .u16(8)
         .take();
 }
 
 // An actor of a type without a decoder: only its type and payload size are kept.
 Bytes sampleUnknownActor(const MissionFileBuilder &file) {
     return file.payload()
-        .tag(tagID("tACT")).u32(28).u32(1002).u8(7).zeros(3).bytes(counting(12, 1, 1))
-        .tag(tagID("aRSL")).u32(28).u32(0).tag(tagID("NULL")).u32(0).tag(tagID("Cbmp")).u32(2)
+        .tag(tagID("tACT"))
+        .u32(28)
+        .u32(1002)
+        .u8(7)
+        .zeros(3)
+        .bytes(counting(12, 1, 1))
+        .tag(tagID("aRSL"))
+        .u32(28)
+        .u32(0)
+        .tag(tagID("NULL"))
+        .u32(0)
+        .tag(tagID("Cbmp"))
+        .u32(2)
         .take();
 }
 
@@ -227,7 +262,10 @@ ByteWriter pyramidModel(const MissionFileBuilder &file, uint16_t frames) {
     faces.u8(4).u8(0).u16(0x00).bytes({0, 1, 2, 3}).bytes({0, 0, 0, 0});
     const uint8_t sides[4][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
     for(int side = 0; side < 4; side++)
-        faces.u8(3).u8(side == 0 ? 0x80 : 0).u16(0x10).bytes({sides[side][1], sides[side][0], 4, 0})
+        faces.u8(3)
+            .u8(side == 0 ? 0x80 : 0)
+            .u16(0x10)
+            .bytes({sides[side][1], sides[side][0], 4, 0})
             .bytes({uint8_t(side + 1), uint8_t(side + 1), uint8_t(side + 1), 0});
     model.chunk(tagID("3DQL"), faces.take());
     ByteWriter positions = file.payload();
@@ -258,9 +296,36 @@ void addModels(MissionFileBuilder &file) {
     // that turns about y through eight frames of the animation value table.
     const uint32_t frames = 8;
     ByteWriter boned = pyramidModel(file, frames);
-    boned.chunk(tagID("3DHY"), file.payload().u32(1)
-        .u8(1).u8(0).u8(4).u8(0).u8(4).u16(0).u8(0x3F).i16(0).i16(0).i16(0).i16(0).i16(0).i16(0)
-        .u8(2).u8(4).u8(1).u8(4).u8(1).u16(0).u8(0x3D).i16(0).i16(0).i16(0).i16(0).i16(0).i16(0).take());
+    boned.chunk(tagID("3DHY"),
+        file.payload()
+            .u32(1)
+            .u8(1)
+            .u8(0)
+            .u8(4)
+            .u8(0)
+            .u8(4)
+            .u16(0)
+            .u8(0x3F)
+            .i16(0)
+            .i16(0)
+            .i16(0)
+            .i16(0)
+            .i16(0)
+            .i16(0)
+            .u8(2)
+            .u8(4)
+            .u8(1)
+            .u8(4)
+            .u8(1)
+            .u16(0)
+            .u8(0x3D)
+            .i16(0)
+            .i16(0)
+            .i16(0)
+            .i16(0)
+            .i16(0)
+            .i16(0)
+            .take());
     ByteWriter table = file.payload();
     table.u32(1);
     for(uint32_t frame = 0; frame < frames; frame++)

@@ -194,11 +194,13 @@ ViewerDriver::Exit ViewerDriver::exitLocked() const {
 bool ViewerDriver::waitForWindow(const std::string &title, std::chrono::milliseconds timeout) {
     const std::vector<std::string> search = {"xdotool", "search", "--onlyvisible", "--name", exactTitlePattern(title)};
     unsigned long found = 0;
-    waitFor([&] {
-        ToolRun run = runTool(search, toolEnvironment, TOOL_TIMEOUT);
-        found = run.status == 0 ? std::strtoul(run.output.c_str(), nullptr, 10) : 0;
-        return found != 0;
-    }, timeout);
+    waitFor(
+        [&] {
+            ToolRun run = runTool(search, toolEnvironment, TOOL_TIMEOUT);
+            found = run.status == 0 ? std::strtoul(run.output.c_str(), nullptr, 10) : 0;
+            return found != 0;
+        },
+        timeout);
     if(found == 0)
         return false;
     window = static_cast<uint32_t>(found);
@@ -211,7 +213,7 @@ bool ViewerDriver::getGeometry(Geometry &geometry) const {
     ToolRun run = runTool({"xdotool", "getwindowgeometry", "--shell", std::to_string(window)}, toolEnvironment, TOOL_TIMEOUT);
     long x, y, width, height;
     if(run.status != 0 || !shellValue(run.output, "X", x) || !shellValue(run.output, "Y", y) ||
-       !shellValue(run.output, "WIDTH", width) || !shellValue(run.output, "HEIGHT", height) || width < 0 || height < 0)
+        !shellValue(run.output, "WIDTH", width) || !shellValue(run.output, "HEIGHT", height) || width < 0 || height < 0)
         return false;
     geometry = {static_cast<int>(x), static_cast<int>(y), static_cast<unsigned>(width), static_cast<unsigned>(height)};
     return true;
@@ -278,13 +280,15 @@ std::vector<std::string> ViewerDriver::errorLines() const {
 }
 
 bool ViewerDriver::waitForOutput(const std::string &text, std::chrono::milliseconds timeout) const {
-    return waitFor([&] {
-        for(const std::string &line : outputLines()) {
-            if(line.find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }, timeout);
+    return waitFor(
+        [&] {
+            for(const std::string &line : outputLines()) {
+                if(line.find(text) != std::string::npos)
+                    return true;
+            }
+            return false;
+        },
+        timeout);
 }
 
 bool ViewerDriver::waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout) {

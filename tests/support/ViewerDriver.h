@@ -50,7 +50,13 @@ public:
         std::chrono::milliseconds timeout = std::chrono::seconds(30);
     };
 
-    enum class Ending { NOT_STARTED, RUNNING, EXITED, SIGNALLED, TIMED_OUT };
+    enum class Ending {
+        NOT_STARTED,
+        RUNNING,
+        EXITED,
+        SIGNALLED,
+        TIMED_OUT
+    };
 
     struct Exit {
         Ending ending = Ending::NOT_STARTED;

@@ -40,8 +40,8 @@ protected:
     static void TearDownTestSuite() { display.reset(); }
 
     // The test window, started and shown, ending with status on SDL_QUIT.
-    std::unique_ptr<ViewerDriver> showWindow(int status, std::vector<std::string> extra = {},
-                                             std::chrono::milliseconds timeout = 30s) {
+    std::unique_ptr<ViewerDriver> showWindow(
+        int status, std::vector<std::string> extra = {}, std::chrono::milliseconds timeout = 30s) {
         std::vector<std::string> arguments = {TITLE, std::to_string(status)};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         ViewerDriver::Options options(ZK_TEST_WINDOW, arguments);
@@ -85,7 +85,7 @@ TEST_F(ViewerDriverTest, KeyPressesAndReleasesArriveInOrder) {
     std::vector<std::string> lines = window->outputLines();
     std::vector<std::string> keys;
     std::copy_if(lines.begin(), lines.end(), std::back_inserter(keys),
-                 [](const std::string &line) { return line.rfind("down ", 0) == 0 || line.rfind("up ", 0) == 0; });
+        [](const std::string &line) { return line.rfind("down ", 0) == 0 || line.rfind("up ", 0) == 0; });
     EXPECT_EQ(keys, (std::vector<std::string>{"down A", "up A", "down Up", "up Up", "down Return"}));
 }
 
@@ -112,13 +112,16 @@ TEST_F(ViewerDriverTest, CaptureReadsTheWindowWhereItIs) {
     EXPECT_EQ(geometry.height, WINDOW_HEIGHT);
     // Orange with a blue top-left quarter, once the first frame is shown.
     ScreenImage image;
-    ASSERT_TRUE(ViewerDriver::waitFor([&] {
-        image = window->captureWindow();
-        return image.at(WINDOW_WIDTH - 10, WINDOW_HEIGHT - 10).red > 250;
-    }, 10s));
+    ASSERT_TRUE(ViewerDriver::waitFor(
+        [&] {
+            image = window->captureWindow();
+            return image.at(WINDOW_WIDTH - 10, WINDOW_HEIGHT - 10).red > 250;
+        },
+        10s));
     ASSERT_EQ(image.width, WINDOW_WIDTH);
     ASSERT_EQ(image.height, WINDOW_HEIGHT);
-    const std::pair<unsigned, unsigned> orange[] = {{WINDOW_WIDTH - 1, WINDOW_HEIGHT - 1}, {WINDOW_WIDTH - 1, 0}, {0, WINDOW_HEIGHT - 1}, {WINDOW_WIDTH / 2, WINDOW_HEIGHT / 2}};
+    const std::pair<unsigned, unsigned> orange[] = {{WINDOW_WIDTH - 1, WINDOW_HEIGHT - 1}, {WINDOW_WIDTH - 1, 0},
+        {0, WINDOW_HEIGHT - 1}, {WINDOW_WIDTH / 2, WINDOW_HEIGHT / 2}};
     for(const auto &place : orange) {
         ScreenImage::Pixel pixel = image.at(place.first, place.second);
         EXPECT_GE(pixel.red, 252) << place.first << ", " << place.second;
@@ -156,10 +159,10 @@ TEST_P(ViewerDriverEndingTest, EndsCleanlyWithTheProgramsStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ViewerDriverEndingTest,
-                         testing::Values(EndingCase{"WindowClosed", [](ViewerDriver &window) { return window.closeWindow(); }, 0},
-                                         EndingCase{"WindowClosedStatusMinus40", [](ViewerDriver &window) { return window.closeWindow(); }, -40},
-                                         EndingCase{"Terminated", [](ViewerDriver &window) { return window.terminate(); }, 3}),
-                         [](const testing::TestParamInfo<EndingCase> &info) { return std::string(info.param.name); });
+    testing::Values(EndingCase{"WindowClosed", [](ViewerDriver &window) { return window.closeWindow(); }, 0},
+        EndingCase{"WindowClosedStatusMinus40", [](ViewerDriver &window) { return window.closeWindow(); }, -40},
+        EndingCase{"Terminated", [](ViewerDriver &window) { return window.terminate(); }, 3}),
+    [](const testing::TestParamInfo<EndingCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ViewerDriverTest, HungProgramIsKilledAtTheTimeout) {
     const auto started = std::chrono::steady_clock::now();
@@ -202,7 +205,8 @@ TEST_F(ViewerDriverTest, ProgramGetsItsFolderEnvironmentAndOutputFiles) {
     ViewerDriver::Options options;
     options.workingDirectory = folder.path();
     options.environment = {{"ZK_EXTRA", "extra"}, {"SDL_VIDEODRIVER", "offscreen"}};
-    std::vector<std::string> lines = shellLines("pwd; echo $DISPLAY $SDL_VIDEODRIVER $MESA_SHADER_CACHE_DISABLE $ZK_EXTRA; echo error >&2", options);
+    std::vector<std::string> lines =
+        shellLines("pwd; echo $DISPLAY $SDL_VIDEODRIVER $MESA_SHADER_CACHE_DISABLE $ZK_EXTRA; echo error >&2", options);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0] + "/", folder.path());
     EXPECT_EQ(lines[1], display->getName() + " offscreen true extra");
@@ -216,8 +220,8 @@ TEST_F(ViewerDriverTest, ProgramGetsItsFolderEnvironmentAndOutputFiles) {
 
 // XWD files made here: a 100-byte header, no colours, rows of 32-bit pixels.
 std::vector<uint8_t> xwdFile(unsigned width, unsigned height, uint32_t byteOrder, const std::vector<uint32_t> &pixels) {
-    const uint32_t fields[25] = {100, 7, 2, 24, width, height, 0, byteOrder, 32, 0, 32, 32, width * 4, 4,
-                                 0xFF0000, 0xFF00, 0xFF, 8, 0, 0, width, height, 0, 0, 0};
+    const uint32_t fields[25] = {100, 7, 2, 24, width, height, 0, byteOrder, 32, 0, 32, 32, width * 4, 4, 0xFF0000, 0xFF00, 0xFF,
+        8, 0, 0, width, height, 0, 0, 0};
     std::vector<uint8_t> file;
     auto append = [&file](uint32_t value, bool big) {
         for(int i = 0; i < 4; i++)
@@ -251,7 +255,11 @@ TEST(VirtualDisplayXwdTest, FileThatContradictsItselfGivesNothing) {
         uint8_t value;
     };
     const Mutation mutations[] = {
-        {"version 6", 7, 6}, {"XY pixmap", 11, 1}, {"24 bits a pixel", 47, 24}, {"short rows", 51, 4}, {"header past the end", 2, 1},
+        {"version 6", 7, 6},
+        {"XY pixmap", 11, 1},
+        {"24 bits a pixel", 47, 24},
+        {"short rows", 51, 4},
+        {"header past the end", 2, 1},
     };
     ASSERT_FALSE(VirtualDisplay::cropXwd(xwdFile(2, 2, 0, pixels), 0, 0, 2, 2).empty());
     for(const Mutation &mutation : mutations) {

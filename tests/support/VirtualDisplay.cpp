@@ -67,7 +67,8 @@ constexpr size_t COLOR_ENTRY_SIZE = 12;
 }
 
 uint32_t readBig32(const std::vector<uint8_t> &bytes, size_t offset) {
-    return uint32_t(bytes[offset]) << 24 | uint32_t(bytes[offset + 1]) << 16 | uint32_t(bytes[offset + 2]) << 8 | bytes[offset + 3];
+    return uint32_t(bytes[offset]) << 24 | uint32_t(bytes[offset + 1]) << 16 | uint32_t(bytes[offset + 2]) << 8 |
+        bytes[offset + 3];
 }
 
 // The 8-bit value of the channel a mask selects.
@@ -94,10 +95,9 @@ bool readXwdLayout(const std::vector<uint8_t> &file, XwdLayout &layout) {
     layout.pixelOffset = uint64_t(fields[Xwd::HEADER_SIZE]) + uint64_t(fields[Xwd::COLOR_COUNT]) * Xwd::COLOR_ENTRY_SIZE;
     uint64_t rows = uint64_t(fields[Xwd::BYTES_PER_LINE]) * fields[Xwd::PIXMAP_HEIGHT];
     return fields[Xwd::HEADER_SIZE] >= Xwd::FIELD_COUNT * 4 && fields[Xwd::FILE_VERSION] == Xwd::VERSION &&
-           fields[Xwd::PIXMAP_FORMAT] == Xwd::Z_PIXMAP && fields[Xwd::BITS_PER_PIXEL] == 32 &&
-           uint64_t(fields[Xwd::BYTES_PER_LINE]) >= uint64_t(fields[Xwd::PIXMAP_WIDTH]) * 4 &&
-           fields[Xwd::RED_MASK] != 0 && fields[Xwd::GREEN_MASK] != 0 && fields[Xwd::BLUE_MASK] != 0 &&
-           layout.pixelOffset + rows <= file.size();
+        fields[Xwd::PIXMAP_FORMAT] == Xwd::Z_PIXMAP && fields[Xwd::BITS_PER_PIXEL] == 32 &&
+        uint64_t(fields[Xwd::BYTES_PER_LINE]) >= uint64_t(fields[Xwd::PIXMAP_WIDTH]) * 4 && fields[Xwd::RED_MASK] != 0 &&
+        fields[Xwd::GREEN_MASK] != 0 && fields[Xwd::BLUE_MASK] != 0 && layout.pixelOffset + rows <= file.size();
 }
 
 uint32_t xwdPixel(const std::vector<uint8_t> &file, const XwdLayout &layout, uint32_t x, uint32_t y) {
@@ -240,7 +240,8 @@ int VirtualDisplay::start() {
     close(number[1]);
     if(log >= 0)
         close(log);
-    std::string display = started ? readDisplayNumber(number[0], std::chrono::steady_clock::now() + std::chrono::seconds(10)) : "";
+    std::string display =
+        started ? readDisplayNumber(number[0], std::chrono::steady_clock::now() + std::chrono::seconds(10)) : "";
     close(number[0]);
     if(!started)
         return CANNOT_RUN_XVFB;

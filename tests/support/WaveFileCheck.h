@@ -47,7 +47,8 @@ inline testing::AssertionResult isWaveFile(const std::vector<uint8_t> &file, con
     check(u16(34) == expected.bitsPerSample, "bits " + std::to_string(u16(34)));
     check(u32(40) == expected.dataSize, "data size " + std::to_string(u32(40)));
     check(u32(40) <= file.size() - 44, "data chunk runs past the file");
-    check(std::vector<uint8_t>(file.begin() + 44, file.end()) == expected.body, "body of " + std::to_string(file.size() - 44) + " bytes differs");
+    check(std::vector<uint8_t>(file.begin() + 44, file.end()) == expected.body,
+        "body of " + std::to_string(file.size() - 44) + " bytes differs");
     if(!problems.empty())
         return testing::AssertionFailure() << problems;
     return testing::AssertionSuccess();

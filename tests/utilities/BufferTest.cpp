@@ -16,9 +16,9 @@ namespace {
 struct EndianCase {
     const char *name;
     Buffer::Endian endian;
-    uint16_t u16;     // readU16 over 1, 2
-    uint32_t u32;     // readU32 over 1, 2, 3, 4
-    uint64_t u64;     // readU64 over 1 .. 8
+    uint16_t u16; // readU16 over 1, 2
+    uint32_t u32; // readU32 over 1, 2, 3, 4
+    uint64_t u64; // readU64 over 1 .. 8
 };
 
 void PrintTo(const EndianCase &c, std::ostream *out) {
@@ -40,15 +40,18 @@ TEST_P(ReaderEndianTest, MultiByteReadsFollowTheByteOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllOrders, ReaderEndianTest,
-    testing::Values(
-        EndianCase{"NoSwap", Buffer::NO_SWAP, 513, 0x04030201u, 0x0807060504030201ull},
+    testing::Values(EndianCase{"NoSwap", Buffer::NO_SWAP, 513, 0x04030201u, 0x0807060504030201ull},
         EndianCase{"Swap", Buffer::SWAP, 258, 0x01020304u, 0x0102030405060708ull},
         EndianCase{"Little", Buffer::LITTLE, 513, 0x04030201u, 0x0807060504030201ull},
         EndianCase{"Big", Buffer::BIG, 258, 0x01020304u, 0x0102030405060708ull}),
     [](const testing::TestParamInfo<EndianCase> &info) { return std::string(info.param.name); });
 
 TEST(BufferTest, AppendedValuesReverseOnlyForBig) {
-    struct Case { Buffer::Endian endian; std::vector<uint8_t> u16; std::vector<uint8_t> u32; };
+    struct Case {
+        Buffer::Endian endian;
+        std::vector<uint8_t> u16;
+        std::vector<uint8_t> u32;
+    };
     const Case cases[] = {
         {Buffer::NO_SWAP, {2, 1}, {1, 0, 0, 0}},
         {Buffer::SWAP, {2, 1}, {1, 0, 0, 0}},
@@ -90,7 +93,8 @@ TEST(BufferTest, FailedReadThrowsWithIndexAndKeepsPosition) {
         reader.readU32(Buffer::LITTLE);
         FAIL() << "readU32 over 3 bytes must throw";
     } catch(const Buffer::BufferOutOfBounds &error) {
-        EXPECT_STREQ(error.what(), "Utilities::Buffer overflowed using \"readU32\" reader using pointer ab with 3 byte(s) at index 0\n");
+        EXPECT_STREQ(
+            error.what(), "Utilities::Buffer overflowed using \"readU32\" reader using pointer ab with 3 byte(s) at index 0\n");
     }
     EXPECT_EQ(reader.getPosition(), 0u);
     reader.readU16(Buffer::LITTLE);
@@ -99,7 +103,7 @@ TEST(BufferTest, FailedReadThrowsWithIndexAndKeepsPosition) {
         reader.readU8();
         FAIL() << "readU8 at the end must throw";
     } catch(const Buffer::BufferOutOfBounds &error) {
-        EXPECT_NE(std::string(error.what()).find("\"readU8\"") , std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("\"readU8\""), std::string::npos);
         EXPECT_NE(std::string(error.what()).find("with 3 byte(s) at index 3\n"), std::string::npos);
     }
     EXPECT_EQ(reader.getPosition(), 3u);
@@ -113,7 +117,8 @@ TEST(BufferTest, MessageShowsBytesWithoutZeroUpToTheSizeOnly) {
         reader.readU8();
         FAIL();
     } catch(const Buffer::BufferOutOfBounds &error) {
-        EXPECT_STREQ(error.what(), "Utilities::Buffer overflowed using \"readU8\" reader using pointer ab with 2 byte(s) at index 2\n");
+        EXPECT_STREQ(
+            error.what(), "Utilities::Buffer overflowed using \"readU8\" reader using pointer ab with 2 byte(s) at index 2\n");
     }
 }
 

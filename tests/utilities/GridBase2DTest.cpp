@@ -12,7 +12,7 @@ using Utilities::Grid2DPlacementNormal;
 namespace {
 
 // Exposes the storage and the size fields, as a derived grid may use them.
-template<class P>
+template <class P>
 class TestGrid : public Utilities::GridBase2D<unsigned int, P> {
 public:
     TestGrid(unsigned short width, unsigned short height) : Utilities::GridBase2D<unsigned int, P>(width, height) {}
@@ -128,15 +128,9 @@ TEST_P(MortonTest, InterleavesXInEvenAndYInOddBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, MortonTest,
-    testing::Values(
-        MortonCase{"Origin", 0, 0, 0},
-        MortonCase{"X1", 1, 0, 1},
-        MortonCase{"Y1", 0, 1, 2},
-        MortonCase{"Both1", 1, 1, 3},
-        MortonCase{"X2", 2, 0, 4},
-        MortonCase{"X3Y5", 3, 5, 39},
-        MortonCase{"AllX", 0xFFFF, 0, 0x55555555u},
-        MortonCase{"AllY", 0, 0xFFFF, 0xAAAAAAAAu},
+    testing::Values(MortonCase{"Origin", 0, 0, 0}, MortonCase{"X1", 1, 0, 1}, MortonCase{"Y1", 0, 1, 2},
+        MortonCase{"Both1", 1, 1, 3}, MortonCase{"X2", 2, 0, 4}, MortonCase{"X3Y5", 3, 5, 39},
+        MortonCase{"AllX", 0xFFFF, 0, 0x55555555u}, MortonCase{"AllY", 0, 0xFFFF, 0xAAAAAAAAu},
         MortonCase{"AllBits", 0xFFFF, 0xFFFF, 0xFFFFFFFFu}),
     [](const testing::TestParamInfo<MortonCase> &info) { return std::string(info.param.name); });
 

@@ -24,8 +24,8 @@ std::vector<uint8_t> bytesOf(const Image2D &image) {
     return std::vector<uint8_t>(data, data + image.getDirectGridSize());
 }
 
-Image2D imageFrom(unsigned short width, unsigned short height, const Utilities::PixelFormatColor &format, std::vector<uint8_t> bytes,
-    Buffer::Endian endian = Buffer::NO_SWAP) {
+Image2D imageFrom(unsigned short width, unsigned short height, const Utilities::PixelFormatColor &format,
+    std::vector<uint8_t> bytes, Buffer::Endian endian = Buffer::NO_SWAP) {
     Image2D image(width, height, format, Buffer::NO_SWAP);
     Buffer::Reader reader(bytes.data(), bytes.size());
     EXPECT_TRUE(image.fromReader(reader, endian));

@@ -69,10 +69,8 @@ TEST_P(PaletteClampTest, IndexesNeverPassThePalette) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, PaletteClampTest,
-    testing::Values(
-        ClampCase{"Sixteen", 16, {3, 15, 16, 200}, {3, 15, 15, 15}},
-        ClampCase{"Full", 256, {3, 15, 16, 255}, {3, 15, 16, 255}},
-        ClampCase{"One", 1, {0, 1, 2, 255}, {0, 0, 0, 0}},
+    testing::Values(ClampCase{"Sixteen", 16, {3, 15, 16, 200}, {3, 15, 15, 15}},
+        ClampCase{"Full", 256, {3, 15, 16, 255}, {3, 15, 16, 255}}, ClampCase{"One", 1, {0, 1, 2, 255}, {0, 0, 0, 0}},
         ClampCase{"Empty", 0, {0, 1, 2, 255}, {0, 0, 0, 0}}),
     [](const testing::TestParamInfo<ClampCase> &info) { return std::string(info.param.name); });
 
@@ -96,8 +94,7 @@ TEST_P(FromBitfieldTest, UnpacksMostSignificantBitFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Packings, FromBitfieldTest,
-    testing::Values(
-        BitfieldCase{"FourBits", 2, 1, 16, 4, {0x1F}, true, {1, 15}},
+    testing::Values(BitfieldCase{"FourBits", 2, 1, 16, 4, {0x1F}, true, {1, 15}},
         BitfieldCase{"FourBitsClamped", 2, 1, 4, 4, {0x1F}, true, {1, 3}},
         BitfieldCase{"OneBit", 8, 1, 2, 1, {0xA0}, true, {1, 0, 1, 0, 0, 0, 0, 0}},
         BitfieldCase{"ThreeBitsAcrossBytes", 3, 1, 8, 3, {0xB9, 0x80}, true, {5, 6, 3}},

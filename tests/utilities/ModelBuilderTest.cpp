@@ -126,17 +126,24 @@ TEST(ModelBuilderTest, ComponentsGetOffsetsSizesAndStridesInOrder) {
     EXPECT_TRUE(components[0].isPosition());
     EXPECT_FALSE(components[1].isPosition());
     EXPECT_TRUE(components[3].isNormalized());
-    EXPECT_THROW(model.addVertexComponent("late", FLOAT, SCALAR, false),
-                 ModelBuilder::CannotAddVertexComponentAfterSetup);
+    EXPECT_THROW(model.addVertexComponent("late", FLOAT, SCALAR, false), ModelBuilder::CannotAddVertexComponentAfterSetup);
     EXPECT_THROW(model.setVertexComponentMorph(0), ModelBuilder::CannotAddVertexComponentAfterSetup);
     EXPECT_THROW(model.setupVertexComponents(), ModelBuilder::CannotAddVertexComponentAfterSetup);
 }
 
 TEST(ModelBuilderTest, ComponentSizeRoundsBytesUpToWords) {
-    struct Case { uint32_t componentType; uint32_t type; uint32_t words; };
+    struct Case {
+        uint32_t componentType;
+        uint32_t type;
+        uint32_t words;
+    };
     const Case cases[] = {
-        {SHORT, MAT3, 5}, {FLOAT, MAT4, 16}, {UNSIGNED_BYTE, SCALAR, 1}, {UNSIGNED_SHORT, VEC3, 2},
-        {FLOAT, 0, 0}, {5127, VEC3, 0},
+        {SHORT, MAT3, 5},
+        {FLOAT, MAT4, 16},
+        {UNSIGNED_BYTE, SCALAR, 1},
+        {UNSIGNED_SHORT, VEC3, 2},
+        {FLOAT, 0, 0},
+        {5127, VEC3, 0},
     };
     for(const Case &c : cases) {
         ModelBuilder model;
@@ -268,17 +275,17 @@ TEST(ModelBuilderTest, MisuseIsALogicErrorNamingWhatWasMisused) {
     };
     std::unique_ptr<ModelBuilder> model = makeStaticModel("t.png", 1);
     EXPECT_EQ(messageOf([&] { model->addVertexComponent("late", FLOAT, SCALAR, false); }),
-              "ModelBuilder::addVertexComponent: the vertex components are already set up");
+        "ModelBuilder::addVertexComponent: the vertex components are already set up");
     EXPECT_EQ(messageOf([&] { model->startVertex(); }), "ModelBuilder::startVertex: the model is already finished");
     ModelBuilder open;
     addStaticComponents(open);
     open.setupVertexComponents();
     EXPECT_EQ(messageOf([&] { open.setVertexData(7, ScalarType(1)); }),
-              "ModelBuilder::setVertexData: vertex component 7 does not exist");
+        "ModelBuilder::setVertexData: vertex component 7 does not exist");
     EXPECT_EQ(messageOf([&] { open.addMorphVertexData(0, 0, Vec3Type(), Vec3Type()); }),
-              "ModelBuilder::addMorphVertexData: morph component 0 does not exist");
+        "ModelBuilder::addMorphVertexData: morph component 0 does not exist");
     EXPECT_EQ(messageOf([&] { open.setVertexData(0, ScalarType(1)); }),
-              "ModelBuilder::setVertexData: vertex component 0 takes component type 5126 of type 3, not 5126 of type 1");
+        "ModelBuilder::setVertexData: vertex component 0 takes component type 5126 of type 3, not 5126 of type 1");
 }
 
 TEST(ModelBuilderTest, AFinishedBuilderTakesNothingMore) {
@@ -348,8 +355,7 @@ TEST(ModelBuilderTest, MorphDataStoresDifferencesAndBoundsThePositionOnes) {
     ASSERT_EQ(frame.size(), 12u);
     float words[12];
     std::memcpy(words, frame.data(), sizeof(words));
-    EXPECT_EQ(std::vector<float>(words, words + 12),
-              std::vector<float>({1, -1, 0.5f, 0, -1, 1, -3, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<float>(words, words + 12), std::vector<float>({1, -1, 0.5f, 0, -1, 1, -3, 0, 0, 0, 0, 0}));
     const auto &bounds = model.getMaterials()[0].morphBounds;
     ASSERT_EQ(bounds.size(), 2u);
     EXPECT_EQ(glm::vec3(bounds[1].first.x, bounds[1].first.y, bounds[1].first.z), glm::vec3(-3, -1, 0));
@@ -509,7 +515,7 @@ TEST(ModelBuilderWriteTest, UntexturedPrimitivesLeaveNoGapsAndModeIsWritten) {
     model.setMaterial("", 0);
     addTriangle(model, 0);
     addStaticVertex(model, Vec3Type(5, 5, 5)); // lines take pairs
-    model.setMaterial("", 0);                  // empty: no primitive for it
+    model.setMaterial("", 0); // empty: no primitive for it
     model.setMaterial("second.png", 2);
     addTriangle(model, 2);
     addStaticVertex(model, Vec3Type(-5, -5, -5));
@@ -741,7 +747,12 @@ TEST(ModelBuilderWriteTest, WithoutABindFrameNoSkinIsWritten) {
 // glTF allows no 32-bit integer attribute; the words stay as the builder
 // keeps them and are declared as 16-bit values over the same bytes.
 TEST(ModelBuilderWriteTest, UnsignedIntAttributesAreDeclaredOverTheSameBytes) {
-    struct Case { const char *name; uint32_t large; uint32_t componentType; const char *type; };
+    struct Case {
+        const char *name;
+        uint32_t large;
+        uint32_t componentType;
+        const char *type;
+    };
     const Case cases[] = {{"tile_small", 60, 5123, "SCALAR"}, {"tile_large", 70000, 5123, "VEC2"}};
     for(const Case &c : cases) {
         ModelBuilder model;
@@ -830,7 +841,9 @@ std::unique_ptr<ModelBuilder> withComponents(const std::function<void(ModelBuild
     return model;
 }
 
-void PrintTo(const CombineCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const CombineCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class CombineStatusTest : public testing::TestWithParam<CombineCase> {};
 
@@ -847,34 +860,33 @@ TEST_P(CombineStatusTest, RefusedListsGiveNullAndTheirStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, CombineStatusTest,
-    testing::Values(
-        CombineCase{"EmptyList", [] { return std::vector<std::unique_ptr<ModelBuilder>>(); }, 0},
-        CombineCase{"FirstHasTwoMaterials",
-                    [] { return models(withTwoMaterials(), makeStaticModel("a.png", 1)); }, -1},
+    testing::Values(CombineCase{"EmptyList", [] { return std::vector<std::unique_ptr<ModelBuilder>>(); }, 0},
+        CombineCase{"FirstHasTwoMaterials", [] { return models(withTwoMaterials(), makeStaticModel("a.png", 1)); }, -1},
         CombineCase{"FirstHasNoPosition",
-                    [] {
-                        auto noPosition = [](ModelBuilder &m) {
-                            m.addVertexComponent(ModelBuilder::NORMAL_COMPONENT_NAME, FLOAT, VEC3, false);
-                        };
-                        return models(withComponents(noPosition), withComponents(noPosition));
-                    }, -3},
-        CombineCase{"LaterHasTwoMaterials",
-                    [] { return models(makeStaticModel("a.png", 1), withTwoMaterials()); }, -5},
+            [] {
+                auto noPosition = [](ModelBuilder &m) {
+                    m.addVertexComponent(ModelBuilder::NORMAL_COMPONENT_NAME, FLOAT, VEC3, false);
+                };
+                return models(withComponents(noPosition), withComponents(noPosition));
+            },
+            -3},
+        CombineCase{"LaterHasTwoMaterials", [] { return models(makeStaticModel("a.png", 1), withTwoMaterials()); }, -5},
         CombineCase{"LaterHasFewerComponents",
-                    [] {
-                        return models(makeStaticModel("a.png", 1), withComponents([](ModelBuilder &m) {
-                                          m.addVertexComponent(ModelBuilder::POSITION_COMPONENT_NAME, FLOAT, VEC3, false);
-                                      }));
-                    }, -6},
+            [] {
+                return models(makeStaticModel("a.png", 1), withComponents([](ModelBuilder &m) {
+                    m.addVertexComponent(ModelBuilder::POSITION_COMPONENT_NAME, FLOAT, VEC3, false);
+                }));
+            },
+            -6},
         CombineCase{"LaterDiffersOnlyInNormalisation",
-                    [] {
-                        return models(makeStaticModel("a.png", 1), withComponents([](ModelBuilder &m) {
-                                          m.addVertexComponent(ModelBuilder::POSITION_COMPONENT_NAME, FLOAT, VEC3, false);
-                                          m.addVertexComponent(ModelBuilder::NORMAL_COMPONENT_NAME, FLOAT, VEC3, false);
-                                          m.addVertexComponent(ModelBuilder::TEX_COORD_0_COMPONENT_NAME, UNSIGNED_BYTE,
-                                                               VEC2, false);
-                                      }));
-                    }, -7}),
+            [] {
+                return models(makeStaticModel("a.png", 1), withComponents([](ModelBuilder &m) {
+                    m.addVertexComponent(ModelBuilder::POSITION_COMPONENT_NAME, FLOAT, VEC3, false);
+                    m.addVertexComponent(ModelBuilder::NORMAL_COMPONENT_NAME, FLOAT, VEC3, false);
+                    m.addVertexComponent(ModelBuilder::TEX_COORD_0_COMPONENT_NAME, UNSIGNED_BYTE, VEC2, false);
+                }));
+            },
+            -7}),
     [](const testing::TestParamInfo<CombineCase> &info) { return std::string(info.param.name); });
 
 TEST(ModelBuilderCombineTest, RunsOfEqualMaterialsShareOneMaterial) {
@@ -906,7 +918,7 @@ TEST(ModelBuilderCombineTest, RunsOfEqualMaterialsShareOneMaterial) {
     // A reaches x = 2, B only 1: the shared material covers both.
     EXPECT_EQ(materials[0].maximum.x, 2.0f);
     EXPECT_EQ(std::vector<uint32_t>(result->getVertexWords().begin() + 9 * 7, result->getVertexWords().begin() + 12 * 7),
-              owned[2]->getVertexWords());
+        owned[2]->getVertexWords());
 
     for(const ModelBuilder::TextureMaterial &material : materials)
         Support::writeTinyPng(outputPath(material.textureName));
@@ -928,7 +940,7 @@ TEST(ModelBuilderCombineTest, UnstartedAllocatedVerticesStayZeroAtTheEnd) {
     EXPECT_EQ(result->getAllocatedVertices(), 13u);
     EXPECT_EQ(result->getCurrentVertex(), 9u);
     EXPECT_EQ(std::vector<uint32_t>(result->getVertexWords().begin() + 9 * 7, result->getVertexWords().end()),
-              std::vector<uint32_t>(4 * 7, 0));
+        std::vector<uint32_t>(4 * 7, 0));
 }
 
 TEST(ModelBuilderCombineTest, ASingleBuilderIsCopiedWithItsMorphsButNoJoints) {

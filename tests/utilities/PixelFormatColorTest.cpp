@@ -21,7 +21,7 @@ namespace {
 
 using FormatMaker = std::function<std::unique_ptr<PixelFormatColor>()>;
 
-template<class F>
+template <class F>
 FormatMaker make(int32_t gamma = PixelFormatColor::LINEAR) {
     return [gamma] { return std::unique_ptr<PixelFormatColor>(new F(gamma)); };
 }
@@ -57,13 +57,18 @@ INSTANTIATE_TEST_SUITE_P(Formats, PixelWriteTest,
         WriteCase{"HugeValueStoresZero", make<Utilities::PixelFormatColor_W8>(), Buffer::NO_SWAP, {1e30f, 0, 0, 1}, {0}},
         WriteCase{"WordLittle", make<Utilities::PixelFormatColor_R5G5B5A1>(), Buffer::LITTLE, {1, 0, 0, 1}, {0x00, 0xFC}},
         WriteCase{"WordBig", make<Utilities::PixelFormatColor_R5G5B5A1>(), Buffer::BIG, {1, 0, 0, 1}, {0xFC, 0x00}},
-        WriteCase{"WordHalfAlphaIsClear", make<Utilities::PixelFormatColor_R5G5B5A1>(), Buffer::LITTLE, {0, 0, 1, 0.5f}, {0x1F, 0x00}},
-        WriteCase{"WordHalfGreen", make<Utilities::PixelFormatColor_R5G5B5A1>(), Buffer::LITTLE, {0, 0.5f, 0, 0.51f}, {0x00, 0x82}},
-        WriteCase{"RgbDropsAlpha", make<Utilities::PixelFormatColor_R8G8B8>(), Buffer::NO_SWAP, {1, 0.5f, 0, 0.2f}, {255, 128, 0}},
-        WriteCase{"RgbaLinear", make<Utilities::PixelFormatColor_R8G8B8A8>(), Buffer::NO_SWAP, {0.2f, 0.4f, 0.6f, 0.8f}, {51, 102, 153, 204}},
-        WriteCase{"RgbaGammaKeepsAlphaLinear", make<Utilities::PixelFormatColor_R8G8B8A8>(PixelFormatColor::GAMMA_2_2), Buffer::NO_SWAP,
-            {0.5f, 1, 0, 0.5f}, {186, 255, 0, 128}},
-        WriteCase{"WordGamma", make<Utilities::PixelFormatColor_R5G5B5A1>(PixelFormatColor::GAMMA_2_2), Buffer::BIG, {0.5f, 0, 0, 0}, {0x5C, 0x00}}),
+        WriteCase{
+            "WordHalfAlphaIsClear", make<Utilities::PixelFormatColor_R5G5B5A1>(), Buffer::LITTLE, {0, 0, 1, 0.5f}, {0x1F, 0x00}},
+        WriteCase{
+            "WordHalfGreen", make<Utilities::PixelFormatColor_R5G5B5A1>(), Buffer::LITTLE, {0, 0.5f, 0, 0.51f}, {0x00, 0x82}},
+        WriteCase{
+            "RgbDropsAlpha", make<Utilities::PixelFormatColor_R8G8B8>(), Buffer::NO_SWAP, {1, 0.5f, 0, 0.2f}, {255, 128, 0}},
+        WriteCase{"RgbaLinear", make<Utilities::PixelFormatColor_R8G8B8A8>(), Buffer::NO_SWAP, {0.2f, 0.4f, 0.6f, 0.8f},
+            {51, 102, 153, 204}},
+        WriteCase{"RgbaGammaKeepsAlphaLinear", make<Utilities::PixelFormatColor_R8G8B8A8>(PixelFormatColor::GAMMA_2_2),
+            Buffer::NO_SWAP, {0.5f, 1, 0, 0.5f}, {186, 255, 0, 128}},
+        WriteCase{"WordGamma", make<Utilities::PixelFormatColor_R5G5B5A1>(PixelFormatColor::GAMMA_2_2), Buffer::BIG,
+            {0.5f, 0, 0, 0}, {0x5C, 0x00}}),
     [](const testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
 
 struct ReadCase {
@@ -92,12 +97,14 @@ INSTANTIATE_TEST_SUITE_P(Formats, PixelReadTest,
         ReadCase{"GreyFillsEveryChannel", make<Utilities::PixelFormatColor_W8>(), Buffer::NO_SWAP, {255}, {1, 1, 1, 1}},
         ReadCase{"WordAlphaBitOnly", make<Utilities::PixelFormatColor_R5G5B5A1>(), Buffer::LITTLE, {0x00, 0x80}, {0, 0, 0, 1}},
         ReadCase{"WordBigRed", make<Utilities::PixelFormatColor_R5G5B5A1>(), Buffer::BIG, {0x7C, 0x00}, {1, 0, 0, 0}},
-        ReadCase{"WordChannels", make<Utilities::PixelFormatColor_R5G5B5A1>(), Buffer::LITTLE, {0x41, 0x08}, {2 / 31.0f, 2 / 31.0f, 1 / 31.0f, 0}},
+        ReadCase{"WordChannels", make<Utilities::PixelFormatColor_R5G5B5A1>(), Buffer::LITTLE, {0x41, 0x08},
+            {2 / 31.0f, 2 / 31.0f, 1 / 31.0f, 0}},
         ReadCase{"RgbIsOpaque", make<Utilities::PixelFormatColor_R8G8B8>(), Buffer::NO_SWAP, {0, 51, 255}, {0, 0.2f, 1, 1}},
-        ReadCase{"RgbaGammaKeepsAlphaLinear", make<Utilities::PixelFormatColor_R8G8B8A8>(PixelFormatColor::GAMMA_2_2), Buffer::NO_SWAP,
-            {255, 128, 0, 128}, {1, static_cast<float>(std::pow(128.0, 2.200000047683716) / 196964.703125), 0, 128 / 255.0f}},
-        ReadCase{"WordGamma", make<Utilities::PixelFormatColor_R5G5B5A1>(PixelFormatColor::GAMMA_2_2), Buffer::LITTLE, {0x1F, 0x00},
-            {0, 0, 1, 0}}),
+        ReadCase{"RgbaGammaKeepsAlphaLinear", make<Utilities::PixelFormatColor_R8G8B8A8>(PixelFormatColor::GAMMA_2_2),
+            Buffer::NO_SWAP, {255, 128, 0, 128},
+            {1, static_cast<float>(std::pow(128.0, 2.200000047683716) / 196964.703125), 0, 128 / 255.0f}},
+        ReadCase{"WordGamma", make<Utilities::PixelFormatColor_R5G5B5A1>(PixelFormatColor::GAMMA_2_2), Buffer::LITTLE,
+            {0x1F, 0x00}, {0, 0, 1, 0}}),
     [](const testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });
 
 TEST(PixelFormatColorTest, EveryFieldValueSurvivesARoundTrip) {
@@ -123,7 +130,11 @@ TEST(PixelFormatColorTest, EveryFieldValueSurvivesARoundTrip) {
 }
 
 TEST(PixelFormatColorTest, NamesSizesAndDuplicates) {
-    struct Case { FormatMaker format; const char *name; unsigned size; };
+    struct Case {
+        FormatMaker format;
+        const char *name;
+        unsigned size;
+    };
     const Case cases[] = {
         {make<Utilities::PixelFormatColor_W8>(1), "Black & White 8-bit", 1},
         {make<Utilities::PixelFormatColor_R5G5B5A1>(1), "Red 5-bit, Green 5-bit, Blue 5-bit, Alpha 1-bit", 2},
@@ -148,7 +159,8 @@ TEST(PixelFormatColorTest, ShortPixelsThrowAndLeaveTheReaderWhereItWas) {
     EXPECT_EQ(reader.getPosition(), 0u);
     uint8_t out[1];
     Buffer::Writer writer(out, sizeof(out));
-    EXPECT_THROW(Utilities::PixelFormatColor_R5G5B5A1().writePixel(writer, Buffer::LITTLE, {1, 1, 1, 1}), Buffer::BufferOutOfBounds);
+    EXPECT_THROW(
+        Utilities::PixelFormatColor_R5G5B5A1().writePixel(writer, Buffer::LITTLE, {1, 1, 1, 1}), Buffer::BufferOutOfBounds);
 }
 
 }

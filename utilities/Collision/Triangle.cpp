@@ -8,10 +8,8 @@ namespace Utilities {
 namespace Collision {
 
 Triangle::Triangle(const glm::vec3 &p0, const glm::vec3 &p1, const glm::vec3 &p2)
-    : normal(glm::cross(p1 - p0, p2 - p0)),
-      unitNormal(normal / glm::length(normal)),
-      distance(-glm::dot(normal, p0)),
-      points{p0, p1, p2} {}
+    : normal(glm::cross(p1 - p0, p2 - p0)), unitNormal(normal / glm::length(normal)),
+      distance(-glm::dot(normal, p0)), points{p0, p1, p2} {}
 
 float Triangle::getDenominator(const glm::vec3 &start, const glm::vec3 &end) const {
     return glm::dot(normal, start - end);

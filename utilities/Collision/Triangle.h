@@ -30,9 +30,9 @@ public:
     const glm::vec3 &getPoint(unsigned index) const { return points[index]; }
 
 private:
-    glm::vec3 normal;     // cross(p1 - p0, p2 - p0), not normalised
+    glm::vec3 normal; // cross(p1 - p0, p2 - p0), not normalised
     glm::vec3 unitNormal; // not a number for a degenerate triangle
-    float distance;       // dot(normal, x) + distance = 0 on the plane
+    float distance; // dot(normal, x) + distance = 0 on the plane
     glm::vec3 points[3];
 };
 

@@ -37,7 +37,8 @@ png_uint_32 formatFor(const PixelFormatColor *format) {
         return PNG_FORMAT_GA;
     if(dynamic_cast<const PixelFormatColor_R8G8B8 *>(format) != nullptr)
         return PNG_FORMAT_RGB;
-    if(dynamic_cast<const PixelFormatColor_R5G5B5A1 *>(format) != nullptr || dynamic_cast<const PixelFormatColor_R8G8B8A8 *>(format) != nullptr)
+    if(dynamic_cast<const PixelFormatColor_R5G5B5A1 *>(format) != nullptr ||
+        dynamic_cast<const PixelFormatColor_R8G8B8A8 *>(format) != nullptr)
         return PNG_FORMAT_RGBA;
     return NO_FORMAT;
 }
@@ -139,7 +140,8 @@ void preparePixels(const Image &image, EncoderPixels &pixels) {
         return;
     }
     const PixelFormatColor *format = image.getPixelFormat();
-    if(typeid(*format) == typeid(PixelFormatColor_R5G5B5A1) && image.getDirectGridSize() >= 2 * static_cast<size_t>(image.getWidth()) * image.getHeight())
+    if(typeid(*format) == typeid(PixelFormatColor_R5G5B5A1) &&
+        image.getDirectGridSize() >= 2 * static_cast<size_t>(image.getWidth()) * image.getHeight())
         return convertWordsToRgba(image, pixels);
     if(dynamic_cast<const PixelFormatColor_R5G5B5A1 *>(format) != nullptr)
         return convertToRgba(image, pixels);
@@ -153,7 +155,6 @@ bool preparePixelsFor(const Image &image, const png_image &description, EncoderP
     preparePixels(image, pixels);
     return pixels.size >= PNG_IMAGE_SIZE(description);
 }
-
 
 // libpng's upper bound is computed in 32 bits and can wrap for a huge image;
 // the encoder then fails without an error and reports the size it needs.

@@ -58,7 +58,8 @@ void resetState(State &state) {
 }
 
 unsigned channelsFor(const PixelFormatColor *format) {
-    bool alpha = dynamic_cast<const PixelFormatColor_R8G8B8A8 *>(format) != nullptr || dynamic_cast<const PixelFormatColor_W8A8 *>(format) != nullptr;
+    bool alpha = dynamic_cast<const PixelFormatColor_R8G8B8A8 *>(format) != nullptr ||
+        dynamic_cast<const PixelFormatColor_W8A8 *>(format) != nullptr;
     return alpha ? 4 : 3;
 }
 
@@ -94,7 +95,7 @@ uint8_t *encodeDifference(Pixel pixel, Pixel previous, uint8_t *out) {
 
 // Encodes pixels [begin, end) of source into out; returns the bytes written.
 // A run still open at end stays in the state for the next block.
-template<class Source>
+template <class Source>
 size_t encodeBlock(const Source &source, size_t begin, size_t end, State &state, uint8_t *out) {
     uint8_t *next = out;
     Pixel previous = state.previous;
@@ -135,7 +136,7 @@ size_t encodeBlock(const Source &source, size_t begin, size_t end, State &state,
 
 // Grows bytes block by block, so that the zero fill of each block is still in
 // the cache when the encoder overwrites it.
-template<class Source>
+template <class Source>
 void encodePixels(const Source &source, size_t count, State &state, std::vector<uint8_t> &bytes) {
     constexpr size_t BLOCK = 4096;
     for(size_t begin = 0; begin < count; begin += BLOCK) {
@@ -159,8 +160,10 @@ struct ColorSource {
     bool withAlpha;
 
     Pixel operator()(size_t i) const {
-        PixelFormatColor::GenericColor color = image.readPixel(static_cast<unsigned short>(i % width), static_cast<unsigned short>(i / width));
-        return {channelByte(color.red), channelByte(color.green), channelByte(color.blue), withAlpha ? channelByte(color.alpha) : uint8_t(255)};
+        PixelFormatColor::GenericColor color =
+            image.readPixel(static_cast<unsigned short>(i % width), static_cast<unsigned short>(i / width));
+        return {channelByte(color.red), channelByte(color.green), channelByte(color.blue),
+            withAlpha ? channelByte(color.alpha) : uint8_t(255)};
     }
 };
 
@@ -246,7 +249,7 @@ void fillSinkTables(const PixelFormatColor &format, Buffer::Endian endian, Table
 // Decodes chunks from just past the header while pixels are missing and more
 // than the end marker's 8 bytes remain, so even a 5-byte chunk stays inside
 // data. Returns the number of pixels handed to sink.
-template<class Sink>
+template <class Sink>
 size_t decodePixels(const uint8_t *data, size_t size, size_t count, State &state, Sink &sink) {
     size_t position = HEADER_SIZE;
     size_t done = 0;

@@ -12,9 +12,7 @@ namespace {
 // Every slot is empty but those of the known kinds; the prototypes go with the table.
 class Declaration {
 public:
-    Declaration() {
-        table[Prop::TYPE_ID] = std::make_unique<Prop>();
-    }
+    Declaration() { table[Prop::TYPE_ID] = std::make_unique<Prop>(); }
 
     const ACTResource *get(uint8_t type) const { return table[type].get(); }
 

@@ -208,8 +208,8 @@ uint32_t BuildTriangle(const Input &input, const Polygon &polygon, VertexData &d
     const uint32_t first = data.count;
     for(const Polygon::Vertex &vertex : polygon.points) {
         const uint32_t corner = vertex.corner & 3;
-        data.positions[data.count] = glm::vec3(TILE_CORNER_POSITION_X[corner], heightAt(input, vertex),
-                                               TILE_CORNER_POSITION_Z[corner]);
+        data.positions[data.count] =
+            glm::vec3(TILE_CORNER_POSITION_X[corner], heightAt(input, vertex), TILE_CORNER_POSITION_Z[corner]);
         data.coords[data.count] = coordinateAt(input, vertex.coordIndex);
         data.count++;
     }

@@ -18,8 +18,8 @@ extern const float TILE_CORNER_POSITION_Z[4];
 // What the caller knows about one tile.
 struct Input {
     const TilResource::HeightmapPixel *pixels[4]; // corners 0 to 3; null reads as height 0
-    glm::vec3 colors[4];                          // for the shape's vertices A, B, C, D
-    uint32_t coordIndex;                          // the tile word's first texture coordinate
+    glm::vec3 colors[4]; // for the shape's vertices A, B, C, D
+    uint32_t coordIndex; // the tile word's first texture coordinate
     uint32_t coordCount;
     const TilResource::TextureCoordinate *coords;
 };

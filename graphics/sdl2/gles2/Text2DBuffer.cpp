@@ -5,7 +5,6 @@
 
 #include <GLES2/gl2.h>
 
-
 namespace Graphics::SDL2::GLES2 {
 
 namespace {
@@ -19,7 +18,7 @@ uint64_t printedLength(const std::string &text) {
 // The integer part of channel × 255, kept within a byte.
 uint32_t channelByte(float channel) {
     const float scaled = channel * 255.0f;
-    if (!(scaled > 0.0f))
+    if(!(scaled > 0.0f))
         return 0;
     return scaled >= 255.0f ? 255u : static_cast<uint32_t>(scaled);
 }
@@ -28,16 +27,16 @@ uint32_t channelByte(float channel) {
 
 Text2DBuffer::Text2DBuffer(Environment &environment) : environment(&environment) {
     const Internal::FontSystem *fonts = environment.getFontSystem();
-    if (fonts == nullptr)
+    if(fonts == nullptr)
         return;
     fontSerial = fonts->getSerial();
-    for (const Internal::FontSystem::Font &font : fonts->getFonts())
+    for(const Internal::FontSystem::Font &font : fonts->getFonts())
         texts.push_back(std::make_unique<Text2D>(font));
 }
 
 Internal::FontSystem *Text2DBuffer::fontSystem() {
     Internal::FontSystem *fonts = environment->getFontSystem();
-    if (!texts.empty() && (fonts == nullptr || fonts->getSerial() != fontSerial)) {
+    if(!texts.empty() && (fonts == nullptr || fonts->getSerial() != fontSerial)) {
         texts.clear();
         current = nullptr;
         fontSerial = 0;
@@ -46,12 +45,12 @@ Internal::FontSystem *Text2DBuffer::fontSystem() {
 }
 
 int Text2DBuffer::setFont(unsigned index) {
-    if (fontSystem() == nullptr)
+    if(fontSystem() == nullptr)
         return NO_FONT_SYSTEM;
-    if (index >= texts.size())
+    if(index >= texts.size())
         return FONT_OUT_OF_RANGE;
     Text2D *chosen = texts[index].get();
-    if (current != nullptr && current != chosen) {
+    if(current != nullptr && current != chosen) {
         chosen->setPen(current->getPen());
         chosen->setColor(current->getColor());
     }
@@ -60,37 +59,36 @@ int Text2DBuffer::setFont(unsigned index) {
 }
 
 int Text2DBuffer::setPosition(const glm::vec2 &position) {
-    if (fontSystem() == nullptr)
+    if(fontSystem() == nullptr)
         return NO_FONT_SYSTEM;
-    if (current == nullptr)
+    if(current == nullptr)
         return NO_CURRENT_TEXT;
     current->setPen(position);
     return DONE;
 }
 
 int Text2DBuffer::setColor(const glm::vec4 &color) {
-    if (fontSystem() == nullptr)
+    if(fontSystem() == nullptr)
         return NO_FONT_SYSTEM;
-    if (current == nullptr)
+    if(current == nullptr)
         return NO_CURRENT_TEXT;
-    current->setColor(channelByte(color.r) | channelByte(color.g) << 8 | channelByte(color.b) << 16 |
-                      channelByte(color.a) << 24);
+    current->setColor(channelByte(color.r) | channelByte(color.g) << 8 | channelByte(color.b) << 16 | channelByte(color.a) << 24);
     return DONE;
 }
 
 int Text2DBuffer::print(const std::string &text) {
-    if (fontSystem() == nullptr)
+    if(fontSystem() == nullptr)
         return NO_FONT_SYSTEM;
-    if (current == nullptr)
+    if(current == nullptr)
         return NO_CURRENT_TEXT;
     const uint64_t length = printedLength(text);
-    if (current->getCapacity() == 0 || current->getCapacity() - current->getGlyphCount() < length) {
+    if(current->getCapacity() == 0 || current->getCapacity() - current->getGlyphCount() < length) {
         const int grown = grow(*current, length);
-        if (grown != DONE)
+        if(grown != DONE)
             return grown;
     }
     const int added = current->addText(text);
-    if (added >= 0)
+    if(added >= 0)
         return added;
     return added == Text2D::NO_CAPACITY ? STILL_NO_CAPACITY : NO_GLYPH_ADDED;
 }
@@ -98,24 +96,24 @@ int Text2DBuffer::print(const std::string &text) {
 int Text2DBuffer::grow(Text2D &text, uint64_t length) {
     const uint64_t steps = length / GROWTH_STEP + (length % GROWTH_STEP != 0 ? 1 : 0);
     const uint64_t glyphCount = text.getGlyphCount();
-    if (steps > (MAX_GLYPHS - glyphCount) / GROWTH_STEP)
+    if(steps > (MAX_GLYPHS - glyphCount) / GROWTH_STEP)
         return GROWTH_IMPOSSIBLE;
     // An empty line gives a text without glyphs no room at all.
     const uint64_t capacity = glyphCount + steps * GROWTH_STEP;
-    if (capacity == 0)
+    if(capacity == 0)
         return GROWTH_IMPOSSIBLE;
     text.reserve(capacity);
     return DONE;
 }
 
 int Text2DBuffer::reset() {
-    if (fontSystem() == nullptr)
+    if(fontSystem() == nullptr)
         return NO_FONT_SYSTEM;
-    if (texts.empty())
+    if(texts.empty())
         return NO_TEXTS;
     int neverPrinted = 0;
-    for (const std::unique_ptr<Text2D> &text : texts) {
-        if (text->getCapacity() == 0)
+    for(const std::unique_ptr<Text2D> &text : texts) {
+        if(text->getCapacity() == 0)
             neverPrinted++;
         else
             text->clear();
@@ -131,19 +129,19 @@ void Text2DBuffer::draw(const Graphics::Camera &camera) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (const Graphics::Text2DBuffer *listed : camera.getText2DBuffers()) {
-        if (const auto *buffer = dynamic_cast<const Text2DBuffer *>(listed))
+    for(const Graphics::Text2DBuffer *listed : camera.getText2DBuffers()) {
+        if(const auto *buffer = dynamic_cast<const Text2DBuffer *>(listed))
             buffer->drawTexts(camera);
     }
 }
 
 void Text2DBuffer::drawTexts(const Graphics::Camera &camera) const {
     const Internal::FontSystem *fonts = environment->getFontSystem();
-    if (fonts == nullptr || texts.empty() || fonts->getSerial() != fontSerial)
+    if(fonts == nullptr || texts.empty() || fonts->getSerial() != fontSerial)
         return;
     fonts->useProgram(camera.getProjectionView2D());
-    for (const std::unique_ptr<Text2D> &text : texts) {
-        if (text->getGlyphCount() != 0)
+    for(const std::unique_ptr<Text2D> &text : texts) {
+        if(text->getGlyphCount() != 0)
             fonts->draw(*text);
     }
     // Attribute arrays left on would feed the next pass's unfed attributes from this buffer.

@@ -30,7 +30,7 @@ void setFallbackContextAttributes() {
 Window::Window(Environment &environment) : SDL2::Window(environment) {}
 
 Window::~Window() {
-    if (context != nullptr)
+    if(context != nullptr)
         SDL_GL_DeleteContext(context);
 }
 
@@ -38,7 +38,7 @@ SDL_Window *Window::createSDLWindow() const {
     const glm::u32vec2 position = getPosition();
     const glm::u32vec2 size = getDimensions();
     return SDL_CreateWindow(getWindowTitle().c_str(), static_cast<int>(position.x), static_cast<int>(position.y),
-                            static_cast<int>(size.x), static_cast<int>(size.y), SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        static_cast<int>(size.x), static_cast<int>(size.y), SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
 }
 
 bool Window::hasVersion2Context() const {
@@ -50,7 +50,7 @@ bool Window::hasVersion2Context() const {
 int Window::createContext() {
     context = SDL_GL_CreateContext(sdlWindow);
     Internal::reportGLErrors("GL_ERROR 351: 0x");
-    if (context == nullptr) {
+    if(context == nullptr) {
         std::cout << "SDL_GL_CreateContext ERROR: " << SDL_GetError() << "\n";
         return ATTACH_NO_GL_CONTEXT;
     }
@@ -70,7 +70,7 @@ void Window::printExtensionReport() const {
 
     std::cout << "Number of Extensions is " << loaded << "\n";
     std::cout << "The available ones are \n";
-    if (text != nullptr)
+    if(text != nullptr)
         std::cout << text << "\n";
     else
         std::cout << "There are no extensions as glGetString( GL_EXTENSIONS ) is nullptr\n";
@@ -82,20 +82,20 @@ void Window::printExtensionReport() const {
 int Window::openSDLWindow() {
     // A window left by an earlier attach that failed for want of a context
     // would otherwise be lost when the new one is made.
-    if (sdlWindow != nullptr)
+    if(sdlWindow != nullptr)
         SDL_DestroyWindow(sdlWindow);
 
     setContextAttributes();
     sdlWindow = createSDLWindow();
-    if (hasVersion2Context())
+    if(hasVersion2Context())
         return DONE;
 
     std::cout << "Failed to allocate OpenGLES context. Using normal context.\n";
-    if (sdlWindow != nullptr)
+    if(sdlWindow != nullptr)
         SDL_DestroyWindow(sdlWindow);
     setFallbackContextAttributes();
     sdlWindow = createSDLWindow();
-    if (sdlWindow == nullptr) {
+    if(sdlWindow == nullptr) {
         std::cout << "SDL_CreateWindow ERROR: " << SDL_GetError() << "\n";
         return ATTACH_NO_SDL_WINDOW;
     }
@@ -103,17 +103,17 @@ int Window::openSDLWindow() {
 }
 
 int Window::attach() {
-    if (environment->window != nullptr)
+    if(environment->window != nullptr)
         return REFUSED;
 
     const int windowResult = openSDLWindow();
-    if (windowResult != DONE)
+    if(windowResult != DONE)
         return windowResult;
     const int contextResult = createContext();
-    if (contextResult != DONE)
+    if(contextResult != DONE)
         return contextResult;
 
-    if (!Internal::Extensions::isLoaded())
+    if(!Internal::Extensions::isLoaded())
         printExtensionReport();
 
     environment->window = this;

@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         Support::GLContextFixture::SetUp();
         std::vector<Data::Mission::FontResource *> list;
-        for (uint8_t k = 0; k < 6; k++) {
+        for(uint8_t k = 0; k < 6; k++) {
             fonts.push_back(Support::makeBlockFont(2, 3, k));
             ASSERT_NE(fonts.back(), nullptr);
             list.push_back(fonts.back().get());
@@ -86,8 +86,8 @@ protected:
         SDL_PumpEvents();
         SDL_Event events[64];
         const int count = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_KEYUP, SDL_KEYUP);
-        for (int i = 0; i < count; i++) {
-            if (events[i].key.keysym.sym == key)
+        for(int i = 0; i < count; i++) {
+            if(events[i].key.keysym.sym == key)
                 return true;
         }
         return false;
@@ -110,7 +110,7 @@ protected:
         const Json::Value &set = root["ZarnockControl"]["InputSets"]["Player 1"];
         setIsNull = set.isNull();
         std::map<std::string, std::string> keys;
-        for (const std::string &name : set.getMemberNames())
+        for(const std::string &name : set.getMemberNames())
             keys[name] = set[name]["key"].asString();
         return keys;
     }
@@ -154,9 +154,9 @@ TEST_F(KeyPromptsTest, ReleasedFreeKeysBindInTurnUntilTheWindowCloses) {
 }
 
 TEST_F(KeyPromptsTest, EveryInputBoundEndsTheAskingWithTheWindowOpen) {
-    const SDL_Keycode keys[15] = {SDLK_a, SDLK_b, SDLK_c, SDLK_d, SDLK_e, SDLK_f, SDLK_g, SDLK_h,
-                                  SDLK_i, SDLK_j, SDLK_k, SDLK_l, SDLK_m, SDLK_n, SDLK_o};
-    for (SDL_Keycode key : keys)
+    const SDL_Keycode keys[15] = {
+        SDLK_a, SDLK_b, SDLK_c, SDLK_d, SDLK_e, SDLK_f, SDLK_g, SDLK_h, SDLK_i, SDLK_j, SDLK_k, SDLK_l, SDLK_m, SDLK_n, SDLK_o};
+    for(SDL_Keycode key : keys)
         push(SDL_KEYUP, key);
     push(SDL_KEYUP, SDLK_p);
 
@@ -225,7 +225,7 @@ TEST_F(KeyPromptsTest, ModelViewerLinesUseFontsTwoAndFiveAndNoCursorLine) {
     EXPECT_TRUE(Support::near(Support::pixelAt(frame, 2, 0), WHITE));
     EXPECT_TRUE(Support::near(Support::pixelAt(frame, 4, 20), BLACK));
     EXPECT_TRUE(Support::near(Support::pixelAt(frame, 5, 20), LIGHT_RED));
-    for (unsigned short x = 0; x < 64; x++)
+    for(unsigned short x = 0; x < 64; x++)
         ASSERT_TRUE(Support::near(Support::pixelAt(frame, x, 41), BLACK)) << x;
 }
 

@@ -47,7 +47,7 @@ TEST_P(OptionsParse, LeavesTheOptions) {
     const Case &c = GetParam();
     Options options;
     ASSERT_EQ(options.parse(c.arguments), c.result);
-    if (c.result != Options::PARSED)
+    if(c.result != Options::PARSED)
         return;
     EXPECT_EQ(options.missionId, c.missionId);
     EXPECT_EQ(options.platform, c.platform);
@@ -56,7 +56,7 @@ TEST_P(OptionsParse, LeavesTheOptions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, OptionsParse, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 TEST(OptionsTest, LoadingScopeAndPaths) {
     Options options;
@@ -76,12 +76,12 @@ TEST(OptionsTest, LoadingScopeAndPaths) {
 
 TEST(OptionsTest, SizeThatIsNoNumberNamesTheOption) {
     const std::vector<std::string> bad[] = {{"--width", "wide"}, {"--height", "99999999999"}, {"--width", ""}};
-    for (const auto &arguments : bad) {
+    for(const auto &arguments : bad) {
         Options options;
         try {
             options.parse(arguments);
             ADD_FAILURE() << arguments[0] << " " << arguments[1] << " parsed";
-        } catch (const std::invalid_argument &error) {
+        } catch(const std::invalid_argument &error) {
             EXPECT_EQ(std::string(error.what()), arguments[0] + " takes a number of pixels, not \"" + arguments[1] + "\"");
         }
     }

@@ -42,11 +42,21 @@ struct Key {
     const char *xName;
 };
 const Key KEYS[] = {
-    {"TOGGLE_COMMAND_LINE", "Z", "z"}, {"UP", "Up", "Up"},          {"DOWN", "Down", "Down"},
-    {"LEFT", "Left", "Left"},          {"RIGHT", "Right", "Right"}, {"ROTATE_LEFT", "Q", "q"},
-    {"ROTATE_RIGHT", "E", "e"},        {"WEAPON_LIGHT", "1", "1"},  {"WEAPON_MEDIUM", "2", "2"},
-    {"WEAPON_HEAVY", "3", "3"},        {"ACTION", "A", "a"},        {"JUMP", "J", "j"},
-    {"CAMERA", "C", "c"},              {"CHANGE_TARGET", "T", "t"}, {"MAP", "M", "m"},
+    {"TOGGLE_COMMAND_LINE", "Z", "z"},
+    {"UP", "Up", "Up"},
+    {"DOWN", "Down", "Down"},
+    {"LEFT", "Left", "Left"},
+    {"RIGHT", "Right", "Right"},
+    {"ROTATE_LEFT", "Q", "q"},
+    {"ROTATE_RIGHT", "E", "e"},
+    {"WEAPON_LIGHT", "1", "1"},
+    {"WEAPON_MEDIUM", "2", "2"},
+    {"WEAPON_HEAVY", "3", "3"},
+    {"ACTION", "A", "a"},
+    {"JUMP", "J", "j"},
+    {"CAMERA", "C", "c"},
+    {"CHANGE_TARGET", "T", "t"},
+    {"MAP", "M", "m"},
 };
 constexpr const char *FORWARD = "Up";
 constexpr const char *FLY_BACK = "Down";
@@ -58,12 +68,13 @@ constexpr const char *SCREENSHOT_KEY = "c";
 // The key-binding file the viewer writes for KEYS, members sorted as jsoncpp sorts them.
 std::string bindingFile(size_t keyCount = std::size(KEYS)) {
     std::vector<const Key *> bound;
-    for (size_t index = 0; index < keyCount; index++)
+    for(size_t index = 0; index < keyCount; index++)
         bound.push_back(&KEYS[index]);
     std::sort(bound.begin(), bound.end(), [](const Key *a, const Key *b) { return std::string(a->input) < b->input; });
     std::string text = "{\n\t\"ZarnockControl\" : \n\t{\n\t\t\"InputSets\" : \n\t\t{\n\t\t\t\"Player 1\" : \n\t\t\t{\n";
-    for (const Key *key : bound) {
-        text += std::string("\t\t\t\t\"") + key->input + "\" : \n\t\t\t\t{\n\t\t\t\t\t\"key\" : \"" + key->sdlName + "\"\n\t\t\t\t}";
+    for(const Key *key : bound) {
+        text +=
+            std::string("\t\t\t\t\"") + key->input + "\" : \n\t\t\t\t{\n\t\t\t\t\t\"key\" : \"" + key->sdlName + "\"\n\t\t\t\t}";
         text += key == bound.back() ? "\n" : ",\n";
     }
     text += "\t\t\t}\n\t\t},\n\t\t\"subsystem\" : \n\t\t{\n\t\t\t\"major\" : 1,\n\t\t\t\"minor\" : 0,\n"
@@ -84,7 +95,7 @@ bool spit(const std::string &path, const std::string &bytes) {
 
 std::string joined(const std::vector<std::string> &lines) {
     std::string text;
-    for (const std::string &line : lines)
+    for(const std::string &line : lines)
         text += line + "\n";
     return text;
 }
@@ -101,11 +112,11 @@ ScreenImage readPng(const std::string &path) {
     ScreenImage picture;
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    if(!png_image_begin_read_from_file(&image, path.c_str()))
         return picture;
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+    if(!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
         return picture;
     picture.width = image.width;
     picture.height = image.height;
@@ -113,19 +124,21 @@ ScreenImage readPng(const std::string &path) {
     return picture;
 }
 
-bool isBlack(const ScreenImage::Pixel &pixel) { return pixel.red < 8 && pixel.green < 8 && pixel.blue < 8; }
+bool isBlack(const ScreenImage::Pixel &pixel) {
+    return pixel.red < 8 && pixel.green < 8 && pixel.blue < 8;
+}
 
 bool near(const ScreenImage::Pixel &a, const ScreenImage::Pixel &b) {
     constexpr int TOLERANCE = 4;
     return std::abs(a.red - b.red) <= TOLERANCE && std::abs(a.green - b.green) <= TOLERANCE &&
-           std::abs(a.blue - b.blue) <= TOLERANCE;
+        std::abs(a.blue - b.blue) <= TOLERANCE;
 }
 
 // The rows [top, bottom) of two pictures of one size differ somewhere.
 bool rowsDiffer(const ScreenImage &a, const ScreenImage &b, unsigned top, unsigned bottom) {
-    for (unsigned y = top; y < bottom; y++) {
-        for (unsigned x = 0; x < a.width; x++) {
-            if (!near(a.at(x, y), b.at(x, y)))
+    for(unsigned y = top; y < bottom; y++) {
+        for(unsigned x = 0; x < a.width; x++) {
+            if(!near(a.at(x, y), b.at(x, y)))
                 return true;
         }
     }
@@ -135,8 +148,8 @@ bool rowsDiffer(const ScreenImage &a, const ScreenImage &b, unsigned top, unsign
 // Pixels of the rows [top, bottom) from column left on that are not black.
 unsigned litPixels(const ScreenImage &picture, unsigned top, unsigned bottom, unsigned left = 0) {
     unsigned lit = 0;
-    for (unsigned y = top; y < bottom; y++) {
-        for (unsigned x = left; x < picture.width; x++)
+    for(unsigned y = top; y < bottom; y++) {
+        for(unsigned x = left; x < picture.width; x++)
             lit += isBlack(picture.at(x, y)) ? 0 : 1;
     }
     return lit;
@@ -166,7 +179,9 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
-    void writeBindings(size_t keyCount = std::size(KEYS)) { ASSERT_TRUE(spit(work.file("controls.json"), bindingFile(keyCount))); }
+    void writeBindings(size_t keyCount = std::size(KEYS)) {
+        ASSERT_TRUE(spit(work.file("controls.json"), bindingFile(keyCount)));
+    }
 
     // Starts the viewer in the working folder; true once its window shows.
     bool start(std::vector<std::string> arguments = {}, std::vector<std::pair<std::string, std::string>> environment = {}) {
@@ -178,13 +193,15 @@ protected:
     }
 
     // The window's picture once condition holds for it; the last picture when the time runs out.
-    ScreenImage waitForPicture(const std::function<bool(const ScreenImage &)> &condition,
-                               std::chrono::milliseconds timeout = 20s) const {
+    ScreenImage waitForPicture(
+        const std::function<bool(const ScreenImage &)> &condition, std::chrono::milliseconds timeout = 20s) const {
         ScreenImage picture;
-        ViewerDriver::waitFor([&] {
-            picture = viewer->captureWindow();
-            return picture.width == WIDTH && picture.height == HEIGHT && condition(picture);
-        }, timeout);
+        ViewerDriver::waitFor(
+            [&] {
+                picture = viewer->captureWindow();
+                return picture.width == WIDTH && picture.height == HEIGHT && condition(picture);
+            },
+            timeout);
         return picture;
     }
 
@@ -207,20 +224,23 @@ protected:
     // Asks for a screenshot until one is written; false when none comes.
     bool takeScreenshot() const {
         std::remove(work.file(SCREENSHOT).c_str());
-        return ViewerDriver::waitFor([&] {
-            viewer->keyTap(SCREENSHOT_KEY);
-            std::this_thread::sleep_for(50ms);
-            return work.exists(SCREENSHOT) || viewer->poll().ending != ViewerDriver::Ending::RUNNING;
-        }, 20s) && work.exists(SCREENSHOT);
+        return ViewerDriver::waitFor(
+                   [&] {
+                       viewer->keyTap(SCREENSHOT_KEY);
+                       std::this_thread::sleep_for(50ms);
+                       return work.exists(SCREENSHOT) || viewer->poll().ending != ViewerDriver::Ending::RUNNING;
+                   },
+                   20s) &&
+            work.exists(SCREENSHOT);
     }
 
     // Holds the keys down together, each released after its time.
     void fly(std::vector<std::pair<const char *, std::chrono::milliseconds>> keys) const {
         std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
         const auto pressed = std::chrono::steady_clock::now();
-        for (const auto &key : keys)
+        for(const auto &key : keys)
             viewer->keyDown(key.first);
-        for (const auto &key : keys) {
+        for(const auto &key : keys) {
             std::this_thread::sleep_until(pressed + key.second);
             viewer->keyUp(key.first);
         }
@@ -232,9 +252,8 @@ protected:
     bool pressUntilSectionLineChanges(const char *key) const {
         const ScreenImage before = viewer->captureWindow();
         viewer->keyDown(key);
-        const ScreenImage after = waitForPicture([&](const ScreenImage &picture) {
-            return rowsDiffer(before, picture, SECTION_LINE_TOP, OVERLAY_BOTTOM);
-        }, 10s);
+        const ScreenImage after = waitForPicture(
+            [&](const ScreenImage &picture) { return rowsDiffer(before, picture, SECTION_LINE_TOP, OVERLAY_BOTTOM); }, 10s);
         viewer->keyUp(key);
         return rowsDiffer(before, after, SECTION_LINE_TOP, OVERLAY_BOTTOM);
     }
@@ -258,7 +277,7 @@ std::unique_ptr<VirtualDisplay> ZKMapViewerTest::display;
 
 TEST_F(ZKMapViewerTest, FirstRunAsksForEveryKeyAndWritesTheBindingFile) {
     ASSERT_TRUE(start());
-    for (const Key &key : KEYS) {
+    for(const Key &key : KEYS) {
         // Pressing alone binds nothing; the release does. A key taken already is refused.
         ASSERT_TRUE(viewer->keyDown(key.xName));
         std::this_thread::sleep_for(20ms);
@@ -277,7 +296,7 @@ TEST_F(ZKMapViewerTest, FirstRunAsksForEveryKeyAndWritesTheBindingFile) {
 
 TEST_F(ZKMapViewerTest, ClosingTheWindowDuringThePromptsSavesTheKeysSoFarAndEnds) {
     ASSERT_TRUE(start());
-    for (size_t index = 0; index < 3; index++)
+    for(size_t index = 0; index < 3; index++)
         ASSERT_TRUE(viewer->keyTap(KEYS[index].xName));
     ASSERT_TRUE(viewer->closeWindow());
     expectCleanEnd();
@@ -287,8 +306,9 @@ TEST_F(ZKMapViewerTest, ClosingTheWindowDuringThePromptsSavesTheKeysSoFarAndEnds
 
 TEST_F(ZKMapViewerTest, CompleteBindingFileIsReadAndKeptAsItWas) {
     // Written by hand, in an order and spacing of its own, so a rewrite would show.
-    std::string compact = "{\"ZarnockControl\":{\"subsystem\":{\"name\":\"Simple Direct Media Layer 2\"},\"InputSets\":{\"Player 1\":{";
-    for (const Key &key : KEYS)
+    std::string compact =
+        "{\"ZarnockControl\":{\"subsystem\":{\"name\":\"Simple Direct Media Layer 2\"},\"InputSets\":{\"Player 1\":{";
+    for(const Key &key : KEYS)
         compact += std::string(key.input == KEYS[0].input ? "" : ",") + "\"" + key.input + "\":{\"key\":\"" + key.sdlName + "\"}";
     compact += "}}}}";
     ASSERT_TRUE(spit(work.file("controls.json"), compact));
@@ -303,12 +323,13 @@ TEST_F(ZKMapViewerTest, CompleteBindingFileIsReadAndKeptAsItWas) {
     // The mission and the global file load on the Windows platform, global first.
     const std::vector<std::string> lines = viewer->outputLines();
     std::vector<std::string> loaded;
-    for (const std::string &line : lines) {
-        if (line.find("mission file") != std::string::npos)
+    for(const std::string &line : lines) {
+        if(line.find("mission file") != std::string::npos)
             loaded.push_back(line);
     }
-    EXPECT_EQ(loaded, (std::vector<std::string>{"\"Data/Platform/Windows/missions/GlblData\" is a valid little endian mission file",
-                                                "\"Data/Platform/Windows/missions/ConFt\" is a valid little endian mission file"}));
+    EXPECT_EQ(loaded,
+        (std::vector<std::string>{"\"Data/Platform/Windows/missions/GlblData\" is a valid little endian mission file",
+            "\"Data/Platform/Windows/missions/ConFt\" is a valid little endian mission file"}));
     // The mission's fonts cover every character of the overlay.
     EXPECT_EQ(countStarting(lines, "invalid = "), 0u);
     EXPECT_EQ(countStarting(lines, "Pointer "), 0u);
@@ -370,7 +391,7 @@ TEST_F(ZKMapViewerTest, SectionSteppingWrapsAroundBothWays) {
     waitForOverlay();
     const ScreenImage none = flyPastTheFarEdge();
     auto stepAndLook = [&](const char *key, int times) {
-        for (int step = 0; step < times; step++)
+        for(int step = 0; step < times; step++)
             pressUntilSectionLineChanges(key);
         return waitForSteadyPicture();
     };
@@ -399,13 +420,11 @@ TEST_F(ZKMapViewerTest, HighlightedSectionBlinks) {
     // The section in the middle of the view is section 0, the first one stepped to.
     ASSERT_TRUE(pressUntilSectionLineChanges(NEXT_SECTION));
     // Shown for a second, then hidden for a second, leaving the sky behind it.
-    const ScreenImage hidden = waitForPicture([&](const ScreenImage &picture) {
-        return isBlack(picture.at(WIDTH / 2, HEIGHT / 2));
-    }, 5s);
+    const ScreenImage hidden =
+        waitForPicture([&](const ScreenImage &picture) { return isBlack(picture.at(WIDTH / 2, HEIGHT / 2)); }, 5s);
     EXPECT_TRUE(isBlack(hidden.at(WIDTH / 2, HEIGHT / 2)));
-    const ScreenImage shown = waitForPicture([&](const ScreenImage &picture) {
-        return near(picture.at(WIDTH / 2, HEIGHT / 2), still.at(WIDTH / 2, HEIGHT / 2));
-    }, 5s);
+    const ScreenImage shown = waitForPicture(
+        [&](const ScreenImage &picture) { return near(picture.at(WIDTH / 2, HEIGHT / 2), still.at(WIDTH / 2, HEIGHT / 2)); }, 5s);
     EXPECT_TRUE(near(shown.at(WIDTH / 2, HEIGHT / 2), still.at(WIDTH / 2, HEIGHT / 2)));
     ASSERT_TRUE(viewer->terminate());
     expectCleanEnd();
@@ -417,14 +436,14 @@ TEST_F(ZKMapViewerTest, MouseTurnsTheCameraOnlyWhileTheMiddleButtonIsHeld) {
     waitForOverlay();
     const ScreenImage still = flyPastTheFarEdge();
     // Motion alone turns nothing.
-    for (int step = 0; step < 10; step++) {
+    for(int step = 0; step < 10; step++) {
         viewer->moveMouse(100 + 30 * step, 200);
         std::this_thread::sleep_for(10ms);
     }
     EXPECT_FALSE(rowsDiffer(still, waitForSteadyPicture(), 0, HEIGHT));
 
     ASSERT_TRUE(viewer->mouseDown(2));
-    for (int step = 0; step < 20; step++) {
+    for(int step = 0; step < 20; step++) {
         viewer->moveMouse(400 - 15 * step, 200 + 5 * step);
         std::this_thread::sleep_for(10ms);
     }
@@ -445,7 +464,7 @@ TEST_F(ZKMapViewerTest, MissionWithoutMapGridShowsAnEmptyWorldWithTheGlobalFonts
         {{"--id", SampleData::PLAIN_MISSION}},
         {{"--path", "no such file"}},
     };
-    for (const Case &c : cases) {
+    for(const Case &c : cases) {
         ASSERT_TRUE(start(c.arguments));
         const ScreenImage picture = waitForOverlay();
         EXPECT_TRUE(isBlack(picture.at(WIDTH / 2, HEIGHT / 2))) << c.arguments[1];
@@ -490,9 +509,21 @@ const std::vector<std::string> USAGE = {
 };
 
 const std::vector<std::string> MAP_ID_LISTING = {
-    "Printing all map IDs", " griffith_park", " zuma_beach", " la_brea_tar_pits", " venice_beach",
-    " hells_gate_prison", " studio_city", " lax_spaceport", " lax_spaceport_part_2", " long_beach",
-    " pa_urban_jungle", " pa_venice_beach", " pa_hollywood_keys", " pa_proving_ground", " pa_bug_hunt",
+    "Printing all map IDs",
+    " griffith_park",
+    " zuma_beach",
+    " la_brea_tar_pits",
+    " venice_beach",
+    " hells_gate_prison",
+    " studio_city",
+    " lax_spaceport",
+    " lax_spaceport_part_2",
+    " long_beach",
+    " pa_urban_jungle",
+    " pa_venice_beach",
+    " pa_hollywood_keys",
+    " pa_proving_ground",
+    " pa_bug_hunt",
     " pa_la_centina",
 };
 
@@ -518,9 +549,9 @@ TEST_F(ZKMapViewerTest, CommandLinesThatEndTheViewerAtOnce) {
         {"id that is taken as a value", {"--id", "-w"}, x11, -1, MAP_ID_LISTING, {}},
         {"one file on one platform", {"--id", SampleData::GLOBAL}, x11, -3, {"The number IFF 1 is not enough."}, {}},
         {"size that is no number", {"--height", "tall"}, x11, 1, {},
-         {"ZKMapViewer: stopped by an error: --height takes a number of pixels, not \"tall\""}},
+            {"ZKMapViewer: stopped by an error: --height takes a number of pixels, not \"tall\""}},
     };
-    for (const Case &c : cases) {
+    for(const Case &c : cases) {
         ViewerDriver::Options options(ZK_MAP_VIEWER, c.arguments, work.path());
         options.environment = c.environment;
         options.timeout = 30s;
@@ -529,7 +560,7 @@ TEST_F(ZKMapViewerTest, CommandLinesThatEndTheViewerAtOnce) {
         const ViewerDriver::Exit exit = run.wait();
         EXPECT_TRUE(exit.exitedWith(c.status)) << c.name << ": " << exit.describe();
         const std::vector<std::string> lines = run.outputLines();
-        if (c.status == 0)
+        if(c.status == 0)
             EXPECT_EQ(lines, c.lastOutput) << c.name;
         else
             EXPECT_EQ(lastLines(lines, c.lastOutput.size()), c.lastOutput) << c.name;
@@ -555,7 +586,10 @@ TEST_F(ZKMapViewerTest, WindowThatCannotBeMadeEndsWithMinus40) {
 // One damaged copy of the default mission: cut to a fraction of its length,
 // or one bit flipped at a position drawn from a seed.
 struct Damage {
-    enum Kind { TRUNCATE, FLIP_BIT } kind;
+    enum Kind {
+        TRUNCATE,
+        FLIP_BIT
+    } kind;
     unsigned parameter;
 };
 
@@ -563,13 +597,15 @@ std::string describe(const Damage &damage) {
     return (damage.kind == Damage::TRUNCATE ? "Truncated" : "BitFlip") + std::to_string(damage.parameter);
 }
 
-void PrintTo(const Damage &damage, std::ostream *stream) { *stream << describe(damage); }
+void PrintTo(const Damage &damage, std::ostream *stream) {
+    *stream << describe(damage);
+}
 
 constexpr unsigned TRUNCATIONS = 16;
 constexpr unsigned FLIPS = 16;
 
 std::string damaged(std::string bytes, const Damage &damage) {
-    if (damage.kind == Damage::TRUNCATE) {
+    if(damage.kind == Damage::TRUNCATE) {
         bytes.resize(bytes.size() * damage.parameter / (TRUNCATIONS + 1));
         return bytes;
     }
@@ -587,9 +623,9 @@ std::string damaged(std::string bytes, const Damage &damage) {
 
 std::vector<Damage> allDamage() {
     std::vector<Damage> list;
-    for (unsigned part = 1; part <= TRUNCATIONS; part++)
+    for(unsigned part = 1; part <= TRUNCATIONS; part++)
         list.push_back({Damage::TRUNCATE, part});
-    for (unsigned seed = 0; seed < FLIPS; seed++)
+    for(unsigned seed = 0; seed < FLIPS; seed++)
         list.push_back({Damage::FLIP_BIT, seed});
     return list;
 }
@@ -603,7 +639,7 @@ TEST_P(ZKMapViewerDamagedMission, DrawsAndEndsOrStopsWithAMessage) {
     ASSERT_TRUE(spit(work.file(MISSION_FILE), damaged(slurp(work.file(MISSION_FILE)), GetParam())));
     ASSERT_TRUE(start());
     const bool drew = takeScreenshot();
-    if (viewer->poll().ending == ViewerDriver::Ending::RUNNING) {
+    if(viewer->poll().ending == ViewerDriver::Ending::RUNNING) {
         RecordProperty("outcome", "drew and ended");
         EXPECT_TRUE(drew);
         ASSERT_TRUE(viewer->terminate());
@@ -614,11 +650,11 @@ TEST_P(ZKMapViewerDamagedMission, DrawsAndEndsOrStopsWithAMessage) {
         EXPECT_EQ(exit.ending, ViewerDriver::Ending::EXITED) << exit.describe();
         EXPECT_TRUE(contains(viewer->errorLines(), "ZKMapViewer: stopped by an error")) << joined(viewer->errorLines());
     }
-    for (const char *report : {"Sanitizer", "runtime error"})
+    for(const char *report : {"Sanitizer", "runtime error"})
         EXPECT_FALSE(contains(viewer->errorLines(), report)) << joined(viewer->errorLines());
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, ZKMapViewerDamagedMission, testing::ValuesIn(allDamage()),
-                         [](const testing::TestParamInfo<Damage> &info) { return describe(info.param); });
+    [](const testing::TestParamInfo<Damage> &info) { return describe(info.param); });
 
 }

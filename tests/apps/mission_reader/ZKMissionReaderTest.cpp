@@ -17,16 +17,15 @@ using Support::MissionFileBuilder;
 
 namespace {
 
-const std::string USAGE =
-    "\n"
-    "This program was created to read and decode mission files\n"
-    "\t-i - file_path for the input for almost one case you will need one.\n"
-    "\t-o - The path to the folder or file for the outputs.\n"
-    "\t-r - An export command for the raws.\n"
-    "\t-d - An export command for the supported and decoded files.\n"
-    "\t-c - This tells or writes the simularities between two inputs.\n"
-    "\t-h - Displays this very list.\n"
-    "\n";
+const std::string USAGE = "\n"
+                          "This program was created to read and decode mission files\n"
+                          "\t-i - file_path for the input for almost one case you will need one.\n"
+                          "\t-o - The path to the folder or file for the outputs.\n"
+                          "\t-r - An export command for the raws.\n"
+                          "\t-d - An export command for the supported and decoded files.\n"
+                          "\t-c - This tells or writes the simularities between two inputs.\n"
+                          "\t-h - Displays this very list.\n"
+                          "\n";
 
 std::string slurp(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -55,8 +54,8 @@ protected:
     }
 
     Outcome run(const std::string &arguments) {
-        std::string command = "cd " + work.path() + " && " ZK_MISSION_READER " " + arguments +
-                              " > " + work.file("stdout.txt") + " 2> " + work.file("stderr.txt");
+        std::string command = "cd " + work.path() + " && " ZK_MISSION_READER " " + arguments + " > " + work.file("stdout.txt") +
+            " 2> " + work.file("stderr.txt");
         int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(work.file("stdout.txt")), slurp(work.file("stderr.txt"))};
     }
@@ -67,7 +66,10 @@ protected:
 };
 
 TEST_F(ZKMissionReaderTest, UsageText) {
-    struct Case { const char *arguments; std::string out; };
+    struct Case {
+        const char *arguments;
+        std::string out;
+    };
     const Case cases[] = {
         {"", USAGE},
         {"-h -h", USAGE + USAGE},
@@ -124,14 +126,13 @@ TEST_F(ZKMissionReaderTest, CompareNeedsTwoInputs) {
 }
 
 TEST_F(ZKMissionReaderTest, ComparisonToStandardOutputOrToTheOutputFile) {
-    const std::string report =
-        "\nFor format shd\n"
-        "\nFor format tos\n"
-        "\ta.mis Index:0\n\tb.mis Index:0\n\n"
-        "1 pairs of tos found!\n"
-        "Overall there where 1 matches\n"
-        "index_of_this is 2 while 2 is the limit\n"
-        "index_of_operand is 1 while 1 is the limit\n";
+    const std::string report = "\nFor format shd\n"
+                               "\nFor format tos\n"
+                               "\ta.mis Index:0\n\tb.mis Index:0\n\n"
+                               "1 pairs of tos found!\n"
+                               "Overall there where 1 matches\n"
+                               "index_of_this is 2 while 2 is the limit\n"
+                               "index_of_operand is 1 while 1 is the limit\n";
     Outcome shown = run("-i a.mis -i b.mis -c");
     EXPECT_EQ(shown.out, valid("a.mis") + valid("b.mis") + report);
 
@@ -152,10 +153,11 @@ TEST_F(ZKMissionReaderTest, MissingAndUnrecognisedFiles) {
     Support::saveBytes(work.file("junk.mis"), Bytes{'J', 'U', 'N', 'K', 0, 0, 0, 8});
     Outcome outcome = run("-i missing.mis -i junk.mis -r -c");
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, "This file is not a little endian iff file or big endian iff file.\n"
-                           "Overall there where 0 matches\n"
-                           "index_of_this is 0 while 0 is the limit\n"
-                           "index_of_operand is 0 while 0 is the limit\n");
+    EXPECT_EQ(outcome.out,
+        "This file is not a little endian iff file or big endian iff file.\n"
+        "Overall there where 0 matches\n"
+        "index_of_this is 0 while 0 is the limit\n"
+        "index_of_operand is 0 while 0 is the limit\n");
 }
 
 }

@@ -23,9 +23,8 @@ const std::string TITLE = "Zarnock Individual Model Viewer";
 const std::string DEFAULT_MISSION_FILE = "Data/Platform/Windows/missions/ConFt";
 // The key-binding file with the two keys the tests press: "a" for ACTION
 // (the export) and "j" for JUMP (a plain step).
-const std::string BINDINGS =
-    R"({"ZarnockControl":{"subsystem":{"name":"Simple Direct Media Layer 2","major":1,"minor":0},)"
-    R"("InputSets":{"Player 1":{"ACTION":{"key":"A"},"JUMP":{"key":"J"}}}}})";
+const std::string BINDINGS = R"({"ZarnockControl":{"subsystem":{"name":"Simple Direct Media Layer 2","major":1,"minor":0},)"
+                             R"("InputSets":{"Player 1":{"ACTION":{"key":"A"},"JUMP":{"key":"J"}}}}})";
 
 inline std::string joined(const std::vector<std::string> &lines) {
     std::string text;
@@ -63,8 +62,7 @@ protected:
 
     // The viewer, started in the working folder; not yet waited for.
     std::unique_ptr<Support::ViewerDriver> launch(const std::vector<std::string> &arguments,
-                                                  std::vector<std::pair<std::string, std::string>> environment = {},
-                                                  std::chrono::milliseconds timeout = 30s) {
+        std::vector<std::pair<std::string, std::string>> environment = {}, std::chrono::milliseconds timeout = 30s) {
         Support::ViewerDriver::Options options(ZK_MODEL_VIEWER, arguments, work.path());
         options.environment = std::move(environment);
         options.timeout = timeout;

@@ -116,11 +116,13 @@ Damage oversize(const std::string &name, const Bytes &file, size_t chunk) {
     return damage;
 }
 
-size_t middle(const Layout::Span &span) { return span.begin + (span.end - span.begin) / 2; }
+size_t middle(const Layout::Span &span) {
+    return span.begin + (span.end - span.begin) / 2;
+}
 
 std::vector<Damage> truncations(const Bytes &file, const Layout &layout) {
-    std::vector<Damage> damages = {cut("file", file, 9), cut("file", file, 100), cut("file", file, file.size() / 2),
-                                   cut("file", file, file.size() - 1)};
+    std::vector<Damage> damages = {
+        cut("file", file, 9), cut("file", file, 100), cut("file", file, file.size() / 2), cut("file", file, file.size() - 1)};
     const Layout::Resource &font = *layout.ofType("Cfnt").at(0);
     damages.push_back(cut("font header", file, font.headerChunk + 40));
     damages.push_back(cut("font data", file, middle(font.data.at(0))));
@@ -142,19 +144,29 @@ std::vector<Damage> modelFlips(const Bytes &file, const Layout &layout, unsigned
 }
 
 // The models of the generated mission in container order.
-std::vector<Damage> staticModelFlips(const Bytes &file, const Layout &layout) { return modelFlips(file, layout, 0); }
-std::vector<Damage> morphModelFlips(const Bytes &file, const Layout &layout) { return modelFlips(file, layout, 1); }
-std::vector<Damage> bonedModelFlips(const Bytes &file, const Layout &layout) { return modelFlips(file, layout, 2); }
+std::vector<Damage> staticModelFlips(const Bytes &file, const Layout &layout) {
+    return modelFlips(file, layout, 0);
+}
+std::vector<Damage> morphModelFlips(const Bytes &file, const Layout &layout) {
+    return modelFlips(file, layout, 1);
+}
+std::vector<Damage> bonedModelFlips(const Bytes &file, const Layout &layout) {
+    return modelFlips(file, layout, 2);
+}
 
 std::vector<Damage> otherFlips(const Bytes &file, const Layout &layout) {
     const Layout::Resource &font = *layout.ofType("Cfnt").at(0);
     const Layout::Resource &texture = *layout.ofType("Cbmp").at(0);
     const Layout::Resource &model = *layout.ofType("Cobj").at(0);
     return {
-        flip("font", file, font.data.at(0).begin + 2),   flip("font", file, font.data.at(0).begin + 13),
-        flip("font", file, font.data.at(0).begin + 30),  flip("texture", file, texture.data.at(0).begin + 5),
-        flip("texture", file, texture.data.at(0).begin + 9), flip("model type tag", file, model.headerChunk + 25),
-        oversize("model header", file, model.headerChunk), oversize("model data", file, model.data.at(0).begin - 20),
+        flip("font", file, font.data.at(0).begin + 2),
+        flip("font", file, font.data.at(0).begin + 13),
+        flip("font", file, font.data.at(0).begin + 30),
+        flip("texture", file, texture.data.at(0).begin + 5),
+        flip("texture", file, texture.data.at(0).begin + 9),
+        flip("model type tag", file, model.headerChunk + 25),
+        oversize("model header", file, model.headerChunk),
+        oversize("model data", file, model.data.at(0).begin - 20),
     };
 }
 
@@ -174,7 +186,9 @@ struct DamageGroup {
 };
 
 // Names the group in test listings.
-void PrintTo(const DamageGroup &group, std::ostream *stream) { *stream << group.name; }
+void PrintTo(const DamageGroup &group, std::ostream *stream) {
+    *stream << group.name;
+}
 
 class ZKModelViewerDamagedTest : public ModelViewerFixture, public testing::WithParamInterface<DamageGroup> {
 protected:
@@ -240,6 +254,6 @@ const DamageGroup GROUPS[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Damages, ZKModelViewerDamagedTest, testing::ValuesIn(GROUPS),
-                         [](const testing::TestParamInfo<DamageGroup> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<DamageGroup> &info) { return std::string(info.param.name); });
 
 }

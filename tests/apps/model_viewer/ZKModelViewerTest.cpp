@@ -35,9 +35,21 @@ const std::vector<std::string> USAGE = {
 };
 
 const std::vector<std::string> MAP_ID_LISTING = {
-    "Printing all map IDs", " griffith_park", " zuma_beach", " la_brea_tar_pits", " venice_beach",
-    " hells_gate_prison", " studio_city", " lax_spaceport", " lax_spaceport_part_2", " long_beach",
-    " pa_urban_jungle", " pa_venice_beach", " pa_hollywood_keys", " pa_proving_ground", " pa_bug_hunt",
+    "Printing all map IDs",
+    " griffith_park",
+    " zuma_beach",
+    " la_brea_tar_pits",
+    " venice_beach",
+    " hells_gate_prison",
+    " studio_city",
+    " lax_spaceport",
+    " lax_spaceport_part_2",
+    " long_beach",
+    " pa_urban_jungle",
+    " pa_venice_beach",
+    " pa_hollywood_keys",
+    " pa_proving_ground",
+    " pa_bug_hunt",
     " pa_la_centina",
 };
 
@@ -48,7 +60,9 @@ constexpr unsigned MODEL_COUNT = 3;
 // Time for a step's cooldown to run out, with room for a loaded machine.
 constexpr auto AFTER_COOLDOWN = 700ms;
 
-bool isBackground(const ScreenImage::Pixel &pixel) { return pixel.red < 16 && pixel.green < 16 && pixel.blue < 16; }
+bool isBackground(const ScreenImage::Pixel &pixel) {
+    return pixel.red < 16 && pixel.green < 16 && pixel.blue < 16;
+}
 
 // The pixels of the rectangle that something was drawn on.
 unsigned countDrawn(const ScreenImage &image, unsigned left, unsigned top, unsigned right, unsigned bottom) {
@@ -60,7 +74,9 @@ unsigned countDrawn(const ScreenImage &image, unsigned left, unsigned top, unsig
     return drawn;
 }
 
-bool isMagenta(const ScreenImage::Pixel &pixel) { return pixel.red > 128 && pixel.green < 64 && pixel.blue > 128; }
+bool isMagenta(const ScreenImage::Pixel &pixel) {
+    return pixel.red > 128 && pixel.green < 64 && pixel.blue > 128;
+}
 
 unsigned countMagenta(const ScreenImage &image, unsigned top, unsigned bottom) {
     unsigned magenta = 0;
@@ -99,8 +115,7 @@ class ZKModelViewerTest : public ModelViewerFixture {
 protected:
     // Runs the viewer to its end without a window in between.
     ViewerDriver::Exit runToEnd(const std::vector<std::string> &arguments, std::vector<std::string> &out,
-                                std::vector<std::string> &err,
-                                std::vector<std::pair<std::string, std::string>> environment = {}) {
+        std::vector<std::string> &err, std::vector<std::pair<std::string, std::string>> environment = {}) {
         auto viewer = launch(arguments, std::move(environment), 15s);
         const ViewerDriver::Exit exit = viewer->wait();
         out = viewer->outputLines();
@@ -133,7 +148,7 @@ protected:
             [&] {
                 const ScreenImage image = viewer.captureWindow();
                 return !image.empty() && countDrawn(image, 0, 0, image.width, 16) > 10 &&
-                       countDrawn(image, 0, 32, image.width, image.height) == 0;
+                    countDrawn(image, 0, 32, image.width, image.height) == 0;
             },
             10s);
     }
@@ -173,7 +188,13 @@ protected:
 
 TEST_F(ZKModelViewerTest, UsageTextForHelpAndForEveryUnknownArgument) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--help"}, {"-h"}, {"--helpme"}, {"--load-all"}, {"--platform-all"}, {"-x"}, {"stray"},
+        {"--help"},
+        {"-h"},
+        {"--helpme"},
+        {"--load-all"},
+        {"--platform-all"},
+        {"-x"},
+        {"stray"},
         // "-width" begins with "-w" (the Windows platform); "800" then matches nothing.
         {"-width", "800"},
         {"--width", "800", "-z"},
@@ -225,8 +246,9 @@ TEST_F(ZKModelViewerTest, NumberOptionThatIsNoNumberStopsWithOneLine) {
         EXPECT_TRUE(exit.exitedWith(1)) << c.arguments[1] << ": " << exit.describe();
         EXPECT_TRUE(out.empty()) << joined(out);
         ASSERT_EQ(err.size(), 1u) << joined(err);
-        EXPECT_EQ(err[0], "ZKModelViewer: stopped by an error: the value \"" + c.arguments[1] + "\" of " + c.named +
-                              " is not a number that fits an int");
+        EXPECT_EQ(err[0],
+            "ZKModelViewer: stopped by an error: the value \"" + c.arguments[1] + "\" of " + c.named +
+                " is not a number that fits an int");
     }
 }
 
@@ -372,7 +394,8 @@ TEST_F(ZKModelViewerTest, StartIndexPastTheModelsShowsNothingUntilTheFirstStep) 
         ASSERT_TRUE(ViewerDriver::waitFor([&] { return work.exists("out/cbmp_0.png"); }, 5s));
         std::this_thread::sleep_for(AFTER_COOLDOWN);
         const std::vector<std::string> files = exportedFiles();
-        const bool modelWritten = std::any_of(files.begin(), files.end(), [](const std::string &name) { return name.rfind("cobj_", 0) == 0; });
+        const bool modelWritten =
+            std::any_of(files.begin(), files.end(), [](const std::string &name) { return name.rfind("cobj_", 0) == 0; });
         EXPECT_EQ(modelWritten, c.firstShown) << joined(files);
         EXPECT_GT(countDrawnInMiddle(viewer->captureWindow()), 0u);
 

@@ -21,8 +21,8 @@ using Data::Mission::ACTResource;
 using Data::Mission::IFF;
 using Data::Mission::Resource;
 using Data::Mission::tagID;
-using Support::ByteWriter;
 using Support::Bytes;
+using Support::ByteWriter;
 using Support::MissionFileBuilder;
 using Utilities::Buffer;
 
@@ -49,7 +49,12 @@ struct ActorFixture {
 
     Bytes build(Buffer::Endian endian) const {
         ByteWriter out(endian);
-        out.tag(tagID("tACT")).u32(static_cast<uint32_t>(16 + typePayload.size())).u32(actorID).u8(type).zeros(3).bytes(typePayload);
+        out.tag(tagID("tACT"))
+            .u32(static_cast<uint32_t>(16 + typePayload.size()))
+            .u32(actorID)
+            .u8(type)
+            .zeros(3)
+            .bytes(typePayload);
         out.tag(tagID("aRSL")).u32(static_cast<uint32_t>(12 + 8 * rsl.size())).u32(0);
         for(const ACTResource::RSLEntry &entry : rsl)
             out.tag(entry.tag).u32(entry.index);
@@ -61,8 +66,16 @@ struct ActorFixture {
 
 // A Prop payload: x, a dropped value, y, four 16-bit values, eight bytes.
 Bytes propPayload(Buffer::Endian endian) {
-    return ByteWriter(endian).u32(0x01020304).u32(0xDEADBEEF).u32(4000).u16(1).u16(2).u16(3).u16(0xFFFF)
-        .bytes({11, 12, 13, 14, 15, 16, 17, 18}).take();
+    return ByteWriter(endian)
+        .u32(0x01020304)
+        .u32(0xDEADBEEF)
+        .u32(4000)
+        .u16(1)
+        .u16(2)
+        .u16(3)
+        .u16(0xFFFF)
+        .bytes({11, 12, 13, 14, 15, 16, 17, 18})
+        .take();
 }
 
 ActorFixture propFixture(Buffer::Endian endian) {
@@ -146,7 +159,11 @@ TEST_P(ACTResourceTest, WithoutSACBlockDecodesButReportsFalse) {
 }
 
 TEST_P(ACTResourceTest, UnknownKeepsTypeAndPayloadSize) {
-    struct Case { size_t payloadSize; unsigned type; unsigned size; };
+    struct Case {
+        size_t payloadSize;
+        unsigned type;
+        unsigned size;
+    };
     for(Case c : {Case{0, 0, 0}, Case{3, 0, 0}, Case{4, 5, 0}, Case{24, 5, 20}}) {
         ActorFixture fixture;
         fixture.type = 5;
@@ -176,9 +193,12 @@ TEST_P(ACTResourceTest, RSLEntriesExportIndexOnlyWhenItNamesSomething) {
 }
 
 TEST_P(ACTResourceTest, PropRSLMustBeOneModel) {
-    struct Case { std::vector<ACTResource::RSLEntry> rsl; bool fits; };
+    struct Case {
+        std::vector<ACTResource::RSLEntry> rsl;
+        bool fits;
+    };
     for(const Case &c : {Case{{{tagID("Cobj"), 1}}, true}, Case{{{tagID("Cobj"), 1}, {tagID("Cobj"), 2}}, false},
-                         Case{{{tagID("Cbmp"), 1}}, false}, Case{{}, false}}) {
+            Case{{{tagID("Cbmp"), 1}}, false}, Case{{}, false}}) {
         ActorFixture fixture = propFixture(GetParam());
         fixture.rsl = c.rsl;
         EXPECT_EQ(decode(fixture.build(GetParam()), true)->checkRSL(), c.fits) << c.rsl.size();
@@ -191,10 +211,13 @@ TEST_P(ACTResourceTest, KindComesFromTypeNumberNotFromPrototype) {
     other[12] = 95;
     Data::Mission::ACT::Prop propPrototype;
     Data::Mission::ACT::Unknown unknownPrototype;
-    for(const ACTResource *prototype : {static_cast<const ACTResource *>(&propPrototype), static_cast<const ACTResource *>(&unknownPrototype)}) {
+    for(const ACTResource *prototype :
+        {static_cast<const ACTResource *>(&propPrototype), static_cast<const ACTResource *>(&unknownPrototype)}) {
         EXPECT_NE(dynamic_cast<Data::Mission::ACT::Prop *>(makeActor(prop, *prototype).get()), nullptr);
         EXPECT_NE(dynamic_cast<Data::Mission::ACT::Unknown *>(makeActor(other, *prototype).get()), nullptr);
-        EXPECT_NE(dynamic_cast<Data::Mission::ACT::Unknown *>(makeActor(Bytes(prop.begin(), prop.begin() + 12), *prototype).get()), nullptr);
+        EXPECT_NE(
+            dynamic_cast<Data::Mission::ACT::Unknown *>(makeActor(Bytes(prop.begin(), prop.begin() + 12), *prototype).get()),
+            nullptr);
     }
 }
 
@@ -222,7 +245,10 @@ TEST_P(ACTResourceTest, DryRunAndUnopenableFileWriteNothing) {
 struct Mutation {
     const char *name;
     void (*apply)(Bytes &data, Buffer::Endian endian);
-    enum { REJECTED, THROWS } outcome;
+    enum {
+        REJECTED,
+        THROWS
+    } outcome;
 };
 
 void putU32(Bytes &data, size_t offset, uint32_t value, Buffer::Endian endian) {
@@ -240,7 +266,12 @@ const Mutation MUTATIONS[] = {
     {"PropPayloadShort", [](Bytes &d, Buffer::Endian e) { putU32(d, 4, 40, e); }, Mutation::THROWS},
     {"RSLCountHuge", [](Bytes &d, Buffer::Endian e) { putU32(d, 48, 0xFFFFFFF4, e); }, Mutation::THROWS},
     {"SACSizePastData", [](Bytes &d, Buffer::Endian e) { putU32(d, 68, 21, e); }, Mutation::THROWS},
-    {"SACBlockOfSixBytes", [](Bytes &d, Buffer::Endian e) { putU32(d, 68, 18, e); d.resize(82); }, Mutation::THROWS},
+    {"SACBlockOfSixBytes",
+        [](Bytes &d, Buffer::Endian e) {
+            putU32(d, 68, 18, e);
+            d.resize(82);
+        },
+        Mutation::THROWS},
     {"SACSizeZero", [](Bytes &d, Buffer::Endian e) { putU32(d, 68, 0, e); }, Mutation::THROWS},
     {"EmptyData", [](Bytes &d, Buffer::Endian) { d.clear(); }, Mutation::THROWS},
 };

@@ -230,8 +230,8 @@ TEST_P(BMPResourceTest, TooFewPixelsReportFalseAndExportOpaqueBlack) {
 }
 
 TEST_P(BMPResourceTest, OtherChunksAreSkippedBySizeAndShortSizesCountAsEmpty) {
-    Bytes data = join({writer().chunk(tagID("ABCD"), Bytes(10, 0xFF)).take(),
-                       writer().tag(tagID("WXYZ")).u32(3).take(), px16({{0, 0x7C00}})});
+    Bytes data = join(
+        {writer().chunk(tagID("ABCD"), Bytes(10, 0xFF)).take(), writer().tag(tagID("WXYZ")).u32(3).take(), px16({{0, 0x7C00}})});
     bool parsed = false;
     auto texture = decode(data, &parsed);
     EXPECT_TRUE(parsed);

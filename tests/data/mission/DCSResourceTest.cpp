@@ -13,8 +13,8 @@ using Data::Mission::DCSResource;
 using Data::Mission::IFF;
 using Data::Mission::Resource;
 using Data::Mission::tagID;
-using Support::ByteWriter;
 using Support::Bytes;
+using Support::ByteWriter;
 using Support::MissionFileBuilder;
 using Utilities::Buffer;
 
@@ -38,7 +38,8 @@ protected:
 };
 
 TEST_P(DCSResourceTest, RecordsKeepBytesZeroToFourAndSeven) {
-    std::unique_ptr<DCSResource> list = decode(dcsPayload(GetParam(), 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+    std::unique_ptr<DCSResource> list =
+        decode(dcsPayload(GetParam(), 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
     EXPECT_TRUE(parsed);
     ASSERT_EQ(list->getElements().size(), 2u);
     EXPECT_EQ(list->getElements()[0], (DCSResource::Element{1, 2, 3, 4, 5, 8}));
@@ -47,7 +48,12 @@ TEST_P(DCSResourceTest, RecordsKeepBytesZeroToFourAndSeven) {
 
 TEST_P(DCSResourceTest, Sizes) {
     Bytes record(8, 0xAA);
-    struct Case { const char *name; Bytes data; bool parsed; size_t elements; };
+    struct Case {
+        const char *name;
+        Bytes data;
+        bool parsed;
+        size_t elements;
+    };
     Bytes nineteen = dcsPayload(GetParam(), 1, record);
     nineteen.pop_back();
     for(const Case &c : {

@@ -180,7 +180,8 @@ TEST_P(FontResourceTest, WritesBMFontTextAndItsSheet) {
     ASSERT_EQ(font.write(scratch.file("fnt_0").c_str(), {"--OTHER"}), 1);
 
     EXPECT_EQ(readText(scratch.file("fnt_0.fnt")),
-        "info face=\"fnt_7\" size=24 bold=0 italic=0 charset=\"ASCII\" unicode=0 stretchH=100 smooth=0 aa=1 padding=0,0,0,0 spacing=0,0 outline=1\n"
+        "info face=\"fnt_7\" size=24 bold=0 italic=0 charset=\"ASCII\" unicode=0 stretchH=100 smooth=0 aa=1 padding=0,0,0,0 "
+        "spacing=0,0 outline=1\n"
         "common lineHeight=24 base=19 scaleW=4 scaleH=2 pages=1 packed=0 alphaChnl=0 redChnl=0 greenChnl=0 blueChnl=0\n"
         "page id=0 file=\"fnt_0.png\"\n"
         "chars count=3\n"

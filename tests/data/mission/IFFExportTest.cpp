@@ -87,16 +87,22 @@ TEST(IFFExportTest, ComparingWithItselfPairsEveryResource) {
     std::string path = scratch.file("a.mis");
     openBuilt(container, twoGenerics(), path);
     EXPECT_EQ(compared(container, container),
-              "\nFor format shd\n"
-              "\t" + path + " Index:1\n\t" + path + " Index:1\n\n"
-              "\t" + path + " Index:0\n\t" + path + " Index:0\n\n"
-              "2 pairs of shd found!\n"
-              "\nFor format tos\n"
-              "\t" + path + " Index:0\n\t" + path + " Index:0\n\n"
-              "1 pairs of tos found!\n"
-              "Overall there where 3 matches\n"
-              "index_of_this is 3 while 3 is the limit\n"
-              "index_of_operand is 3 while 3 is the limit\n");
+        "\nFor format shd\n"
+        "\t" +
+            path + " Index:1\n\t" + path +
+            " Index:1\n\n"
+            "\t" +
+            path + " Index:0\n\t" + path +
+            " Index:0\n\n"
+            "2 pairs of shd found!\n"
+            "\nFor format tos\n"
+            "\t" +
+            path + " Index:0\n\t" + path +
+            " Index:0\n\n"
+            "1 pairs of tos found!\n"
+            "Overall there where 3 matches\n"
+            "index_of_this is 3 while 3 is the limit\n"
+            "index_of_operand is 3 while 3 is the limit\n");
 }
 
 TEST(IFFExportTest, ComparingWithAnEmptyOperand) {
@@ -104,9 +110,9 @@ TEST(IFFExportTest, ComparingWithAnEmptyOperand) {
     IFF container, empty;
     openBuilt(container, twoGenerics(), scratch.file("a.mis"));
     EXPECT_EQ(compared(container, empty),
-              "Overall there where 0 matches\n"
-              "index_of_this is 0 while 3 is the limit\n"
-              "index_of_operand is 0 while 0 is the limit\n");
+        "Overall there where 0 matches\n"
+        "index_of_this is 0 while 3 is the limit\n"
+        "index_of_operand is 0 while 0 is the limit\n");
 }
 
 TEST(IFFExportTest, ComparingFilesThatShareOneResource) {
@@ -118,13 +124,15 @@ TEST(IFFExportTest, ComparingFilesThatShareOneResource) {
     openBuilt(first, twoGenerics(), a);
     openBuilt(second, other, b);
     EXPECT_EQ(compared(first, second),
-              "\nFor format shd\n"
-              "\nFor format tos\n"
-              "\t" + a + " Index:0\n\t" + b + " Index:0\n\n"
-              "1 pairs of tos found!\n"
-              "Overall there where 1 matches\n"
-              "index_of_this is 3 while 3 is the limit\n"
-              "index_of_operand is 2 while 3 is the limit\n");
+        "\nFor format shd\n"
+        "\nFor format tos\n"
+        "\t" +
+            a + " Index:0\n\t" + b +
+            " Index:0\n\n"
+            "1 pairs of tos found!\n"
+            "Overall there where 1 matches\n"
+            "index_of_this is 3 while 3 is the limit\n"
+            "index_of_operand is 2 while 3 is the limit\n");
 }
 
 }

@@ -36,7 +36,8 @@ protected:
     void addTexture(uint32_t id) { file.resource(tagID("Cbmp"), id, Support::samplePaletteTexture(file)); }
 };
 
-bool samePixel(const Utilities::Image2D &a, unsigned short ax, unsigned short ay, const Utilities::Image2D &b, unsigned short bx, unsigned short by) {
+bool samePixel(const Utilities::Image2D &a, unsigned short ax, unsigned short ay, const Utilities::Image2D &b, unsigned short bx,
+    unsigned short by) {
     auto p = a.readPixel(ax, ay), q = b.readPixel(bx, by);
     return p.red == q.red && p.green == q.green && p.blue == q.blue;
 }
@@ -150,7 +151,6 @@ TEST_P(IFFLinkTest, OnlyTheFirstGridIsLinked) {
     EXPECT_TRUE(grids[1]->getSections().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(BothOrders, IFFLinkTest, testing::Values(Buffer::LITTLE, Buffer::BIG),
-    Support::byteOrderName);
+INSTANTIATE_TEST_SUITE_P(BothOrders, IFFLinkTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 }

@@ -69,7 +69,6 @@ TEST_P(IFFMutationTest, BitFlippedSampleOpens) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothOrders, IFFMutationTest, testing::Values(Buffer::LITTLE, Buffer::BIG),
-    Support::byteOrderName);
+INSTANTIATE_TEST_SUITE_P(BothOrders, IFFMutationTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 }

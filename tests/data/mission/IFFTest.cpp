@@ -39,7 +39,8 @@ protected:
         printed = capture.text();
     }
     std::string validLine() const {
-        return "\"" + scratch.file("test.mis") + "\" is a valid " + (GetParam() == Buffer::BIG ? "big" : "little") + " endian mission file\n";
+        return "\"" + scratch.file("test.mis") + "\" is a valid " + (GetParam() == Buffer::BIG ? "big" : "little") +
+            " endian mission file\n";
     }
 };
 
@@ -122,13 +123,12 @@ TEST_P(IFFOpenTest, UnregisteredRecordBecomesAGenericResourceOfItsTag) {
 TEST_P(IFFOpenTest, ChunkDiagnostics) {
     file.ctrl()
         .chunk(tagID("ABCD"), Bytes(8, 0))
-        .resourceData({1, 2, 3})            // "SDAT" before any "SHDR"
-        .shoc(tagID("XXXX"), {})            // unknown sub-tag
+        .resourceData({1, 2, 3}) // "SDAT" before any "SHDR"
+        .shoc(tagID("XXXX"), {}) // unknown sub-tag
         .chunk(tagID("SHOC"), Bytes(11, 0)) // too short for a sub-tag
-        .shoc(tagID("SHDR"), Bytes(15, 0))  // too short for a record: ignored quietly
+        .shoc(tagID("SHDR"), Bytes(15, 0)) // too short for a record: ignored quietly
         .swvr({1, 2, 3})
-        .chunkWithSize(tagID("ABCD"), 0xFFFFFFF0u, {})
-        ;
+        .chunkWithSize(tagID("ABCD"), 0xFFFFFFF0u, {});
     // The last chunk claims more than the file holds, so it ends the reading unprinted.
     open();
     const std::string shocLine = "This SHOC chunk is either too small or has an invalid tag.\n";
@@ -193,8 +193,11 @@ TEST_P(IFFOpenTest, ResourceWithAShortHeaderIsKeptRawAndLoadingGoesOn) {
     EXPECT_EQ(dataOf(shaders[0]), (Bytes{1, 2, 3}));
     EXPECT_EQ(shaders[0]->getHeader()->getVector(), Bytes(21, 0x41));
     EXPECT_EQ(shaders[1]->getResourceID(), 8u);
-    EXPECT_EQ(printed, validLine() + "Resource shd_0 at offset 16 could not be decoded and is kept raw: "
-                                     "Utilities::Buffer overflowed using \"readU8\" reader using pointer AAAAAAAAAAAAAAAAAAAAA with 21 byte(s) at index 21\n");
+    EXPECT_EQ(printed,
+        validLine() +
+            "Resource shd_0 at offset 16 could not be decoded and is kept raw: "
+            "Utilities::Buffer overflowed using \"readU8\" reader using pointer AAAAAAAAAAAAAAAAAAAAA with 21 byte(s) at index "
+            "21\n");
 }
 
 TEST_P(IFFOpenTest, ErrorNumberLeftFromEarlierFailuresIsNotReported) {
@@ -227,7 +230,10 @@ TEST(IFFTest, SameResourcesFromEitherByteOrder) {
 }
 
 TEST(IFFTest, UnrecognisedFirstChunk) {
-    struct Case { const char *name; Bytes bytes; };
+    struct Case {
+        const char *name;
+        Bytes bytes;
+    };
     const Case cases[] = {
         {"empty", {}},
         {"short", {'L', 'R', 'T'}},
@@ -260,10 +266,10 @@ TEST(IFFTest, FolderInsteadOfAFileReportsTheReadError) {
     Support::OutputCapture capture(std::cout);
     container.open(scratch.path().c_str());
     EXPECT_EQ(capture.text(),
-              "There is a logical error detected with the reading of the IFF or Mission File. Please report this to the developer!\n"
-              "Error: Is a directory\n"
-              "There is a input error detected with the reading of the IFF or Mission File.\n"
-              "This file is not a little endian iff file or big endian iff file.\n");
+        "There is a logical error detected with the reading of the IFF or Mission File. Please report this to the developer!\n"
+        "Error: Is a directory\n"
+        "There is a input error detected with the reading of the IFF or Mission File.\n"
+        "This file is not a little endian iff file or big endian iff file.\n");
 }
 
 }

@@ -40,8 +40,16 @@ protected:
 
     // One block: a 20-byte header whose 16-bit field at 16 counts sample pairs, then the samples.
     Bytes block(const Bytes &samples) const {
-        return Support::ByteWriter(GetParam()).u32(0xAABBCCDD).u32(1).u32(2).u16(3).u16(4)
-            .u16(static_cast<uint16_t>(samples.size() / 2)).u16(5).bytes(samples).take();
+        return Support::ByteWriter(GetParam())
+            .u32(0xAABBCCDD)
+            .u32(1)
+            .u32(2)
+            .u16(3)
+            .u16(4)
+            .u16(static_cast<uint16_t>(samples.size() / 2))
+            .u16(5)
+            .bytes(samples)
+            .take();
     }
     bool decode(MSICResource &music, const Bytes &bytes) const {
         Buffer data(bytes.data(), bytes.size());
@@ -84,7 +92,10 @@ TEST_P(MSICResourceTest, EmptyBlockAddsNothing) {
 
 TEST_P(MSICResourceTest, BrokenBlocksThrow) {
     const Bytes two = joined({block(counting(4, 1)), block(counting(8, 9))});
-    struct Case { const char *name; Bytes bytes; };
+    struct Case {
+        const char *name;
+        Bytes bytes;
+    };
     const Case cases[] = {
         {"empty", {}},
         {"ends three bytes into a header", Bytes(two.begin(), two.begin() + 24 + 3)},

@@ -17,8 +17,8 @@ using Data::Mission::IFF;
 using Data::Mission::NetResource;
 using Data::Mission::Resource;
 using Data::Mission::tagID;
-using Support::ByteWriter;
 using Support::Bytes;
+using Support::ByteWriter;
 using Support::MissionFileBuilder;
 using Utilities::Buffer;
 
@@ -118,19 +118,20 @@ TEST_P(NetResourceTest, ObjExportHasPointsAndOneSegmentPerLink) {
     std::string path = scratch.file("net_0");
     EXPECT_EQ(net.write(path.c_str(), {"--NET_EXPORT_OBJ"}), 1);
     EXPECT_EQ(readText(path + ".obj"),
-              "# This is a net!\n"
-              "v 0 1 2\n"
-              "v 0 -1 1.5\n"
-              "v 0 0 0\n"
-              "v 0 1.5 0\nv 0 2 0\nv 0 2.5 0\nv 0 3 0\nv 0 3.5 0\n"
-              "l 1 6\n"
-              "l 1 8\n"
-              "l 3 1\n");
+        "# This is a net!\n"
+        "v 0 1 2\n"
+        "v 0 -1 1.5\n"
+        "v 0 0 0\n"
+        "v 0 1.5 0\nv 0 2 0\nv 0 2.5 0\nv 0 3 0\nv 0 3.5 0\n"
+        "l 1 6\n"
+        "l 1 8\n"
+        "l 3 1\n");
     EXPECT_FALSE(scratch.exists("net_0.json"));
 }
 
 TEST_P(NetResourceTest, ObjLeavesOutLinksToMissingNodes) {
-    NetResource net = decode(netPayload(GetParam(), 2, {{links(1, 900, NONE), 0, 0, 0, 0}, {links(0, NONE, NONE), 0, 0, 0, 0}}), true);
+    NetResource net =
+        decode(netPayload(GetParam(), 2, {{links(1, 900, NONE), 0, 0, 0, 0}, {links(0, NONE, NONE), 0, 0, 0, 0}}), true);
     std::string path = scratch.file("net_0");
     EXPECT_EQ(net.write(path.c_str(), {"--NET_EXPORT_OBJ"}), 1);
     EXPECT_EQ(readText(path + ".obj"), "# This is a net!\nv 0 0 0\nv 0 0 0\nl 1 2\nl 2 1\n");
@@ -163,12 +164,15 @@ TEST_P(NetResourceTest, DryRunAndUnopenableFileWriteNothing) {
 
 TEST_P(NetResourceTest, RejectedPayloads) {
     Bytes valid = netPayload(GetParam(), 8, sampleNodes());
-    struct Case { const char *name; Bytes data; };
+    struct Case {
+        const char *name;
+        Bytes data;
+    };
     Bytes firstMark = valid, secondMark = valid;
     firstMark[0] ^= 1;
     secondMark[3] ^= 1;
     for(const Case &c : {Case{"TwentySevenBytes", Bytes(valid.begin(), valid.begin() + 27)}, Case{"FirstMark", firstMark},
-                         Case{"SecondMark", secondMark}, Case{"Empty", {}}}) {
+            Case{"SecondMark", secondMark}, Case{"Empty", {}}}) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(decode(c.data, false).getNodes().empty());
     }

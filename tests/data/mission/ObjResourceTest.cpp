@@ -21,8 +21,8 @@
 using Data::Mission::ObjResource;
 using Data::Mission::Resource;
 using Data::Mission::tagID;
-using Support::ByteWriter;
 using Support::Bytes;
+using Support::ByteWriter;
 using Utilities::Buffer;
 using Utilities::ModelBuilder;
 
@@ -225,19 +225,21 @@ TEST_P(ObjResourceTest, DecodesStaticModelRecords) {
 
 TEST_P(ObjResourceTest, ChunkSummariesFromLevelTwoBoneDumpsFromThree) {
     Decoded two = decode(GetParam(), staticModel(GetParam()).bytes(), 2);
-    EXPECT_EQ(two.output, "Mission::ObjResource::load() index #-1 at location 0x0\n"
-                          "triangle amount 2\n"
-                          "Mission::ObjResource::load() 3DQL has 0x2 faces\n"
-                          "Mission::ObjResource::load() 4DVL has 0x4 vertices\n"
-                          "Mission::ObjResource::load() 4DNL has 0x4 normals\n");
+    EXPECT_EQ(two.output,
+        "Mission::ObjResource::load() index #-1 at location 0x0\n"
+        "triangle amount 2\n"
+        "Mission::ObjResource::load() 3DQL has 0x2 faces\n"
+        "Mission::ObjResource::load() 4DVL has 0x4 vertices\n"
+        "Mission::ObjResource::load() 4DNL has 0x4 normals\n");
     ObjPayload payload(GetParam());
     payload.info(0).bones({{1, 0, 2, 0x3B, {-256, 10, 0}, {0, 0, 4096}}});
     Decoded three = decode(GetParam(), payload.bytes(), 3);
-    EXPECT_EQ(three.output, "Mission::ObjResource::load() index #-1 at location 0x0\n"
-                            "Mission::ObjResource::load() 3DHY: size = 1\n"
-                            "bone: parent index: 0x1, 0x0 with 0x0 normals, 0x0 with 0x2 vertices, opcode: 0x3b, "
-                            "position( -256, 10, 0 ), rotation( 0, 0, 4096 )\n"
-                            "bytes_per_frame_3DMI = 0x2\n");
+    EXPECT_EQ(three.output,
+        "Mission::ObjResource::load() index #-1 at location 0x0\n"
+        "Mission::ObjResource::load() 3DHY: size = 1\n"
+        "bone: parent index: 0x1, 0x0 with 0x0 normals, 0x0 with 0x2 vertices, opcode: 0x3b, "
+        "position( -256, 10, 0 ), rotation( 0, 0, 4096 )\n"
+        "bytes_per_frame_3DMI = 0x2\n");
 }
 
 TEST_P(ObjResourceTest, FaceOpcodesFlagsAndTextureOffsets) {
@@ -247,10 +249,8 @@ TEST_P(ObjResourceTest, FaceOpcodesFlagsAndTextureOffsets) {
         bool quad, reflective;
         uint32_t textureQuad;
     };
-    const Case cases[] = {{0x0C, 0x85, 0x0030, true, true, 3},
-                          {0x03, 0x95, 0x003F, false, false, 3},
-                          {0x04, 0x80, 0x0010, true, true, 1},
-                          {0x05, 0x8F, 0x0000, false, true, 0}};
+    const Case cases[] = {{0x0C, 0x85, 0x0030, true, true, 3}, {0x03, 0x95, 0x003F, false, false, 3},
+        {0x04, 0x80, 0x0010, true, true, 1}, {0x05, 0x8F, 0x0000, false, true, 0}};
     for(const Case &c : cases) {
         ObjPayload payload(GetParam());
         payload.info(1).faces({{c.opcode, c.flags, c.offset, {1, 2, 3, 4}, {5, 6, 7, 8}}});
@@ -301,11 +301,8 @@ TEST_P(ObjResourceTest, BitFieldMessageAtEveryLevel) {
         uint8_t kind, bits;
         std::string expected;
     };
-    const Case cases[] = {{1, 0x08, ""},
-                          {1, 0x01, "Mission::ObjResource::load() bitfield actually is 0x80\n"},
-                          {0x10, 0x17, "Mission::ObjResource::load() bitfield actually is 0x17\n"},
-                          {0x10, 0x55, ""},
-                          {2, 0x17, ""}};
+    const Case cases[] = {{1, 0x08, ""}, {1, 0x01, "Mission::ObjResource::load() bitfield actually is 0x80\n"},
+        {0x10, 0x17, "Mission::ObjResource::load() bitfield actually is 0x17\n"}, {0x10, 0x55, ""}, {2, 0x17, ""}};
     for(const Case &c : cases) {
         ObjPayload payload(GetParam());
         payload.info(0, c.kind, c.bits);
@@ -315,17 +312,23 @@ TEST_P(ObjResourceTest, BitFieldMessageAtEveryLevel) {
 
 TEST_P(ObjResourceTest, MorphFramesAndTheirFrameCheck) {
     ObjPayload payload(GetParam());
-    payload.info(1).vertices("4DVL", {{1, 2, 3}}).vertices("4DVL", {{4, 5, 6}}).vertices("4DVL", {{7, 8, 9}})
-        .vertices("4DNL", {{0, 0, 1}}).vertices("4DNL", {{0, 1, 0}}).boxes(1, 3);
+    payload.info(1)
+        .vertices("4DVL", {{1, 2, 3}})
+        .vertices("4DVL", {{4, 5, 6}})
+        .vertices("4DVL", {{7, 8, 9}})
+        .vertices("4DNL", {{0, 0, 1}})
+        .vertices("4DNL", {{0, 1, 0}})
+        .boxes(1, 3);
     Decoded d = decode(GetParam(), payload.bytes(), 0);
     EXPECT_EQ(d.model->getPositions().size(), 1u);
     ASSERT_EQ(d.model->getMorphPositionFrames().size(), 2u);
     EXPECT_EQ(d.model->getMorphPositionFrames()[1][0], (ObjResource::Vertex{7, 8, 9}));
     EXPECT_EQ(d.model->getMorphNormalFrames().size(), 1u);
     EXPECT_EQ(d.model->getBoundingBoxFrames(), 3u);
-    EXPECT_EQ(d.output, "Mission::ObjResource::load() -1\n"
-                        "Mission::ObjResource::load() 4DGI frames is 1\n"
-                        "Mission::ObjResource::load() 4DGI frames not equal to 3\n");
+    EXPECT_EQ(d.output,
+        "Mission::ObjResource::load() -1\n"
+        "Mission::ObjResource::load() 4DGI frames is 1\n"
+        "Mission::ObjResource::load() 4DGI frames not equal to 3\n");
 }
 
 TEST_P(ObjResourceTest, BoneRecordsAndTheirFlags) {
@@ -429,8 +432,8 @@ TEST_P(ObjResourceTest, SizesAndCountsPastTheData) {
 TEST_P(ObjResourceTest, HugeBoxTotalPrintsSizeLines) {
     ObjPayload payload(GetParam());
     payload.info(0).chunk(tagID("3DBB"), payload.w().u32(0).take());
-    EXPECT_EQ(decode(GetParam(), payload.bytes(), 0).output,
-              "Mission::ObjResource::load() 3DBB unexpected number at beginning! 0\n");
+    EXPECT_EQ(
+        decode(GetParam(), payload.bytes(), 0).output, "Mission::ObjResource::load() 3DBB unexpected number at beginning! 0\n");
 }
 
 TEST_P(ObjResourceTest, EveryTruncationIsHandled) {
@@ -496,8 +499,8 @@ TEST_P(ObjResourceTest, BuildsQuadsAsTwoTriangles) {
     float specular;
     std::memcpy(&specular, &model->getVertexWords()[model->getVertexComponents()[SPECULAR].wordOffset], 4);
     EXPECT_EQ(specular, 1.0f);
-    std::memcpy(&specular, &model->getVertexWords()[model->getVertexComponents()[SPECULAR].wordOffset +
-                                                    model->getWordsPerVertex() * 3], 4);
+    std::memcpy(&specular,
+        &model->getVertexWords()[model->getVertexComponents()[SPECULAR].wordOffset + model->getWordsPerVertex() * 3], 4);
     EXPECT_EQ(specular, 0.0f);
     ASSERT_EQ(model->getMaterials().size(), 1u);
     EXPECT_EQ(model->getMaterials()[0].textureName, "");
@@ -534,8 +537,8 @@ TEST_P(ObjResourceTest, DropsFacesWithIndexesPastTheirLists) {
 TEST_P(ObjResourceTest, OneMaterialPerTextureInAscendingOrder) {
     ObjPayload payload(GetParam());
     payload.info(1).textures({7, 2, 5}).vertices("4DVL", {{0, 0, 0}, {256, 0, 0}, {0, 256, 0}});
-    payload.faces({{3, 0, 0x00, {0, 1, 2}, {}}, {3, 0, 0x10, {0, 1, 2}, {}}, {3, 0, 0x00, {0, 1, 2}, {}},
-                   {3, 0, 0x20, {0, 1, 2}, {}}});
+    payload.faces(
+        {{3, 0, 0x00, {0, 1, 2}, {}}, {3, 0, 0x10, {0, 1, 2}, {}}, {3, 0, 0x00, {0, 1, 2}, {}}, {3, 0, 0x20, {0, 1, 2}, {}}});
     Decoded d = decode(GetParam(), payload.bytes());
     d.model->setTextureReferences({{3, "cbmp_0.png"}, {6, "cbmp_1.png"}, {8, "cbmp_2.png"}});
     std::unique_ptr<ModelBuilder> model(d.model->createModel(nullptr));
@@ -569,7 +572,8 @@ TEST_P(ObjResourceTest, MaterialsFollowTextureIdsNotListPositions) {
 TEST_P(ObjResourceTest, JointValuesFromConstantsAndTable) {
     ObjPayload payload(GetParam());
     // Position x animated at table offset -2; everything else constant.
-    payload.info(1).bones({{1, 0, 0, 0x1F, {-2, 512, 256}, {0, 0, 0}}})
+    payload.info(1)
+        .bones({{1, 0, 0, 0x1F, {-2, 512, 256}, {0, 0, 0}}})
         .animation({0, 1, 2, static_cast<uint16_t>(-768), 4, 5, 6});
     Decoded d = decode(GetParam(), payload.bytes());
     const ObjResource::Bone &bone = d.model->getBones()[0];
@@ -588,8 +592,8 @@ TEST(ObjResourceRotationTest, QuarterAndHalfTurns) {
         float angle;
     };
     const float pi = 3.14159265f;
-    const Case cases[] = {{0, 1024, 0, {1, 0, 0}, pi / 2}, {1024, 0, 0, {0, -1, 0}, pi / 2},
-                          {0, 0, 2048, {0, 0, -1}, pi}, {0, 0, 0, {1, 0, 0}, 0}};
+    const Case cases[] = {
+        {0, 1024, 0, {1, 0, 0}, pi / 2}, {1024, 0, 0, {0, -1, 0}, pi / 2}, {0, 0, 2048, {0, 0, -1}, pi}, {0, 0, 0, {1, 0, 0}, 0}};
     for(const Case &c : cases) {
         ObjResource::Bone bone;
         bone.rotation = {c.rx, c.ry, c.rz};
@@ -602,9 +606,8 @@ TEST(ObjResourceRotationTest, QuarterAndHalfTurns) {
 
 TEST_P(ObjResourceTest, BoneDepthsGiveParents) {
     ObjPayload payload(GetParam());
-    payload.info(2).bones({{1, 0, 0, 0x1F, {}, {}}, {2, 0, 0, 0x3F, {}, {}}, {2, 0, 0, 0x3F, {}, {}},
-                           {3, 0, 0, 0x3F, {}, {}}, {1, 0, 0, 0x3F, {}, {}}, {2, 0, 0, 0x3F, {}, {}},
-                           {3, 0, 0, 0x3F, {}, {}}});
+    payload.info(2).bones({{1, 0, 0, 0x1F, {}, {}}, {2, 0, 0, 0x3F, {}, {}}, {2, 0, 0, 0x3F, {}, {}}, {3, 0, 0, 0x3F, {}, {}},
+        {1, 0, 0, 0x3F, {}, {}}, {2, 0, 0, 0x3F, {}, {}}, {3, 0, 0, 0x3F, {}, {}}});
     payload.animation({0, 0});
     Decoded d = decode(GetParam(), payload.bytes());
     std::unique_ptr<ModelBuilder> model(d.model->createModel(nullptr));

@@ -18,10 +18,10 @@
 
 using Data::Mission::PTCResource;
 using Data::Mission::Resource;
-using Data::Mission::TilResource;
 using Data::Mission::tagID;
-using Support::ByteWriter;
+using Data::Mission::TilResource;
 using Support::Bytes;
+using Support::ByteWriter;
 using Utilities::Buffer;
 
 namespace {
@@ -145,17 +145,27 @@ struct BrokenCase {
 };
 
 const BrokenCase BROKEN_CASES[] = {
-    {"GridSizeBelowEight", [](Buffer::Endian e) { return ByteWriter(e).tag(tagID("GRDB")).u32(4).zeros(48).take(); }, "getReader"},
+    {"GridSizeBelowEight", [](Buffer::Endian e) { return ByteWriter(e).tag(tagID("GRDB")).u32(4).zeros(48).take(); },
+        "getReader"},
     {"GridPastTheData", [](Buffer::Endian e) { return ByteWriter(e).tag(tagID("GRDB")).u32(100).zeros(48).take(); }, "getReader"},
-    {"GridShorterThanItsHeader", [](Buffer::Endian e) { return ByteWriter(e).chunk(tagID("GRDB"), Bytes(20)).take(); }, "setPosition"},
-    {"CellsCutShort", [](Buffer::Endian e) { return grdb(e, 2, 2, {1, 2, 3}); }, "getReader"},
+    {"GridShorterThanItsHeader", [](Buffer::Endian e) { return ByteWriter(e).chunk(tagID("GRDB"), Bytes(20)).take(); },
+        "setPosition"},
+    {"CellsCutShort",
+        [](Buffer::Endian e) {
+            return grdb(e, 2, 2, {1, 2, 3});
+        },
+        "getReader"},
     // A count far beyond the payload must not size the grid.
     {"HugeGridInTinyPayload", [](Buffer::Endian e) { return grdb(e, 0xFFFF, 0xFFFF, {1}); }, "getReader"},
-    {"ChunkPastTheData", [](Buffer::Endian e) { return ByteWriter(e).tag(tagID("ABCD")).u32(64).zeros(8).take(); }, "setPosition"},
+    {"ChunkPastTheData", [](Buffer::Endian e) { return ByteWriter(e).tag(tagID("ABCD")).u32(64).zeros(8).take(); },
+        "setPosition"},
     // A size that would wrap back to an earlier chunk.
-    {"SizeWrapsBack", [](Buffer::Endian e) {
-         return join({ByteWriter(e).chunk(tagID("ABCD"), Bytes(8)).take(), ByteWriter(e).tag(tagID("ABCD")).u32(0xFFFFFFF8u).take()});
-     }, "setPosition"},
+    {"SizeWrapsBack",
+        [](Buffer::Endian e) {
+            return join(
+                {ByteWriter(e).chunk(tagID("ABCD"), Bytes(8)).take(), ByteWriter(e).tag(tagID("ABCD")).u32(0xFFFFFFF8u).take()});
+        },
+        "setPosition"},
 };
 
 class PTCBrokenTest : public testing::TestWithParam<std::tuple<BrokenCase, Buffer::Endian>> {};
@@ -167,11 +177,10 @@ TEST_P(PTCBrokenTest, ThrowsFromTheReader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PTCBrokenTest,
-                         testing::Combine(testing::ValuesIn(BROKEN_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
-                         [](const testing::TestParamInfo<std::tuple<BrokenCase, Buffer::Endian>> &info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
-                         });
+    testing::Combine(testing::ValuesIn(BROKEN_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
+    [](const testing::TestParamInfo<std::tuple<BrokenCase, Buffer::Endian>> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
+    });
 
 TEST_P(PTCResourceTest, EveryTruncationEndsCleanly) {
     const Bytes payload = join({ByteWriter(endian()).chunk(tagID("ABCD"), Bytes(5)).take(), grdb(endian(), 2, 2, {4, 0, 8, 1})});
@@ -222,9 +231,9 @@ TEST_P(PTCResourceTest, WriteImagesOfPlacedSections) {
     ASSERT_TRUE(pngSize(folder.file("ptc_0_height.png"), width, height, &pixels));
     ASSERT_EQ(width, 32u);
     auto at = [&](uint32_t x, uint32_t y) { return pixels[(y * width + x) * 3]; };
-    EXPECT_EQ(at(5, 5), 0);     // cell (0, 0): none
-    EXPECT_EQ(at(20, 5), 128);  // cell (1, 0): height 0
-    EXPECT_EQ(at(5, 20), 191);  // cell (0, 1): height 3, (3 + 6) / 12
+    EXPECT_EQ(at(5, 5), 0); // cell (0, 0): none
+    EXPECT_EQ(at(20, 5), 128); // cell (1, 0): height 0
+    EXPECT_EQ(at(5, 20), 191); // cell (0, 1): height 3, (3 + 6) / 12
     EXPECT_EQ(at(20, 20), 0);
 }
 

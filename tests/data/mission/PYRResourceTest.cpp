@@ -157,7 +157,7 @@ TEST_P(PYRResourceTest, FourBitPalettesGoToEverySpriteWithRedLow) {
         palettes.zeros(2 * 14);
     }
     Bytes data = join({pix4({0x10}), pydt({{7, {{0, 0, 2, 1, 0}, {0, 0, 2, 1, 0}, {4, 0, 2, 1, 0}}}}),
-                       writer().chunk(tagID("PYPL"), palettes.take()).take()});
+        writer().chunk(tagID("PYPL"), palettes.take()).take()});
     auto resource = decode(data);
     const PYRResource::Particle &particle = resource->getParticles().at(0);
     for(const PYRResource::Particle::Texture &sprite : particle.sprites) {
@@ -180,7 +180,7 @@ TEST_P(PYRResourceTest, EightBitPalettesFillFirstSpritesAndSkipMismatchedIds) {
     pypl8Entry(palettes, 99, 0, false);
     pypl8Entry(palettes, 2, 0xFC00);
     Bytes data = join({pix8(), pydt({{1, {{0, 0, 4, 4, 0}}}, {2, {{0, 0, 4, 4, 0}, {8, 0, 4, 4, 0}}}}),
-                       writer().chunk(tagID("PYPL"), palettes.take()).take()});
+        writer().chunk(tagID("PYPL"), palettes.take()).take()});
     std::ostringstream log;
     auto resource = decode(data, &log, 2);
     EXPECT_EQ(log.str(), "PYPL ID: 99\nPYPL Error: id, 99, != 1\nPYPL ID: 2\n");
@@ -238,7 +238,7 @@ TEST_P(PYRResourceTest, SpritesOutsideTheAtlasOrEmptyWriteNoFile) {
     for(uint16_t id : {1, 2, 3})
         pypl8Entry(palettes, id);
     Bytes data = join({pix8(), pydt({{1, {{250, 0, 10, 4, 0}}}, {2, {{0, 0, 0, 4, 0}}}, {3, {{0, 250, 4, 10, 1}}}}),
-                       writer().chunk(tagID("PYPL"), palettes.take()).take()});
+        writer().chunk(tagID("PYPL"), palettes.take()).take()});
     auto resource = decode(data);
     Support::ScratchFolder out;
     EXPECT_EQ(resource->write(out.file("p").c_str(), {}), 1);
@@ -251,19 +251,22 @@ struct MalformedCase {
 };
 
 const MalformedCase MALFORMED[] = {
-    {"ParticleCountBeyondThePayload", [](Buffer::Endian e) {
-         Bytes payload = ByteWriter(e).u32(0xFFFFFFFF).u16(1).u8(0).u8(0).take();
-         return ByteWriter(e).chunk(tagID("PYDT"), payload).take();
-     }},
+    {"ParticleCountBeyondThePayload",
+        [](Buffer::Endian e) {
+            Bytes payload = ByteWriter(e).u32(0xFFFFFFFF).u16(1).u8(0).u8(0).take();
+            return ByteWriter(e).chunk(tagID("PYDT"), payload).take();
+        }},
     {"AtlasPastTheEnd", [](Buffer::Endian e) { return ByteWriter(e).tag(tagID("PIX8")).u32(1000).zeros(20).take(); }},
     {"PalettePastTheEnd", [](Buffer::Endian e) { return ByteWriter(e).tag(tagID("PYPL")).u32(1000).zeros(20).take(); }},
     {"OtherChunkPastTheEnd", [](Buffer::Endian e) { return ByteWriter(e).tag(tagID("ABCD")).u32(0x7FFFFFFF).take(); }},
     {"CutChunkHeader", [](Buffer::Endian e) { return ByteWriter(e).tag(tagID("PYDT")).u8(1).take(); }},
-    {"PaletteTooShortForItsSprites", [](Buffer::Endian e) {
-         Bytes particles = ByteWriter(e).u32(1).u16(5).u8(1).u8(0).zeros(8).take();
-         Bytes palette = ByteWriter(e).u16(0).u16(5).zeros(510).take();
-         return join({ByteWriter(e).chunk(tagID("PYDT"), particles).take(), ByteWriter(e).chunk(tagID("PYPL"), palette).take()});
-     }},
+    {"PaletteTooShortForItsSprites",
+        [](Buffer::Endian e) {
+            Bytes particles = ByteWriter(e).u32(1).u16(5).u8(1).u8(0).zeros(8).take();
+            Bytes palette = ByteWriter(e).u16(0).u16(5).zeros(510).take();
+            return join(
+                {ByteWriter(e).chunk(tagID("PYDT"), particles).take(), ByteWriter(e).chunk(tagID("PYPL"), palette).take()});
+        }},
 };
 
 TEST_P(PYRResourceTest, MalformedPayloadsThrowOutOfBounds) {
@@ -285,7 +288,7 @@ TEST_P(PYRResourceTest, EveryTruncationEndsCleanly) {
     ByteWriter palettes = writer();
     pypl8Entry(palettes, 7);
     Bytes data = join({pydt({{7, {{1, 2, 3, 4, 1}}}, {8, {}}}), writer().chunk(tagID("PIX8"), Bytes(40, 3)).take(),
-                       writer().chunk(tagID("ABCD"), {1}).take(), writer().chunk(tagID("PYPL"), palettes.take()).take()});
+        writer().chunk(tagID("ABCD"), {1}).take(), writer().chunk(tagID("PYPL"), palettes.take()).take()});
     Resource::ParseSettings settings;
     settings.endian = GetParam();
     for(size_t length = 0; length <= data.size(); length++) {

@@ -114,15 +114,15 @@ class ResourceOrderTest : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(ResourceOrderTest, TagThenDataPresenceSizeAndBytes) {
     const OrderCase &c = GetParam();
-    std::unique_ptr<Resource> left = c.leftHasData ? withData(c.leftTag, c.left) : std::make_unique<UnkResource>(c.leftTag, "unk");
+    std::unique_ptr<Resource> left =
+        c.leftHasData ? withData(c.leftTag, c.left) : std::make_unique<UnkResource>(c.leftTag, "unk");
     std::unique_ptr<Resource> right = withData(c.rightTag, c.right);
     EXPECT_EQ(*left < *right, c.leftLess);
     EXPECT_EQ(*right < *left, c.rightLess);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResourceOrderTest,
-    testing::Values(
-        OrderCase{"ShorterData", 1, {1, 2, 3}, true, 1, {1, 2, 3, 4}, true, false},
+    testing::Values(OrderCase{"ShorterData", 1, {1, 2, 3}, true, 1, {1, 2, 3, 4}, true, false},
         OrderCase{"SmallerByte", 1, {1, 2, 3}, true, 1, {1, 2, 4}, true, false},
         OrderCase{"EqualBytes", 1, {1, 2, 3}, true, 1, {1, 2, 3}, false, false},
         OrderCase{"BytesAreUnsigned", 1, {0x7F}, true, 1, {0x80}, true, false},

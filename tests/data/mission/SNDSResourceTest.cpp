@@ -32,9 +32,7 @@ protected:
     Support::ScratchFolder scratch;
 
     // The 4-byte prefix in the file's byte order, then the samples.
-    Bytes payload(const Bytes &samples) const {
-        return Support::ByteWriter(GetParam()).u32(0x01020304).bytes(samples).take();
-    }
+    Bytes payload(const Bytes &samples) const { return Support::ByteWriter(GetParam()).u32(0x01020304).bytes(samples).take(); }
     bool decode(SNDSResource &sound, const Bytes &bytes) const {
         Buffer data(bytes.data(), bytes.size());
         sound.setMemory(nullptr, &data);

@@ -18,8 +18,8 @@
 #include <sstream>
 
 using Data::Mission::Resource;
-using Data::Mission::TilResource;
 using Data::Mission::tagID;
+using Data::Mission::TilResource;
 using Support::Bytes;
 using Support::SectionFixture;
 using Utilities::Buffer;
@@ -92,8 +92,8 @@ TEST_P(TilResourceTest, DecodesEveryTable) {
     EXPECT_EQ(section.getHeightGrid().getValue(3, 5).channel[0], -128);
     EXPECT_EQ(section.getHeightGrid().getValue(3, 5).channel[2], 127);
     // File order V0, H1..H4, A1..A4 lands grouped as V0; H1, A1; ...; V21.
-    const std::array<uint16_t, 22> expected = {100, 101, 105, 106, 107, 108, 102, 109, 110, 111, 112,
-                                               103, 113, 114, 115, 116, 104, 117, 118, 119, 120, 121};
+    const std::array<uint16_t, 22> expected = {
+        100, 101, 105, 106, 107, 108, 102, 109, 110, 111, 112, 103, 113, 114, 115, 116, 104, 117, 118, 119, 120, 121};
     EXPECT_EQ(section.getHeaderValues(), expected);
     EXPECT_EQ(section.getCell(2, 7), Support::cellWord(1, 1));
     EXPECT_EQ(section.getCell(0, 0), Support::cellWord(0, 1));
@@ -155,8 +155,8 @@ TEST_P(TilResourceTest, ZeroPaddingIsSkippedAndReported) {
     EXPECT_EQ(decoded.section->getMeshLibrary().size(), 7u);
     EXPECT_EQ(decoded.section->getTextureCoordinates().size(), 4u);
     EXPECT_EQ(decoded.section->getTextureCoordinates()[1].u, 255);
-    EXPECT_NE(out.str().find("\nThe resource number -1 has 1 skipped.\nmesh_library_size is 0x1c0 or 0x1c or 7\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.str().find("\nThe resource number -1 has 1 skipped.\nmesh_library_size is 0x1c0 or 0x1c or 7\n"), std::string::npos)
         << out.str();
     EXPECT_NE(out.str().find("Color amount = 0\ntexture_cordinates_amount = 4\n"), std::string::npos);
 
@@ -276,8 +276,7 @@ TEST_P(TilResourceTest, SectionWithoutVerticesReportsTheMerge) {
     Decoded decoded = decode(fixture.payload(endian()), endian());
     Support::OutputCapture capture(std::cout);
     EXPECT_EQ(decoded.section->createModel(nullptr), nullptr);
-    EXPECT_EQ(capture.text(),
-              "Data::Mission::TilResource::createModel has a problem\n  combine has resulted in status 0\n");
+    EXPECT_EQ(capture.text(), "Data::Mission::TilResource::createModel has a problem\n  combine has resulted in status 0\n");
     EXPECT_TRUE(decoded.section->getCollisionTriangles().empty());
 }
 
@@ -355,8 +354,7 @@ TEST_P(TilResourceTest, WriteExportsModelAndImages) {
     EXPECT_EQ(folder.listFiles(), (std::vector<std::string>{"cbmp_0.png"}));
 
     EXPECT_EQ(decoded.section->write(folder.file("til_0").c_str(), {"--TIL_EXPORT_HEIGHT_MAP"}), 1);
-    EXPECT_EQ(folder.listFiles(),
-              (std::vector<std::string>{"cbmp_0.png", "til_0.bin", "til_0.gltf", "til_0_height.png"}));
+    EXPECT_EQ(folder.listFiles(), (std::vector<std::string>{"cbmp_0.png", "til_0.bin", "til_0.gltf", "til_0_height.png"}));
     EXPECT_VALID_GLTF(folder.file("til_0.gltf"));
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels = readPng(folder.file("til_0_height.png"), width, height);
@@ -401,8 +399,8 @@ TEST_P(TilResourceTest, WriteOfAnEmptySectionLeavesNoFile) {
 TEST_P(TilResourceTest, OpensFromAMissionFile) {
     Support::ScratchFolder folder;
     Support::MissionFileBuilder file(endian());
-    file.ctrl().resource(tagID("Ctil"), 7, Support::flatSection().payload(endian()), 
-                         Support::MissionFileBuilder::defaultResourceHeader(), 300);
+    file.ctrl().resource(
+        tagID("Ctil"), 7, Support::flatSection().payload(endian()), Support::MissionFileBuilder::defaultResourceHeader(), 300);
     ASSERT_TRUE(file.save(folder.file("terrain.mis")));
     Data::Mission::IFF container;
     {

@@ -30,9 +30,22 @@ Bytes counting(size_t count) {
 // A canonical PCM file; RIFF WAVE is little-endian in every mission file.
 Bytes waveFile(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes &samples) {
     uint16_t blockAlign = static_cast<uint16_t>(channels * bits / 8);
-    return ByteWriter(Buffer::LITTLE).text("RIFF").u32(static_cast<uint32_t>(36 + samples.size())).text("WAVE")
-        .text("fmt ").u32(16).u16(1).u16(channels).u32(rate).u32(rate * blockAlign).u16(blockAlign).u16(bits)
-        .text("data").u32(static_cast<uint32_t>(samples.size())).bytes(samples).take();
+    return ByteWriter(Buffer::LITTLE)
+        .text("RIFF")
+        .u32(static_cast<uint32_t>(36 + samples.size()))
+        .text("WAVE")
+        .text("fmt ")
+        .u32(16)
+        .u16(1)
+        .u16(channels)
+        .u32(rate)
+        .u32(rate * blockAlign)
+        .u16(blockAlign)
+        .u16(bits)
+        .text("data")
+        .u32(static_cast<uint32_t>(samples.size()))
+        .bytes(samples)
+        .take();
 }
 
 void patch(Bytes &bytes, size_t at, uint32_t value, size_t width) {
@@ -100,7 +113,8 @@ struct Refusal {
 };
 
 const char *const NOT_WAV = "This is not a wav file.\n";
-const char *const OVERFLOW = "Potential buffer overflow attempt detected. Please at least scan it for viruses if you got this one from the internet!\n";
+const char *const OVERFLOW =
+    "Potential buffer overflow attempt detected. Please at least scan it for viruses if you got this one from the internet!\n";
 
 const Refusal REFUSALS[] = {
     {"RifxTag", 3, 'X', 1, NOT_WAV},
@@ -113,7 +127,6 @@ const Refusal REFUSALS[] = {
     {"ByteRateOff", 28, 22051, 4, OVERFLOW},
     {"DataSizePastPayload", 40, 101, 4, OVERFLOW},
 };
-
 
 TEST_P(WAVResourceTest, EveryRefusalPrintsItsLineFromLevelOne) {
     for(const Refusal &refusal : REFUSALS) {

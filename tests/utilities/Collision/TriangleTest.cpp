@@ -37,7 +37,9 @@ struct RayCase {
     float expected; // best when there is no hit
 };
 
-void PrintTo(const RayCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const RayCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class TriangleRayTest : public testing::TestWithParam<RayCase> {};
 
@@ -47,11 +49,9 @@ TEST_P(TriangleRayTest, ClosestHitKeepsTheSmallestParameterInside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VerticalRays, TriangleRayTest,
-    testing::Values(
-        RayCase{"Inside", {0.25f, 6, 0.25f}, {0.25f, 5, 0.25f}, 1000000, 6},
+    testing::Values(RayCase{"Inside", {0.25f, 6, 0.25f}, {0.25f, 5, 0.25f}, 1000000, 6},
         RayCase{"OutsideBeyondTheHypotenuse", {0.75f, 6, 0.75f}, {0.75f, 5, 0.75f}, 1000000, 1000000},
-        RayCase{"Corner", {1, 6, 0}, {1, 5, 0}, 1000000, 6},
-        RayCase{"Edge", {0.5f, 6, 0.5f}, {0.5f, 5, 0.5f}, 1000000, 6},
+        RayCase{"Corner", {1, 6, 0}, {1, 5, 0}, 1000000, 6}, RayCase{"Edge", {0.5f, 6, 0.5f}, {0.5f, 5, 0.5f}, 1000000, 6},
         RayCase{"NotCloserThanBest", {0.25f, 6, 0.25f}, {0.25f, 5, 0.25f}, 6, 6},
         RayCase{"Behind", {0.25f, -6, 0.25f}, {0.25f, -7, 0.25f}, 1000000, 1000000}),
     [](const testing::TestParamInfo<RayCase> &info) { return std::string(info.param.name); });

@@ -46,7 +46,8 @@ TEST(ChooserTest, EverySystemFormatIsWrittenAsPng) {
     const Utilities::PixelFormatColor_R8G8B8 rgb;
     const Utilities::PixelFormatColor_R8G8B8A8 rgba;
     const Unknown greyAlpha;
-    for(const Utilities::PixelFormatColor *format : std::initializer_list<const Utilities::PixelFormatColor *>{&grey, &word, &rgb, &rgba, &greyAlpha}) {
+    for(const Utilities::PixelFormatColor *format :
+        std::initializer_list<const Utilities::PixelFormatColor *>{&grey, &word, &rgb, &rgba, &greyAlpha}) {
         ASSERT_NE(chooser.getWriterReference(*format), nullptr);
         EXPECT_EQ(chooser.getWriterReference(*format)->getExtension(), "png") << format->getName();
     }

@@ -88,7 +88,11 @@ void expectPng(const Utilities::ImageFormat::ImageFormat::Image &image, png_uint
 }
 
 TEST(PortableNetworkGraphicsTest, ByteFormatsAreWrittenAsTheyAre) {
-    struct Case { const Utilities::PixelFormatColor &format; png_uint_32 pngFormat; unsigned short width, height; };
+    struct Case {
+        const Utilities::PixelFormatColor &format;
+        png_uint_32 pngFormat;
+        unsigned short width, height;
+    };
     const Utilities::PixelFormatColor_W8 grey;
     const Utilities::PixelFormatColor_R8G8B8 rgb;
     const Utilities::PixelFormatColor_R8G8B8A8 rgba;
@@ -113,8 +117,8 @@ TEST(PortableNetworkGraphicsTest, WordTexturesBecomeRgba) {
         ASSERT_NE(words[0] & 0x8000, 0);
         std::vector<uint8_t> expected;
         for(uint16_t word : words) {
-            expected.insert(expected.end(), {widen(word >> 10 & 31), widen(word >> 5 & 31), widen(word & 31),
-                static_cast<uint8_t>(word & 0x8000 ? 255 : 0)});
+            expected.insert(expected.end(),
+                {widen(word >> 10 & 31), widen(word >> 5 & 31), widen(word & 31), static_cast<uint8_t>(word & 0x8000 ? 255 : 0)});
         }
         SCOPED_TRACE(endian);
         expectPng(image, PNG_FORMAT_RGBA, expected);
@@ -148,8 +152,9 @@ TEST(PortableNetworkGraphicsTest, PaletteImagesAreWrittenInColour) {
     std::vector<uint8_t> expected;
     for(unsigned short i = 0; i < 256; i++) {
         palette.setIndex(i, {i / 255.0f, (255 - i) / 255.0f, (i * 7 % 256) / 255.0f, (i * 3 % 256) / 255.0f});
-        expected.insert(expected.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7 % 256),
-            static_cast<uint8_t>(i * 3 % 256)});
+        expected.insert(expected.end(),
+            {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7 % 256),
+                static_cast<uint8_t>(i * 3 % 256)});
     }
     expectPng(Utilities::ImagePalette2D(palette), PNG_FORMAT_RGBA, expected);
 

@@ -35,7 +35,8 @@ std::vector<uint8_t> bytesOf(const Image2D &image) {
     return std::vector<uint8_t>(image.getDirectGridData(), image.getDirectGridData() + image.getDirectGridSize());
 }
 
-Image2D imageFrom(unsigned short width, unsigned short height, const Utilities::PixelFormatColor &format, const std::vector<uint8_t> &bytes) {
+Image2D imageFrom(
+    unsigned short width, unsigned short height, const Utilities::PixelFormatColor &format, const std::vector<uint8_t> &bytes) {
     Image2D image(width, height, format, Buffer::NO_SWAP);
     Buffer::Reader reader(bytes.data(), bytes.size());
     EXPECT_TRUE(image.fromReader(reader, Buffer::NO_SWAP));
@@ -102,7 +103,8 @@ TEST(QuiteOkImageTest, GoldenFiles) {
     std::vector<uint8_t> white = encode(imageFrom(1, 1, RGBA, {255, 255, 255, 255}));
     EXPECT_EQ(white, file(header(1, 1, 4), {0x55}));
     EXPECT_EQ(white.size(), 23u);
-    EXPECT_EQ(encode(imageFrom(2, 2, RGBA, {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255})), file(header(2, 2, 4), {0xC3}));
+    EXPECT_EQ(
+        encode(imageFrom(2, 2, RGBA, {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255})), file(header(2, 2, 4), {0xC3}));
     std::vector<uint8_t> row;
     for(int i = 0; i < 64; i++)
         row.insert(row.end(), {200, 100, 50});
@@ -172,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Headers, QoiReadFailureTest,
         ReadCase{"MorePixelsThanTheDataCanHold", file(header(65535, 65535, 4), {0xFD}), QuiteOkImage::READ_TOO_MANY_PIXELS},
         // One chunk byte gives at most 62 pixels.
         ReadCase{"SixtyThreePixelsFromOneByte", file(header(63, 1, 4), {0xFD}), QuiteOkImage::READ_TOO_MANY_PIXELS},
-        ReadCase{"WiderThanAnImage", file(header(70000, 1, 4), std::vector<uint8_t>(1200, 0xFD)), QuiteOkImage::READ_SIDE_TOO_LONG}),
+        ReadCase{
+            "WiderThanAnImage", file(header(70000, 1, 4), std::vector<uint8_t>(1200, 0xFD)), QuiteOkImage::READ_SIDE_TOO_LONG}),
     [](const testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });
 
 TEST(QuiteOkImageTest, RefusesMoreThanTheReferenceLimit) {
@@ -217,9 +220,11 @@ class QoiReferenceTest : public testing::TestWithParam<ReferenceCase> {};
 TEST_P(QoiReferenceTest, OurFilesDecodeWithTheReference) {
     const ReferenceCase &c = GetParam();
     std::vector<uint8_t> pixels = mixedPixels(static_cast<size_t>(c.width) * c.height, c.channels, c.width * 31 + c.height);
-    std::vector<uint8_t> encoded = encode(imageFrom(c.width, c.height, c.channels == 4 ? static_cast<const Utilities::PixelFormatColor &>(RGBA) : RGB, pixels));
+    std::vector<uint8_t> encoded = encode(
+        imageFrom(c.width, c.height, c.channels == 4 ? static_cast<const Utilities::PixelFormatColor &>(RGBA) : RGB, pixels));
     qoi_desc desc;
-    std::unique_ptr<void, decltype(&std::free)> decoded(qoi_decode(encoded.data(), static_cast<int>(encoded.size()), &desc, 0), &std::free);
+    std::unique_ptr<void, decltype(&std::free)> decoded(
+        qoi_decode(encoded.data(), static_cast<int>(encoded.size()), &desc, 0), &std::free);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(desc.width, c.width);
     EXPECT_EQ(desc.height, c.height);
@@ -235,10 +240,12 @@ TEST_P(QoiReferenceTest, ReferenceFilesDecodeWithOurs) {
     int length = 0;
     std::unique_ptr<void, decltype(&std::free)> encoded(qoi_encode(pixels.data(), &desc, &length), &std::free);
     ASSERT_NE(encoded, nullptr);
-    for(const Utilities::PixelFormatColor *format : {static_cast<const Utilities::PixelFormatColor *>(&RGBA), static_cast<const Utilities::PixelFormatColor *>(&RGB)}) {
+    for(const Utilities::PixelFormatColor *format :
+        {static_cast<const Utilities::PixelFormatColor *>(&RGBA), static_cast<const Utilities::PixelFormatColor *>(&RGB)}) {
         Image2D image(1, 1, *format, Buffer::NO_SWAP);
         QuiteOkImage qoi;
-        ASSERT_EQ(qoi.read(Buffer(static_cast<const uint8_t *>(encoded.get()), static_cast<size_t>(length)), image), QuiteOkImage::READ_DONE);
+        ASSERT_EQ(qoi.read(Buffer(static_cast<const uint8_t *>(encoded.get()), static_cast<size_t>(length)), image),
+            QuiteOkImage::READ_DONE);
         ASSERT_EQ(image.getWidth(), c.width);
         ASSERT_EQ(image.getHeight(), c.height);
         std::vector<uint8_t> expected;
@@ -252,12 +259,8 @@ TEST_P(QoiReferenceTest, ReferenceFilesDecodeWithOurs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, QoiReferenceTest,
-    testing::Values(
-        ReferenceCase{"OnePixelRgba", 1, 1, 4},
-        ReferenceCase{"RowRgb", 64, 1, 3},
-        ReferenceCase{"OddRgba", 37, 23, 4},
-        ReferenceCase{"OddRgb", 23, 37, 3},
-        ReferenceCase{"LargeRgba", 256, 256, 4}),
+    testing::Values(ReferenceCase{"OnePixelRgba", 1, 1, 4}, ReferenceCase{"RowRgb", 64, 1, 3},
+        ReferenceCase{"OddRgba", 37, 23, 4}, ReferenceCase{"OddRgb", 23, 37, 3}, ReferenceCase{"LargeRgba", 256, 256, 4}),
     [](const testing::TestParamInfo<ReferenceCase> &info) { return std::string(info.param.name); });
 
 // Formats outside the byte-per-channel fast path go pixel by pixel, and must
@@ -287,7 +290,8 @@ TEST(QuiteOkImageTest, GreyAndPaletteImagesGoThroughTheirColours) {
     Image2D grey = imageFrom(3, 1, Utilities::PixelFormatColor_W8(), {0, 128, 255});
     std::vector<uint8_t> encoded = encode(grey);
     qoi_desc desc;
-    std::unique_ptr<void, decltype(&std::free)> decoded(qoi_decode(encoded.data(), static_cast<int>(encoded.size()), &desc, 3), &std::free);
+    std::unique_ptr<void, decltype(&std::free)> decoded(
+        qoi_decode(encoded.data(), static_cast<int>(encoded.size()), &desc, 3), &std::free);
     ASSERT_NE(decoded, nullptr);
     const uint8_t *bytes = static_cast<const uint8_t *>(decoded.get());
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 9), (std::vector<uint8_t>{0, 0, 0, 128, 128, 128, 255, 255, 255}));

@@ -34,9 +34,9 @@ std::vector<std::string> splitNames(const char *text, int count) {
     std::vector<std::string> names;
     names.reserve(count);
     const char *start = text;
-    for (int index = 0; index < count; index++) {
+    for(int index = 0; index < count; index++) {
         const char *end = std::strchr(start, ' ');
-        if (end == nullptr)
+        if(end == nullptr)
             end = start + std::strlen(start);
         names.emplace_back(start, end);
         start = *end == ' ' ? end + 1 : end;
@@ -47,7 +47,7 @@ std::vector<std::string> splitNames(const char *text, int count) {
 }
 
 int countNames(const char *text) {
-    if (text == nullptr)
+    if(text == nullptr)
         return -1;
     const std::size_t length = std::strlen(text);
     const int spaces = static_cast<int>(std::count(text, text + length, ' '));
@@ -55,11 +55,11 @@ int countNames(const char *text) {
 }
 
 int getBitField(const char *name, const std::vector<std::string> *names) {
-    if (names == nullptr)
+    if(names == nullptr)
         return 0;
     int bits = 0;
-    for (std::size_t bit = 0; bit < std::size(VENDOR_PREFIXES); bit++) {
-        if (containsName(*names, std::string(VENDOR_PREFIXES[bit]) + name))
+    for(std::size_t bit = 0; bit < std::size(VENDOR_PREFIXES); bit++) {
+        if(containsName(*names, std::string(VENDOR_PREFIXES[bit]) + name))
             bits |= 1 << bit;
     }
     return bits;
@@ -67,7 +67,7 @@ int getBitField(const char *name, const std::vector<std::string> *names) {
 
 int readExtensionText(const char *text, int &vertexArrayObjectBits) {
     const int count = countNames(text);
-    if (count < 1) {
+    if(count < 1) {
         reportGLErrors("GL_ERROR 380: 0x");
         return NO_EXTENSIONS;
     }
@@ -80,7 +80,7 @@ int readExtensionText(const char *text, int &vertexArrayObjectBits) {
 }
 
 int loadAllExtensions() {
-    if (extensions.loaded)
+    if(extensions.loaded)
         throw DoubleExtensionLoadingCallException();
     extensions.loaded = true;
     extensions.vertexArrayObjectBits = 0;
@@ -88,8 +88,12 @@ int loadAllExtensions() {
     return readExtensionText(text, extensions.vertexArrayObjectBits);
 }
 
-bool isLoaded() { return extensions.loaded; }
+bool isLoaded() {
+    return extensions.loaded;
+}
 
-int getVertexArrayObjectBits() { return extensions.vertexArrayObjectBits; }
+int getVertexArrayObjectBits() {
+    return extensions.vertexArrayObjectBits;
+}
 
 }

@@ -84,8 +84,8 @@ public:
 
         // The six vertices, two triangles, of a glyph drawn with the pen at
         // pen on a font texture of textureSize, in colour (packed as above).
-        static std::array<Vertex, VERTICES_PER_GLYPH> makeGlyphQuad(const Data::Mission::FontGlyph &glyph,
-            const glm::vec2 &pen, const glm::u32vec2 &textureSize, uint32_t color);
+        static std::array<Vertex, VERTICES_PER_GLYPH> makeGlyphQuad(
+            const Data::Mission::FontGlyph &glyph, const glm::vec2 &pen, const glm::u32vec2 &textureSize, uint32_t color);
 
         const Font &getFont() const { return *font; }
         uint64_t getGlyphCount() const { return glyphCount; }

@@ -8,7 +8,7 @@ namespace Graphics::SDL2::GLES2::Internal {
 
 int reportGLErrors(const char *siteText) {
     int count = 0;
-    for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError()) {
+    for(GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError()) {
         std::cout << siteText << std::hex << code << std::dec << "\n";
         count++;
     }

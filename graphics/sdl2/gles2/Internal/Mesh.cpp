@@ -17,7 +17,7 @@ constexpr std::size_t WORD_SIZE = 4;
 // The builder's vertices that its word array really holds.
 std::size_t vertexCountOf(const Utilities::ModelBuilder &builder) {
     const std::size_t wordsPerVertex = builder.getWordsPerVertex();
-    if (wordsPerVertex == 0)
+    if(wordsPerVertex == 0)
         return 0;
     return std::min<std::size_t>(builder.getCurrentVertex(), builder.getVertexWords().size() / wordsPerVertex);
 }
@@ -33,14 +33,16 @@ bool isAttributeType(Utilities::DataTypes::Type type) {
     return type >= Utilities::DataTypes::SCALAR && type <= Utilities::DataTypes::VEC4;
 }
 
-const void *byteOffset(std::size_t bytes) { return reinterpret_cast<const void *>(bytes); }
+const void *byteOffset(std::size_t bytes) {
+    return reinterpret_cast<const void *>(bytes);
+}
 
 }
 
 Mesh::Mesh(const Program &program) : program(program) {}
 
 Mesh::~Mesh() {
-    if (created)
+    if(created)
         glDeleteBuffers(1, &buffer);
 }
 
@@ -57,32 +59,31 @@ void Mesh::upload(const Utilities::ModelBuilder &builder) {
     morphFrameSize = morphFrames.empty() ? 0 : static_cast<uint32_t>(morphFrames.front().size() * WORD_SIZE);
     morphFrameCount = static_cast<uint32_t>(morphFrames.size());
 
-    if (!created) {
+    if(!created) {
         glGenBuffers(1, &buffer);
         created = true;
     }
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    if (morphFrameCount == 0) {
+    if(morphFrameCount == 0) {
         glBufferData(GL_ARRAY_BUFFER, baseFrameSize, builder.getVertexWords().data(), GL_STATIC_DRAW);
         return;
     }
     frameCount = morphFrameCount;
     std::vector<unsigned char> block(baseFrameSize + static_cast<std::size_t>(morphFrameCount) * morphFrameSize, 0);
     copyWords(builder.getVertexWords(), baseFrameSize, block.data());
-    for (std::size_t frame = 0; frame < morphFrameCount; frame++)
+    for(std::size_t frame = 0; frame < morphFrameCount; frame++)
         copyWords(morphFrames[frame], morphFrameSize, block.data() + baseFrameSize + frame * morphFrameSize);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(block.size()), block.data(), GL_STATIC_DRAW);
     glFinish();
 }
 
 void Mesh::addAttributes(const Utilities::ModelBuilder &builder) {
-    for (const auto &component : builder.getVertexComponents()) {
-        if (!isAttributeType(component.type))
+    for(const auto &component : builder.getVertexComponents()) {
+        if(!isAttributeType(component.type))
             continue;
         attributes.addAttribute(component.name.c_str(), static_cast<GLint>(component.type), component.componentType,
-                                component.isNormalized() ? GL_TRUE : GL_FALSE,
-                                static_cast<GLsizei>(component.stride * WORD_SIZE),
-                                byteOffset(component.wordOffset * WORD_SIZE));
+            component.isNormalized() ? GL_TRUE : GL_FALSE, static_cast<GLsizei>(component.stride * WORD_SIZE),
+            byteOffset(component.wordOffset * WORD_SIZE));
     }
     attributes.allocate(program);
     attributes.cullUnfound();
@@ -90,7 +91,7 @@ void Mesh::addAttributes(const Utilities::ModelBuilder &builder) {
 
 void Mesh::addDrawCommands(const Utilities::ModelBuilder &builder, const std::map<uint32_t, Texture2D *> &textures) {
     const Texture2D *fallback = textures.empty() ? nullptr : textures.begin()->second;
-    for (const auto &material : builder.getMaterials()) {
+    for(const auto &material : builder.getMaterials()) {
         const auto found = textures.find(material.id);
         const Texture2D *texture = found != textures.end() ? found->second : fallback;
         drawCommands.push_back({static_cast<GLint>(material.firstVertex), static_cast<GLsizei>(material.vertexCount), texture});
@@ -101,24 +102,26 @@ void Mesh::bindArray() const {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     attributes.bind(0);
     const GLenum error = glGetError();
-    if (error != GL_NO_ERROR)
+    if(error != GL_NO_ERROR)
         std::cout << "This vertex_array has a problem " << std::dec << error << "\n";
 }
 
 void Mesh::noPreBindDraw(GLint textureUniform) const {
-    for (const DrawCommand &command : drawCommands) {
-        if (command.texture != nullptr) {
+    for(const DrawCommand &command : drawCommands) {
+        if(command.texture != nullptr) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, command.texture->getID());
             glUniform1i(textureUniform, 0);
         }
         glDrawArrays(mode, command.first, command.count);
         const GLenum error = glGetError();
-        if (error != GL_NO_ERROR)
+        if(error != GL_NO_ERROR)
             std::cout << "glDrawArrays could have a problem! " << std::dec << error << "\n";
     }
 }
 
-void Mesh::unbindArray() const { attributes.unbind(); }
+void Mesh::unbindArray() const {
+    attributes.unbind();
+}
 
 }

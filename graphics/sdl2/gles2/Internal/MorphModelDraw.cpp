@@ -50,15 +50,15 @@ void MorphModelDraw::setupProgram() {
     sampleNextUniform = glGetUniformLocation(program.getID(), "SampleNext");
     sampleLastUniform = glGetUniformLocation(program.getID(), "SampleLast");
     morphAttributes.addAttribute("POSITION_Last", 3, GL_FLOAT, GL_FALSE, MORPH_STRIDE, nullptr);
-    morphAttributes.addAttribute("NORMAL_Last", 3, GL_FLOAT, GL_FALSE, MORPH_STRIDE,
-                                 reinterpret_cast<const void *>(MORPH_NORMAL_OFFSET));
+    morphAttributes.addAttribute(
+        "NORMAL_Last", 3, GL_FLOAT, GL_FALSE, MORPH_STRIDE, reinterpret_cast<const void *>(MORPH_NORMAL_OFFSET));
     morphAttributes.allocate(program);
     morphAttributes.cullUnfound();
 }
 
 int MorphModelDraw::morphFrameAt(float time, uint32_t morphFrameCount) {
     // Written so that a NaN time also shows the base frame.
-    if (!(time >= 1.0f) || morphFrameCount == 0)
+    if(!(time >= 1.0f) || morphFrameCount == 0)
         return -1;
     const float last = static_cast<float>(morphFrameCount - 1);
     return static_cast<int>(std::min(time - 1.0f, last));
@@ -67,21 +67,21 @@ int MorphModelDraw::morphFrameAt(float time, uint32_t morphFrameCount) {
 // A mesh whose morph frames are too small for the layout above (or missing)
 // gets no morph attributes, which would read past its buffer, and shows its base frame.
 bool MorphModelDraw::fitsMorphLayout(const Mesh &mesh) {
-    return mesh.getMorphFrameCount() != 0
-           && mesh.getMorphFrameSize() >= static_cast<uint64_t>(mesh.getVertexCount()) * MORPH_STRIDE;
+    return mesh.getMorphFrameCount() != 0 &&
+        mesh.getMorphFrameSize() >= static_cast<uint64_t>(mesh.getVertexCount()) * MORPH_STRIDE;
 }
 
-void MorphModelDraw::drawInstance(const Mesh &mesh, const ModelInstance &instance, uint32_t,
-                                  const Graphics::Camera &camera) const {
+void MorphModelDraw::drawInstance(
+    const Mesh &mesh, const ModelInstance &instance, uint32_t, const Graphics::Camera &camera) const {
     uploadMatrices(instance, camera);
     mesh.bindArray();
     const bool morphs = fitsMorphLayout(mesh);
     const int frame = morphs ? morphFrameAt(instance.time, mesh.getMorphFrameCount()) : -1;
     glUniform1f(sampleLastUniform, frame < 0 ? 0.0f : 1.0f);
-    if (morphs)
+    if(morphs)
         morphAttributes.bind(mesh.getBaseFrameSize() + static_cast<std::size_t>(std::max(frame, 0)) * mesh.getMorphFrameSize());
     mesh.noPreBindDraw(textureUniform);
-    if (morphs)
+    if(morphs)
         morphAttributes.unbind();
     mesh.unbindArray();
 }

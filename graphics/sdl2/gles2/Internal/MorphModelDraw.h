@@ -26,8 +26,8 @@ public:
     static int morphFrameAt(float time, uint32_t morphFrameCount);
 
 protected:
-    void drawInstance(const Mesh &mesh, const ModelInstance &instance, uint32_t modelType,
-                      const Graphics::Camera &camera) const override;
+    void drawInstance(
+        const Mesh &mesh, const ModelInstance &instance, uint32_t modelType, const Graphics::Camera &camera) const override;
 
 private:
     static bool fitsMorphLayout(const Mesh &mesh);

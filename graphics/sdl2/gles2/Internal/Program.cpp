@@ -7,7 +7,7 @@
 namespace Graphics::SDL2::GLES2::Internal {
 
 Program::~Program() {
-    if (created)
+    if(created)
         glDeleteProgram(id);
     created = false;
     vertexShader = nullptr;
@@ -16,7 +16,7 @@ Program::~Program() {
 }
 
 void Program::replaceShader(const Shader *&slot, GLuint &attachedID, Shader &shader) {
-    if (slot != nullptr)
+    if(slot != nullptr)
         glDetachShader(id, attachedID);
     glAttachShader(id, shader.getID());
     slot = &shader;
@@ -24,7 +24,7 @@ void Program::replaceShader(const Shader *&slot, GLuint &attachedID, Shader &sha
 }
 
 bool Program::link(Shader &vertex, Shader &fragment) {
-    if (!created) {
+    if(!created) {
         created = true;
         id = glCreateProgram();
     }
@@ -41,7 +41,7 @@ std::string Program::getInfoLog() const {
     // Stays 0 when GL refuses the query (no program yet).
     GLint length = 0;
     glGetProgramiv(id, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 0)
+    if(length <= 0)
         return "There is no error log. Hopefully, the shaders have the error log.";
 
     std::vector<GLchar> log(length);

@@ -5,14 +5,14 @@
 namespace Graphics::SDL2::GLES2::Internal {
 
 Shader::~Shader() {
-    if (type != 0)
+    if(type != 0)
         glDeleteShader(id);
     type = 0;
     id = 0;
 }
 
 void Shader::setShader(GLenum shaderType, const char *source) {
-    if (type != 0)
+    if(type != 0)
         glDeleteShader(id);
     type = shaderType;
     id = glCreateShader(type);
@@ -24,7 +24,7 @@ std::string Shader::getInfoLog() const {
     // Stays 0 when GL refuses the query (no shader held).
     GLint length = 0;
     glGetShaderiv(id, GL_INFO_LOG_LENGTH, &length);
-    if (length < 1)
+    if(length < 1)
         return "This shader has no info log.";
 
     std::vector<GLchar> log(length);

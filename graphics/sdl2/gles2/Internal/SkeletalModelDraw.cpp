@@ -62,10 +62,10 @@ void SkeletalModelDraw::setNumModelTypes(std::size_t count) {
     animations.resize(count);
 }
 
-int SkeletalModelDraw::inputModel(const Utilities::ModelBuilder *builder, int modelType,
-                                  const std::map<uint32_t, Texture2D *> &textures) {
+int SkeletalModelDraw::inputModel(
+    const Utilities::ModelBuilder *builder, int modelType, const std::map<uint32_t, Texture2D *> &textures) {
     const int result = StaticModelDraw::inputModel(builder, modelType, textures);
-    if (result != DONE || builder->getJoints().empty())
+    if(result != DONE || builder->getJoints().empty())
         return result;
     std::unique_ptr<SkeletalAnimation> &slot = animations.at(static_cast<std::size_t>(modelType));
     slot = buildAnimation(*builder);
@@ -83,23 +83,23 @@ std::unique_ptr<SkeletalModelDraw::SkeletalAnimation> SkeletalModelDraw::buildAn
     auto animation = std::make_unique<SkeletalAnimation>();
     animation->boneCount = static_cast<int32_t>(boneCount);
     animation->frames.reserve(static_cast<std::size_t>(frameCount) * boneCount);
-    for (uint32_t frame = 0; frame < frameCount; frame++) {
+    for(uint32_t frame = 0; frame < frameCount; frame++) {
         const std::size_t first = animation->frames.size();
-        for (uint32_t joint = 0; joint < boneCount; joint++)
+        for(uint32_t joint = 0; joint < boneCount; joint++)
             animation->frames.push_back(jointTransform(builder, frame, joint, animation->frames.data() + first));
     }
     return animation;
 }
 
-glm::mat4 SkeletalModelDraw::jointTransform(const Utilities::ModelBuilder &builder, uint32_t frame, uint32_t joint,
-                                            const glm::mat4 *frameSoFar) {
+glm::mat4 SkeletalModelDraw::jointTransform(
+    const Utilities::ModelBuilder &builder, uint32_t frame, uint32_t joint, const glm::mat4 *frameSoFar) {
     const Utilities::ModelBuilder::Joint &record = builder.getJoints()[joint];
-    if (record.parent != nullptr && record.parentIndex >= joint)
+    if(record.parent != nullptr && record.parentIndex >= joint)
         return builder.getJointFrame(frame, joint);
     // The rotation is not normalised: the zero quaternion gives the identity.
     glm::mat4 local = glm::mat4_cast(record.rotations.at(frame));
     local[3] = glm::vec4(record.positions.at(frame), 1.0f);
-    if (record.parent == nullptr)
+    if(record.parent == nullptr)
         return local;
     return frameSoFar[record.parentIndex] * local;
 }
@@ -107,7 +107,7 @@ glm::mat4 SkeletalModelDraw::jointTransform(const Utilities::ModelBuilder &build
 const glm::mat4 *SkeletalModelDraw::bonesAt(const SkeletalAnimation &animation, float time, int &count) {
     static const std::array<glm::mat4, MAX_BONES> identity = identityBones();
     // Written so that a negative or NaN time also finds no frame.
-    if (!(time >= 0.0f) || !(time < static_cast<float>(animation.getFrameCount()))) {
+    if(!(time >= 0.0f) || !(time < static_cast<float>(animation.getFrameCount()))) {
         count = MAX_BONES;
         return identity.data();
     }
@@ -116,10 +116,12 @@ const glm::mat4 *SkeletalModelDraw::bonesAt(const SkeletalAnimation &animation, 
     return &animation.frames[frame * static_cast<std::size_t>(animation.boneCount)];
 }
 
-bool SkeletalModelDraw::drawsModelType(uint32_t modelType) const { return animations.at(modelType) != nullptr; }
+bool SkeletalModelDraw::drawsModelType(uint32_t modelType) const {
+    return animations.at(modelType) != nullptr;
+}
 
-void SkeletalModelDraw::drawInstance(const Mesh &mesh, const ModelInstance &instance, uint32_t modelType,
-                                     const Graphics::Camera &camera) const {
+void SkeletalModelDraw::drawInstance(
+    const Mesh &mesh, const ModelInstance &instance, uint32_t modelType, const Graphics::Camera &camera) const {
     uploadMatrices(instance, camera);
     int count = 0;
     const glm::mat4 *bones = bonesAt(*animations[modelType], instance.time, count);

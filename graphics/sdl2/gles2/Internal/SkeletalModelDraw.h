@@ -39,8 +39,8 @@ public:
     // As for rigid models; a builder with joints that got a mesh also gets
     // its animation: every joint's model-space transform at every frame of
     // its first joint, which become the mesh's frame count.
-    int inputModel(const Utilities::ModelBuilder *builder, int modelType,
-                   const std::map<uint32_t, Texture2D *> &textures) override;
+    int inputModel(
+        const Utilities::ModelBuilder *builder, int modelType, const std::map<uint32_t, Texture2D *> &textures) override;
 
     // Null for a type without joints; std::out_of_range past the table.
     const SkeletalAnimation *getAnimation(uint32_t modelType) const { return animations.at(modelType).get(); }
@@ -52,15 +52,15 @@ public:
 
 protected:
     bool drawsModelType(uint32_t modelType) const override;
-    void drawInstance(const Mesh &mesh, const ModelInstance &instance, uint32_t modelType,
-                      const Graphics::Camera &camera) const override;
+    void drawInstance(
+        const Mesh &mesh, const ModelInstance &instance, uint32_t modelType, const Graphics::Camera &camera) const override;
 
 private:
     static std::unique_ptr<SkeletalAnimation> buildAnimation(const Utilities::ModelBuilder &builder);
     // The model-space transform of joint at frame; frameSoFar holds the
     // frame's transforms of the joints before it.
-    static glm::mat4 jointTransform(const Utilities::ModelBuilder &builder, uint32_t frame, uint32_t joint,
-                                    const glm::mat4 *frameSoFar);
+    static glm::mat4 jointTransform(
+        const Utilities::ModelBuilder &builder, uint32_t frame, uint32_t joint, const glm::mat4 *frameSoFar);
 
     GLint boneUniform = -1;
     std::vector<std::unique_ptr<SkeletalAnimation>> animations;

@@ -74,7 +74,7 @@ bool sortModelArray(const StaticModelDraw::ModelArray *a, const StaticModelDraw:
 // The frames a clock wraps at: a morph mesh shows its base frame and each
 // morph frame, a boned one each animation frame; 0 for a mesh that does not animate.
 double clockPeriod(const Mesh &mesh) {
-    if (mesh.getMorphFrameCount() != 0)
+    if(mesh.getMorphFrameCount() != 0)
         return static_cast<double>(mesh.getMorphFrameCount()) + 1.0;
     return static_cast<double>(mesh.getFrameCount());
 }
@@ -82,13 +82,15 @@ double clockPeriod(const Mesh &mesh) {
 }
 
 StaticModelDraw::~StaticModelDraw() {
-    for (const auto &array : modelArrays) {
-        for (uint32_t slot = 0; slot < array->liveCount; slot++)
+    for(const auto &array : modelArrays) {
+        for(uint32_t slot = 0; slot < array->liveCount; slot++)
             array->instances[slot]->place.reset();
     }
 }
 
-void StaticModelDraw::setupProgram() { compileWithVertexText(STATIC_VERTEX_TEXT); }
+void StaticModelDraw::setupProgram() {
+    compileWithVertexText(STATIC_VERTEX_TEXT);
+}
 
 int StaticModelDraw::compileWithVertexText(const char *vertexText) {
     vertexShader.setShader(GL_VERTEX_SHADER, vertexText);
@@ -97,9 +99,9 @@ int StaticModelDraw::compileWithVertexText(const char *vertexText) {
 }
 
 int StaticModelDraw::compilieProgram() {
-    if (vertexShader.getType() != GL_VERTEX_SHADER || fragmentShader.getType() != GL_FRAGMENT_SHADER)
+    if(vertexShader.getType() != GL_VERTEX_SHADER || fragmentShader.getType() != GL_FRAGMENT_SHADER)
         return PROGRAM_NOT_SET;
-    if (!program.link(vertexShader, fragmentShader)) {
+    if(!program.link(vertexShader, fragmentShader)) {
         printLinkFailure();
         return PROGRAM_LINK_FAILED;
     }
@@ -126,11 +128,13 @@ void StaticModelDraw::printLinkFailure() const {
               << fragmentShader.getInfoLog() << "\n";
 }
 
-void StaticModelDraw::setNumModelTypes(std::size_t count) { models.resize(count); }
+void StaticModelDraw::setNumModelTypes(std::size_t count) {
+    models.resize(count);
+}
 
-int StaticModelDraw::inputModel(const Utilities::ModelBuilder *builder, int modelType,
-                                const std::map<uint32_t, Texture2D *> &textures) {
-    if (builder == nullptr || builder->getCurrentVertex() == 0)
+int StaticModelDraw::inputModel(
+    const Utilities::ModelBuilder *builder, int modelType, const std::map<uint32_t, Texture2D *> &textures) {
+    if(builder == nullptr || builder->getCurrentVertex() == 0)
         return NO_VERTICES;
     // A negative type turns into a huge index, which at() refuses like any other past the table.
     std::unique_ptr<Mesh> &slot = models.at(static_cast<std::size_t>(modelType));
@@ -140,12 +144,12 @@ int StaticModelDraw::inputModel(const Utilities::ModelBuilder *builder, int mode
 }
 
 int StaticModelDraw::attachInstance(uint32_t modelType, ModelInstance &instance) {
-    if (modelType >= models.size())
+    if(modelType >= models.size())
         return TYPE_OUT_OF_RANGE;
     detachInstance(instance);
     ModelArray &array = findOrAddModelArray(modelType);
     // Stale slots are overwritten first, so that the list stays as long as prune() leaves it.
-    if (array.liveCount < array.instances.size())
+    if(array.liveCount < array.instances.size())
         array.instances[array.liveCount] = &instance;
     else
         array.instances.push_back(&instance);
@@ -157,17 +161,19 @@ int StaticModelDraw::attachInstance(uint32_t modelType, ModelInstance &instance)
 StaticModelDraw::ModelArray &StaticModelDraw::findOrAddModelArray(uint32_t modelType) {
     const auto byType = [](const std::unique_ptr<ModelArray> &array, uint32_t type) { return array->modelType < type; };
     const auto found = std::lower_bound(modelArrays.begin(), modelArrays.end(), modelType, byType);
-    if (found != modelArrays.end() && (*found)->modelType == modelType)
+    if(found != modelArrays.end() && (*found)->modelType == modelType)
         return **found;
     modelArrays.push_back(std::make_unique<ModelArray>(ModelArray{modelType, 0, {}}));
     ModelArray &added = *modelArrays.back();
-    std::sort(modelArrays.begin(), modelArrays.end(),
-              [](const std::unique_ptr<ModelArray> &a, const std::unique_ptr<ModelArray> &b) { return sortModelArray(a.get(), b.get()); });
+    std::sort(
+        modelArrays.begin(), modelArrays.end(), [](const std::unique_ptr<ModelArray> &a, const std::unique_ptr<ModelArray> &b) {
+            return sortModelArray(a.get(), b.get());
+        });
     return added;
 }
 
 void StaticModelDraw::detachInstance(ModelInstance &instance) {
-    if (instance.place == nullptr)
+    if(instance.place == nullptr)
         return;
     ModelArray &array = *instance.place->array;
     const auto slot = static_cast<std::size_t>(instance.place->index);
@@ -179,22 +185,22 @@ void StaticModelDraw::detachInstance(ModelInstance &instance) {
 }
 
 void StaticModelDraw::prune() {
-    for (const auto &array : modelArrays)
+    for(const auto &array : modelArrays)
         array->instances.resize(array->liveCount);
 }
 
 void StaticModelDraw::advanceTime(float seconds) {
     const float step = seconds * FRAMES_PER_SECOND;
-    for (const auto &array : modelArrays) {
-        if (array->liveCount == 0)
+    for(const auto &array : modelArrays) {
+        if(array->liveCount == 0)
             continue;
         const Mesh *mesh = models.at(array->modelType).get();
-        if (mesh == nullptr)
+        if(mesh == nullptr)
             continue;
         const double period = clockPeriod(*mesh);
-        if (period == 0.0)
+        if(period == 0.0)
             continue;
-        for (uint32_t slot = 0; slot < array->liveCount; slot++) {
+        for(uint32_t slot = 0; slot < array->liveCount; slot++) {
             float &time = array->instances[slot]->time;
             time = static_cast<float>(std::fmod(static_cast<double>(time + step), period));
         }
@@ -203,34 +209,36 @@ void StaticModelDraw::advanceTime(float seconds) {
 
 void StaticModelDraw::draw(const Graphics::Camera &camera) const {
     // A renderer without instances (every renderer in the map viewer) costs nothing.
-    if (modelArrays.empty())
+    if(modelArrays.empty())
         return;
     glUseProgram(program.getID());
-    if (shineTexture != nullptr) {
+    if(shineTexture != nullptr) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shineTexture->getID());
         glUniform1i(shineUniform, 1);
         // Draw commands without a texture, and the passes after this one, use unit 0.
         glActiveTexture(GL_TEXTURE0);
     }
-    for (const auto &array : modelArrays) {
+    for(const auto &array : modelArrays) {
         // An array whose instances are all gone keeps its type, which may
         // be past a table set up again since.
-        if (array->liveCount == 0)
+        if(array->liveCount == 0)
             continue;
         const Mesh *mesh = models.at(array->modelType).get();
-        if (mesh == nullptr || !drawsModelType(array->modelType))
+        if(mesh == nullptr || !drawsModelType(array->modelType))
             continue;
         // Only the live slots: a stale one may point at an instance already deleted.
-        for (uint32_t slot = 0; slot < array->liveCount; slot++)
+        for(uint32_t slot = 0; slot < array->liveCount; slot++)
             drawInstance(*mesh, *array->instances[slot], array->modelType, camera);
     }
 }
 
-bool StaticModelDraw::drawsModelType(uint32_t) const { return true; }
+bool StaticModelDraw::drawsModelType(uint32_t) const {
+    return true;
+}
 
-void StaticModelDraw::drawInstance(const Mesh &mesh, const ModelInstance &instance, uint32_t,
-                                   const Graphics::Camera &camera) const {
+void StaticModelDraw::drawInstance(
+    const Mesh &mesh, const ModelInstance &instance, uint32_t, const Graphics::Camera &camera) const {
     uploadMatrices(instance, camera);
     mesh.bindArray();
     mesh.noPreBindDraw(textureUniform);

@@ -73,8 +73,8 @@ public:
     // Makes the mesh of modelType from the builder: DONE, or NO_VERTICES for
     // a null builder or one without vertices (the slot stays empty). Throws
     // std::out_of_range for a type past the table.
-    virtual int inputModel(const Utilities::ModelBuilder *builder, int modelType,
-                           const std::map<uint32_t, Texture2D *> &textures);
+    virtual int inputModel(
+        const Utilities::ModelBuilder *builder, int modelType, const std::map<uint32_t, Texture2D *> &textures);
 
     // True when modelType has a slot and a mesh in it.
     bool hasModel(uint32_t modelType) const { return modelType < models.size() && models[modelType] != nullptr; }
@@ -112,8 +112,8 @@ protected:
     // Whether the arrays of that type are drawn at all.
     virtual bool drawsModelType(uint32_t modelType) const;
     // Draws one instance of a mesh.
-    virtual void drawInstance(const Mesh &mesh, const ModelInstance &instance, uint32_t modelType,
-                              const Graphics::Camera &camera) const;
+    virtual void drawInstance(
+        const Mesh &mesh, const ModelInstance &instance, uint32_t modelType, const Graphics::Camera &camera) const;
     // The mesh of modelType, null for an empty slot; std::out_of_range past the table.
     Mesh *editModel(uint32_t modelType) { return models.at(modelType).get(); }
     // Uploads Transform, ModelView and ModelViewInv for the instance.

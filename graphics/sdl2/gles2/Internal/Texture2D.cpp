@@ -3,12 +3,12 @@
 namespace Graphics::SDL2::GLES2::Internal {
 
 Texture2D::~Texture2D() {
-    if (created)
+    if(created)
         glDeleteTextures(1, &id);
 }
 
 void Texture2D::create() {
-    if (created)
+    if(created)
         return;
     glGenTextures(1, &id);
     created = true;

@@ -18,12 +18,12 @@ class VertexAttributeArray {
 public:
     struct AttributeType {
         std::string name;
-        GLint location;      // -1 until looked up in a linked program
-        GLint size;          // components per vertex, 1 to 4
-        GLenum type;         // component type, such as GL_FLOAT
+        GLint location; // -1 until looked up in a linked program
+        GLint size; // components per vertex, 1 to 4
+        GLenum type; // component type, such as GL_FLOAT
         GLboolean normalized;
-        GLsizei stride;      // bytes from one vertex to the next
-        const void *offset;  // byte offset of the first component in the buffer
+        GLsizei stride; // bytes from one vertex to the next
+        const void *offset; // byte offset of the first component in the buffer
     };
 
     // Results of addAttribute.

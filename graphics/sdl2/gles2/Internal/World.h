@@ -61,8 +61,7 @@ public:
     // One mesh draw per entry of sections, in list order (the sections' order
     // within their tag), each with a mesh of the section's model when it has
     // one. Returns the number of meshes made.
-    int setSections(const std::vector<Data::Mission::TilResource *> &sections,
-                    const std::map<uint32_t, Texture2D *> &textures);
+    int setSections(const std::vector<Data::Mission::TilResource *> &sections, const std::map<uint32_t, Texture2D *> &textures);
 
     // Lists every grid cell that selects a section with the mesh draw of that
     // section's index within its tag. The grid's x axis runs backwards: the

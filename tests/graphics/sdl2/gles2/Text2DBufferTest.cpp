@@ -23,7 +23,7 @@ const Rgb RED = {255, 0, 0};
 // its texture is 8 × 8 and the texture coordinates divide by 8, not 6.
 std::unique_ptr<Data::Mission::FontResource> makeLetterFont() {
     return Support::makeFont({{'A', 4, 5, 0, 0, 6, 2, 3}, {'B', 4, 4, 4, 2, 5, 0, 0}},
-                             {"####....", "####....", "########", "#####..#", "#####..#", "....####"});
+        {"####....", "####....", "########", "#####..#", "#####..#", "....####"});
 }
 
 // Text buffers over two fonts, font 1 a copy of font 0; fonts are loaded afresh for each test.
@@ -49,11 +49,11 @@ protected:
 
     // Expects the frame to be red exactly where picture has '#', from (left, top) on, and black elsewhere.
     static void expectPicture(const Utilities::Image2D &frame, int left, int top, const std::vector<std::string> &picture) {
-        for (int y = 0; y < SIZE; y++) {
-            for (int x = 0; x < SIZE; x++) {
+        for(int y = 0; y < SIZE; y++) {
+            for(int x = 0; x < SIZE; x++) {
                 const int row = y - top, column = x - left;
                 const bool inside = row >= 0 && row < static_cast<int>(picture.size()) && column >= 0 &&
-                                    column < static_cast<int>(picture[row].size()) && picture[row][column] == '#';
+                    column < static_cast<int>(picture[row].size()) && picture[row][column] == '#';
                 const Rgb found = Support::pixelAt(frame, static_cast<unsigned short>(x), static_cast<unsigned short>(y));
                 ASSERT_TRUE(Support::near(found, inside ? RED : BLACK))
                     << "(" << x << ", " << y << ") is " << found[0] << " " << found[1] << " " << found[2];
@@ -71,8 +71,7 @@ TEST_F(Text2DBufferTest, RedLineLandsAtThePen) {
     ASSERT_EQ(text->setPosition({10, 20}), Text2DBuffer::DONE);
     ASSERT_EQ(text->print("AB"), 2);
     // A at (10 + 2, 20 + 3); B at the pen moved by A's advance, (16, 20).
-    expectPicture(drawFrame(), 12, 20,
-                  {"....####", "....#..#", "....#..#", "########", "####", "####", "####", "####"});
+    expectPicture(drawFrame(), 12, 20, {"....####", "....#..#", "....#..#", "########", "####", "####", "####", "####"});
 }
 
 TEST_F(Text2DBufferTest, NextFontTakesOverPenAndColour) {
@@ -99,7 +98,7 @@ TEST_F(Text2DBufferTest, ColourChannelsPackAsWholeBytes) {
         // Outside 0 to 1 a channel stays within its byte.
         {{2, -1, std::numeric_limits<float>::quiet_NaN(), 1}, 0xFF0000FF},
     };
-    for (const auto &c : cases) {
+    for(const auto &c : cases) {
         EXPECT_EQ(text->setColor(c.colour), Text2DBuffer::DONE);
         EXPECT_EQ(text->getCurrentText()->getColor(), c.packed);
     }
@@ -212,19 +211,17 @@ TEST_F(Text2DBufferTest, TextsOfReplacedFontsAreDropped) {
 }
 
 // A program that draws one attribute it feeds and one it does not.
-constexpr const char *FED_AND_UNFED_VERTEX_SHADER =
-    "attribute vec2 position;\n"
-    "attribute vec4 colour;\n"
-    "varying vec4 shade;\n"
-    "void main() {\n"
-    "    shade = colour;\n"
-    "    gl_Position = vec4(position, 0.0, 1.0);\n"
-    "}\n";
-constexpr const char *SHADE_FRAGMENT_SHADER =
-    "varying vec4 shade;\n"
-    "void main() {\n"
-    "    gl_FragColor = shade;\n"
-    "}\n";
+constexpr const char *FED_AND_UNFED_VERTEX_SHADER = "attribute vec2 position;\n"
+                                                    "attribute vec4 colour;\n"
+                                                    "varying vec4 shade;\n"
+                                                    "void main() {\n"
+                                                    "    shade = colour;\n"
+                                                    "    gl_Position = vec4(position, 0.0, 1.0);\n"
+                                                    "}\n";
+constexpr const char *SHADE_FRAGMENT_SHADER = "varying vec4 shade;\n"
+                                              "void main() {\n"
+                                              "    gl_FragColor = shade;\n"
+                                              "}\n";
 
 TEST_F(Text2DBufferTest, NextPassDoesNotReadTheTextsVertices) {
     text->setFont(0);
@@ -234,8 +231,8 @@ TEST_F(Text2DBufferTest, NextPassDoesNotReadTheTextsVertices) {
 
     // The unfed colour sits where the text's colours were read; unfed, it is the constant green.
     GLint colourLocation = -1;
-    for (const auto &attribute : environment->getFontSystem()->getAttributes().getAttributes()) {
-        if (attribute.name == "COLOR_0")
+    for(const auto &attribute : environment->getFontSystem()->getAttributes().getAttributes()) {
+        if(attribute.name == "COLOR_0")
             colourLocation = attribute.location;
     }
     ASSERT_GE(colourLocation, 0);

@@ -13,7 +13,9 @@ using Graphics::SDL2::GLES2::Window;
 
 namespace {
 
-bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string &text, const std::string &part) {
+    return text.find(part) != std::string::npos;
+}
 
 // SDL video on the X display; each test makes its own environment and window.
 class GLES2WindowTest : public testing::Test {
@@ -51,15 +53,16 @@ TEST_F(GLES2WindowTest, AttachOpensTheWindowPrintsTheReportAndBinds) {
     ASSERT_NE(window->getSDLWindow(), nullptr);
     EXPECT_STREQ(SDL_GetWindowTitle(window->getSDLWindow()), "Attached");
     EXPECT_EQ(SDL_GL_GetCurrentWindow(), window->getSDLWindow());
-    EXPECT_EQ(text.rfind("OpenGL version is " + std::string(reinterpret_cast<const char *>(glGetString(GL_VERSION))) + "\n", 0), 0u)
+    EXPECT_EQ(
+        text.rfind("OpenGL version is " + std::string(reinterpret_cast<const char *>(glGetString(GL_VERSION))) + "\n", 0), 0u)
         << text;
 
     // The extension report comes with the first window of the process only.
     const auto extensionText = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
     ASSERT_NE(extensionText, nullptr);
     const std::string report = "The available ones are \n" + std::string(extensionText) + "\n\nWhich is " +
-                               std::to_string(Extensions::countNames(extensionText)) + "\nVertex binding is 0x" +
-                               (Extensions::getVertexArrayObjectBits() != 0 ? "1" : "0") + "\n";
+        std::to_string(Extensions::countNames(extensionText)) + "\nVertex binding is 0x" +
+        (Extensions::getVertexArrayObjectBits() != 0 ? "1" : "0") + "\n";
     EXPECT_EQ(contains(text, "Number of Extensions is "), !loadedBefore) << text;
     EXPECT_EQ(contains(text, report), !loadedBefore) << text;
     EXPECT_TRUE(Extensions::isLoaded());
@@ -144,8 +147,10 @@ TEST_F(GLES2WindowWithoutGLTest, AttachFailsAfterTheFallbackWithSDLsError) {
     Window window(environment);
     Support::OutputCapture output(std::cout);
     EXPECT_EQ(window.attach(), Graphics::Window::ATTACH_NO_SDL_WINDOW);
-    EXPECT_EQ(output.text(), "Failed to allocate OpenGLES context. Using normal context.\n"
-                             "SDL_CreateWindow ERROR: " + std::string(SDL_GetError()) + "\n");
+    EXPECT_EQ(output.text(),
+        "Failed to allocate OpenGLES context. Using normal context.\n"
+        "SDL_CreateWindow ERROR: " +
+            std::string(SDL_GetError()) + "\n");
     EXPECT_EQ(window.getSDLWindow(), nullptr);
     EXPECT_EQ(environment.getWindow(), nullptr);
 }

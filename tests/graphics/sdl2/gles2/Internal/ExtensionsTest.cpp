@@ -19,13 +19,11 @@ TEST_P(CountNamesTest, CountsSpaceSeparatedNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CountNamesTest,
-                         testing::Values(CountCase{"Null", nullptr, -1}, CountCase{"Empty", "", 0},
-                                         CountCase{"OneName", "GL_ARB_a", 1},
-                                         CountCase{"TwoNamesEndedBySpace", "GL_ARB_a GL_EXT_b ", 2},
-                                         CountCase{"TwoNamesWithoutFinalSpace", "GL_ARB_a GL_EXT_b", 2},
-                                         CountCase{"DoubleSpaceMakesAnEmptyName", "GL_ARB_a  GL_EXT_b", 3},
-                                         CountCase{"OnlyASpace", " ", 1}),
-                         [](const testing::TestParamInfo<CountCase> &info) { return std::string(info.param.name); });
+    testing::Values(CountCase{"Null", nullptr, -1}, CountCase{"Empty", "", 0}, CountCase{"OneName", "GL_ARB_a", 1},
+        CountCase{"TwoNamesEndedBySpace", "GL_ARB_a GL_EXT_b ", 2},
+        CountCase{"TwoNamesWithoutFinalSpace", "GL_ARB_a GL_EXT_b", 2},
+        CountCase{"DoubleSpaceMakesAnEmptyName", "GL_ARB_a  GL_EXT_b", 3}, CountCase{"OnlyASpace", " ", 1}),
+    [](const testing::TestParamInfo<CountCase> &info) { return std::string(info.param.name); });
 
 struct BitFieldCase {
     const char *name;
@@ -39,21 +37,20 @@ TEST_P(GetBitFieldTest, SetsOneBitPerVendorPrefixFound) {
     EXPECT_EQ(Extensions::getBitField("vertex_array_object", &GetParam().names), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, GetBitFieldTest,
-    testing::Values(
-        BitFieldCase{"ArbAndOes", {"GL_ARB_vertex_array_object", "GL_OES_vertex_array_object"}, 5},
+INSTANTIATE_TEST_SUITE_P(Lists, GetBitFieldTest,
+    testing::Values(BitFieldCase{"ArbAndOes", {"GL_ARB_vertex_array_object", "GL_OES_vertex_array_object"}, 5},
         BitFieldCase{"LongerNameIsNotAMatch", {"GL_ARB_vertex_array_objects"}, 0},
         BitFieldCase{"EveryPrefix",
-                     {"GL_ARB_vertex_array_object", "GL_ATI_vertex_array_object", "GL_EXT_vertex_array_object",
-                      "GL_MESA_vertex_array_object", "GL_NVX_vertex_array_object", "GL_NV_vertex_array_object",
-                      "GL_OES_vertex_array_object"},
-                     127},
-        BitFieldCase{"NvxOnly", {"GL_EXT_other", "GL_NVX_vertex_array_object"}, 64},
-        BitFieldCase{"Empty", {}, 0}),
+            {"GL_ARB_vertex_array_object", "GL_ATI_vertex_array_object", "GL_EXT_vertex_array_object",
+                "GL_MESA_vertex_array_object", "GL_NVX_vertex_array_object", "GL_NV_vertex_array_object",
+                "GL_OES_vertex_array_object"},
+            127},
+        BitFieldCase{"NvxOnly", {"GL_EXT_other", "GL_NVX_vertex_array_object"}, 64}, BitFieldCase{"Empty", {}, 0}),
     [](const testing::TestParamInfo<BitFieldCase> &info) { return std::string(info.param.name); });
 
-TEST(GetBitFieldNullTest, NullListHasNoBits) { EXPECT_EQ(Extensions::getBitField("vertex_array_object", nullptr), 0); }
+TEST(GetBitFieldNullTest, NullListHasNoBits) {
+    EXPECT_EQ(Extensions::getBitField("vertex_array_object", nullptr), 0);
+}
 
 using ExtensionTextTest = Support::GLContextFixture;
 

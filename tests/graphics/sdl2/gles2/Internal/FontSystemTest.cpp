@@ -41,10 +41,9 @@ TEST_P(GlyphQuadTest, CornersAndTextureCoordinates) {
     const uint32_t colour = 0x80FF4010;
     const auto quad = FontSystem::Text2D::makeGlyphQuad(c.glyph, c.pen, c.textureSize, colour);
     // Two triangles: top left, top right, bottom right; bottom right, bottom left, top left.
-    const float expected[6][4] = {{c.x0, c.y0, c.left, c.top},  {c.x1, c.y0, c.right, c.top},
-                                  {c.x1, c.y1, c.right, c.bottom}, {c.x1, c.y1, c.right, c.bottom},
-                                  {c.x0, c.y1, c.left, c.bottom}, {c.x0, c.y0, c.left, c.top}};
-    for (std::size_t i = 0; i < 6; i++) {
+    const float expected[6][4] = {{c.x0, c.y0, c.left, c.top}, {c.x1, c.y0, c.right, c.top}, {c.x1, c.y1, c.right, c.bottom},
+        {c.x1, c.y1, c.right, c.bottom}, {c.x0, c.y1, c.left, c.bottom}, {c.x0, c.y0, c.left, c.top}};
+    for(std::size_t i = 0; i < 6; i++) {
         EXPECT_FLOAT_EQ(quad[i].x, expected[i][0]) << i;
         EXPECT_FLOAT_EQ(quad[i].y, expected[i][1]) << i;
         EXPECT_FLOAT_EQ(quad[i].u, expected[i][2]) << i;
@@ -56,16 +55,14 @@ TEST_P(GlyphQuadTest, CornersAndTextureCoordinates) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Quads, GlyphQuadTest,
-    testing::Values(
-        QuadCase{"AtTheOrigin", glyphOf(0, 0, 4, 5, 0, 0), {0, 0}, {8, 8}, 0, 0, 4, -5, 0, 0, 0.5f, 0.625f},
+INSTANTIATE_TEST_SUITE_P(Quads, GlyphQuadTest,
+    testing::Values(QuadCase{"AtTheOrigin", glyphOf(0, 0, 4, 5, 0, 0), {0, 0}, {8, 8}, 0, 0, 4, -5, 0, 0, 0.5f, 0.625f},
         // The pen's y counts downwards; the glyph hangs its y offset below it.
-        QuadCase{"OffsetsMoveRightAndDown", glyphOf(8, 16, 6, 7, 200, 3), {10, 20}, {64, 32}, 210, -23, 216, -30,
-                 8 / 64.0f, 16 / 32.0f, 14 / 64.0f, 23 / 32.0f},
+        QuadCase{"OffsetsMoveRightAndDown", glyphOf(8, 16, 6, 7, 200, 3), {10, 20}, {64, 32}, 210, -23, 216, -30, 8 / 64.0f,
+            16 / 32.0f, 14 / 64.0f, 23 / 32.0f},
         // Right and bottom edges wrap at 256 on the sheet.
-        QuadCase{"EdgesTakenInEightBits", glyphOf(250, 252, 10, 8, 0, 0), {1, 2}, {256, 512}, 1, -2, 11, -10,
-                 250 / 256.0f, 252 / 512.0f, 4 / 256.0f, 4 / 512.0f}),
+        QuadCase{"EdgesTakenInEightBits", glyphOf(250, 252, 10, 8, 0, 0), {1, 2}, {256, 512}, 1, -2, 11, -10, 250 / 256.0f,
+            252 / 512.0f, 4 / 256.0f, 4 / 512.0f}),
     [](const testing::TestParamInfo<QuadCase> &info) { return std::string(info.param.name); });
 
 class FontSystemTest : public Support::GLContextFixture {
@@ -82,7 +79,7 @@ TEST_F(FontSystemTest, TextureSidesArePowersOfTwoCoveringTheSheet) {
     const SheetCase cases[] = {{100, 40, 128, 64}, {8, 8, 8, 8}, {4, 3, 4, 4}, {0, 0, 1, 1}, {0, 2, 1, 2}};
     std::vector<std::unique_ptr<Data::Mission::FontResource>> resources;
     std::vector<Data::Mission::FontResource *> list;
-    for (const SheetCase &c : cases) {
+    for(const SheetCase &c : cases) {
         resources.push_back(Support::makeFont({}, Support::blankSheet(c.width, c.height)));
         ASSERT_NE(resources.back(), nullptr);
         list.push_back(resources.back().get());
@@ -94,7 +91,7 @@ TEST_F(FontSystemTest, TextureSidesArePowersOfTwoCoveringTheSheet) {
     const FontSystem *fonts = environment->getFontSystem();
     ASSERT_NE(fonts, nullptr);
     ASSERT_EQ(fonts->getFonts().size(), 6u);
-    for (std::size_t i = 0; i < 5; i++) {
+    for(std::size_t i = 0; i < 5; i++) {
         EXPECT_EQ(fonts->getFonts()[i].resource, list[i]);
         EXPECT_EQ(fonts->getFonts()[i].textureWidth, cases[i].textureWidth) << i;
         EXPECT_EQ(fonts->getFonts()[i].textureHeight, cases[i].textureHeight) << i;
@@ -129,7 +126,7 @@ TEST_F(FontSystemTest, ProgramFeedsAllThreeAttributes) {
     // Nothing culled, so nothing said.
     EXPECT_EQ(output.text(), "");
     std::vector<std::string> names;
-    for (const auto &attribute : environment->getFontSystem()->getAttributes().getAttributes())
+    for(const auto &attribute : environment->getFontSystem()->getAttributes().getAttributes())
         names.push_back(attribute.name);
     EXPECT_EQ(names, (std::vector<std::string>{"POSITION", "TEXCOORD_0", "COLOR_0"}));
 }

@@ -34,7 +34,7 @@ protected:
 
     static std::vector<std::string> attributeNames(const Mesh &mesh) {
         std::vector<std::string> names;
-        for (const auto &attribute : mesh.getAttributes().getAttributes())
+        for(const auto &attribute : mesh.getAttributes().getAttributes())
             names.push_back(attribute.name);
         return names;
     }
@@ -55,9 +55,9 @@ std::unique_ptr<ModelBuilder> threeVerticesTwoMorphFrames() {
     builder->setVertexComponentMorph(1);
     builder->setupVertexComponents(2);
     builder->setMaterial("", 1);
-    for (int v = 0; v < 3; v++) {
+    for(int v = 0; v < 3; v++) {
         builder->startVertex();
-        for (uint32_t frame = 0; frame < 2; frame++) {
+        for(uint32_t frame = 0; frame < 2; frame++) {
             builder->addMorphVertexData(0, frame, Vec3Type(0, 0, 0), Vec3Type(1, 2, 3));
             builder->addMorphVertexData(1, frame, Vec3Type(0, 0, 0), Vec3Type(0, 1, 0));
         }
@@ -100,9 +100,10 @@ TEST_F(MeshTest, WithoutMorphFramesTheBufferHoldsTheVerticesAlone) {
 TEST_F(MeshTest, AttributesFollowTheComponentsAndUnreadOnesAreCulled) {
     const auto builder = threeVerticesTwoMorphFrames();
     Mesh mesh(renderer.getProgram());
-    EXPECT_EQ(setUp(mesh, *builder), "Warning: These vertex attributes had been culled for either two reasons.\n"
-                                     "They did not exist or they have been culled by GLSL itself.\n"
-                                     "Vertex Attribute COLOR_0\n");
+    EXPECT_EQ(setUp(mesh, *builder),
+        "Warning: These vertex attributes had been culled for either two reasons.\n"
+        "They did not exist or they have been culled by GLSL itself.\n"
+        "Vertex Attribute COLOR_0\n");
     ASSERT_EQ(attributeNames(mesh), (std::vector<std::string>{"POSITION", "NORMAL"}));
     const auto &normal = mesh.getAttributes().getAttributes()[1];
     EXPECT_EQ(normal.size, 3);
@@ -135,9 +136,9 @@ TEST_F(MeshTest, AMaterialWithoutItsTextureTakesTheSmallestIdAndAnEmptyMapNone) 
     ModelBuilder builder;
     builder.addVertexComponent(ModelBuilder::POSITION_COMPONENT_NAME, FLOAT, VEC3, false);
     builder.setupVertexComponents();
-    for (uint32_t id : {5u, 9u}) {
+    for(uint32_t id : {5u, 9u}) {
         builder.setMaterial("", id);
-        for (int v = 0; v < 3; v++)
+        for(int v = 0; v < 3; v++)
             builder.startVertex();
     }
     builder.finish();
@@ -169,7 +170,7 @@ TEST_F(MeshTest, DrawingLeavesNoAttributeArrayEnabled) {
     mesh.unbindArray();
     GLint attributes = 0;
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
-    for (GLint location = 0; location < attributes; location++) {
+    for(GLint location = 0; location < attributes; location++) {
         GLint enabled = GL_TRUE;
         glGetVertexAttribiv(static_cast<GLuint>(location), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
         EXPECT_EQ(enabled, GL_FALSE) << "location " << location;

@@ -24,14 +24,14 @@ protected:
         green = solidTexture(0, 255, 0);
         textures = {{1, red.get()}, {2, green.get()}};
         OutputCapture quiet(std::cout);
-        for (auto *renderer : renderers()) {
+        for(auto *renderer : renderers()) {
             renderer->setupProgram();
             renderer->setNumModelTypes(0);
             renderer->setNumModelTypes(MODEL_TYPES);
         }
     }
     void TearDown() override {
-        for (auto *renderer : renderers())
+        for(auto *renderer : renderers())
             renderer->setNumModelTypes(0);
     }
 

@@ -27,12 +27,10 @@ TEST_P(MorphFrameAtTest, PicksTheFrameTheTimeTruncatesTo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, MorphFrameAtTest,
-                         testing::Values(FrameCase{"Zero", 0.0f, -1}, FrameCase{"Half", 0.5f, -1},
-                                         FrameCase{"One", 1.0f, 0}, FrameCase{"JustBelowTwo", 1.999f, 0},
-                                         FrameCase{"TwoAndAHalf", 2.5f, 1}, FrameCase{"PastTheLastStaysThere", 7.0f, 1},
-                                         FrameCase{"Negative", -3.0f, -1},
-                                         FrameCase{"NotANumber", std::numeric_limits<float>::quiet_NaN(), -1}),
-                         [](const testing::TestParamInfo<FrameCase> &info) { return std::string(info.param.name); });
+    testing::Values(FrameCase{"Zero", 0.0f, -1}, FrameCase{"Half", 0.5f, -1}, FrameCase{"One", 1.0f, 0},
+        FrameCase{"JustBelowTwo", 1.999f, 0}, FrameCase{"TwoAndAHalf", 2.5f, 1}, FrameCase{"PastTheLastStaysThere", 7.0f, 1},
+        FrameCase{"Negative", -3.0f, -1}, FrameCase{"NotANumber", std::numeric_limits<float>::quiet_NaN(), -1}),
+    [](const testing::TestParamInfo<FrameCase> &info) { return std::string(info.param.name); });
 
 class MorphModelDrawTest : public Support::ModelDrawFixture {};
 

@@ -20,7 +20,7 @@ const glm::quat QUARTER_TURN = glm::angleAxis(static_cast<float>(M_PI / 2), glm:
 
 SkeletalModelDraw::SkeletalAnimation numberedAnimation(int32_t bones, uint32_t frames) {
     SkeletalModelDraw::SkeletalAnimation animation{bones, {}};
-    for (uint32_t m = 0; m < frames * static_cast<uint32_t>(bones); m++)
+    for(uint32_t m = 0; m < frames * static_cast<uint32_t>(bones); m++)
         animation.frames.push_back(glm::mat4(static_cast<float>(m + 2)));
     return animation;
 }
@@ -42,8 +42,8 @@ TEST_P(SkeletalBonesAtTest, UploadsTheFrameOrTheIdentity) {
     int count = 0;
     const glm::mat4 *bones = SkeletalModelDraw::bonesAt(animation, row.time, count);
     EXPECT_EQ(count, row.expectedCount);
-    if (row.expectedFirst < 0) {
-        for (int b = 0; b < count; b++)
+    if(row.expectedFirst < 0) {
+        for(int b = 0; b < count; b++)
             EXPECT_EQ(bones[b], glm::mat4(1.0f));
     } else {
         EXPECT_EQ(bones, &animation.frames[static_cast<std::size_t>(row.expectedFirst)]);
@@ -51,12 +51,11 @@ TEST_P(SkeletalBonesAtTest, UploadsTheFrameOrTheIdentity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, SkeletalBonesAtTest,
-                         testing::Values(BonesCase{"FirstFrame", 2, 0.0f, 2, 0}, BonesCase{"LastFrame", 2, 2.9f, 2, 4},
-                                         BonesCase{"PastTheFrames", 2, 3.0f, 12, -1},
-                                         BonesCase{"Negative", 2, -0.5f, 12, -1},
-                                         BonesCase{"NotANumber", 2, std::numeric_limits<float>::quiet_NaN(), 12, -1},
-                                         BonesCase{"AtMostTwelveBones", 13, 1.0f, 12, 13}),
-                         [](const testing::TestParamInfo<BonesCase> &info) { return std::string(info.param.name); });
+    testing::Values(BonesCase{"FirstFrame", 2, 0.0f, 2, 0}, BonesCase{"LastFrame", 2, 2.9f, 2, 4},
+        BonesCase{"PastTheFrames", 2, 3.0f, 12, -1}, BonesCase{"Negative", 2, -0.5f, 12, -1},
+        BonesCase{"NotANumber", 2, std::numeric_limits<float>::quiet_NaN(), 12, -1},
+        BonesCase{"AtMostTwelveBones", 13, 1.0f, 12, 13}),
+    [](const testing::TestParamInfo<BonesCase> &info) { return std::string(info.param.name); });
 
 TEST(SkeletalBonesAtTest, AnAnimationWithoutFramesUploadsTheIdentity) {
     const SkeletalModelDraw::SkeletalAnimation animation{3, {}};
@@ -76,8 +75,8 @@ TEST_F(SkeletalModelDrawTest, TheAnimationHoldsEveryJointsModelSpaceTransform) {
     auto builder = Support::buildModel(spec);
     builder->setJointParent(1, 0);
     builder->setJointParent(2, 1);
-    for (uint32_t frame = 0; frame < 2; frame++) {
-        for (uint32_t joint = 0; joint < 3; joint++) {
+    for(uint32_t frame = 0; frame < 2; frame++) {
+        for(uint32_t joint = 0; joint < 3; joint++) {
             const glm::vec3 position(0.5f * joint, 1.0f + frame, -0.25f * joint);
             builder->setJointFrame(frame, joint, position, glm::angleAxis(0.3f * (joint + 1) + frame, glm::vec3(0, 1, 0)));
         }
@@ -89,12 +88,12 @@ TEST_F(SkeletalModelDrawTest, TheAnimationHoldsEveryJointsModelSpaceTransform) {
     EXPECT_EQ(animation->boneCount, 3);
     ASSERT_EQ(animation->frames.size(), 6u);
     EXPECT_EQ(data().skeletalModelDraw.getModel(1)->getFrameCount(), 2u);
-    for (uint32_t frame = 0; frame < 2; frame++) {
-        for (uint32_t joint = 0; joint < 3; joint++) {
+    for(uint32_t frame = 0; frame < 2; frame++) {
+        for(uint32_t joint = 0; joint < 3; joint++) {
             const glm::mat4 expected = builder->getJointFrame(frame, joint);
             const glm::mat4 &found = animation->frames[frame * 3 + joint];
-            for (int c = 0; c < 4; c++)
-                for (int r = 0; r < 4; r++)
+            for(int c = 0; c < 4; c++)
+                for(int r = 0; r < 4; r++)
                     EXPECT_NEAR(found[c][r], expected[c][r], 1e-5f) << frame << " " << joint;
         }
     }
@@ -144,7 +143,7 @@ TEST_F(SkeletalModelDrawTest, JointsPastTwelveStayInPlace) {
     spec.jointCount = 13;
     spec.jointFrames = 1;
     auto builder = Support::buildModel(spec);
-    for (uint32_t joint = 0; joint < 13; joint++)
+    for(uint32_t joint = 0; joint < 13; joint++)
         builder->setJointFrame(0, joint, glm::vec3(0.0f), NO_TURN);
     builder->setJointFrame(0, 11, glm::vec3(1.0f, 0.0f, 0.0f), NO_TURN);
     builder->setJointFrame(0, 12, glm::vec3(0.0f), QUARTER_TURN);

@@ -116,7 +116,7 @@ TEST_F(StaticModelDrawTest, APassLeavesNoArrayEnabledForTheNextOne) {
 
     GLint attributes = 0;
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
-    for (GLint location = 0; location < attributes; location++) {
+    for(GLint location = 0; location < attributes; location++) {
         GLint enabled = GL_TRUE;
         glGetVertexAttribiv(static_cast<GLuint>(location), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
         EXPECT_EQ(enabled, GL_FALSE) << "location " << location;
@@ -154,7 +154,7 @@ TEST_F(StaticModelDrawTest, EveryModelProgramLinks) {
     StaticModelDraw rigid;
     MorphModelDraw morph;
     SkeletalModelDraw skeletal;
-    for (StaticModelDraw *renderer : {&rigid, static_cast<StaticModelDraw *>(&morph), static_cast<StaticModelDraw *>(&skeletal)}) {
+    for(StaticModelDraw *renderer : {&rigid, static_cast<StaticModelDraw *>(&morph), static_cast<StaticModelDraw *>(&skeletal)}) {
         renderer->setupProgram();
         GLint linked = GL_FALSE;
         glGetProgramiv(renderer->getProgram().getID(), GL_LINK_STATUS, &linked);
@@ -167,7 +167,11 @@ TEST_F(StaticModelDrawTest, EveryModelProgramLinks) {
 // morph mesh's base frame counted; rigid meshes have no clock.
 struct ClockCase {
     const char *name;
-    enum { RIGID, MORPH_TWO_FRAMES, BONED_FOUR_FRAMES } model;
+    enum {
+        RIGID,
+        MORPH_TWO_FRAMES,
+        BONED_FOUR_FRAMES
+    } model;
     float start;
     float seconds;
     float expected;
@@ -178,17 +182,17 @@ class StaticModelDrawClockTest : public Support::ModelDrawFixture, public testin
 TEST_P(StaticModelDrawClockTest, AdvancesAndWraps) {
     const ClockCase &row = GetParam();
     Support::ModelSpec spec{Support::rectangle(0, 0, 1, 1)};
-    if (row.model == ClockCase::MORPH_TWO_FRAMES)
+    if(row.model == ClockCase::MORPH_TWO_FRAMES)
         spec.morphedPositions = {spec.positions, spec.positions};
-    if (row.model == ClockCase::BONED_FOUR_FRAMES) {
+    if(row.model == ClockCase::BONED_FOUR_FRAMES) {
         spec.joints.assign(spec.positions.size(), 0);
         spec.jointCount = 1;
         spec.jointFrames = 4;
     }
     const auto builder = Support::buildModel(spec);
     StaticModelDraw &renderer = row.model == ClockCase::RIGID ? data().staticModelDraw
-                                : row.model == ClockCase::MORPH_TWO_FRAMES ? static_cast<StaticModelDraw &>(data().morphModelDraw)
-                                                                           : data().skeletalModelDraw;
+        : row.model == ClockCase::MORPH_TWO_FRAMES            ? static_cast<StaticModelDraw &>(data().morphModelDraw)
+                                                              : data().skeletalModelDraw;
     renderer.inputModel(builder.get(), 0, textures);
     ModelInstance instance;
     instance.time = row.start;
@@ -199,11 +203,11 @@ TEST_P(StaticModelDrawClockTest, AdvancesAndWraps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, StaticModelDrawClockTest,
-                         testing::Values(ClockCase{"MorphWrapsPastItsLastFrame", ClockCase::MORPH_TWO_FRAMES, 2.9f, 0.25f, 2.4f},
-                                         ClockCase{"MorphTenthOfASecondIsOneFrame", ClockCase::MORPH_TWO_FRAMES, 0.5f, 0.1f, 1.5f},
-                                         ClockCase{"BonedWrapsAtItsFrameCount", ClockCase::BONED_FOUR_FRAMES, 3.9f, 0.05f, 0.4f},
-                                         ClockCase{"BonedInsideItsFrames", ClockCase::BONED_FOUR_FRAMES, 1.0f, 0.2f, 3.0f},
-                                         ClockCase{"RigidHasNoClock", ClockCase::RIGID, 1.25f, 3.0f, 1.25f}),
-                         [](const testing::TestParamInfo<ClockCase> &info) { return std::string(info.param.name); });
+    testing::Values(ClockCase{"MorphWrapsPastItsLastFrame", ClockCase::MORPH_TWO_FRAMES, 2.9f, 0.25f, 2.4f},
+        ClockCase{"MorphTenthOfASecondIsOneFrame", ClockCase::MORPH_TWO_FRAMES, 0.5f, 0.1f, 1.5f},
+        ClockCase{"BonedWrapsAtItsFrameCount", ClockCase::BONED_FOUR_FRAMES, 3.9f, 0.05f, 0.4f},
+        ClockCase{"BonedInsideItsFrames", ClockCase::BONED_FOUR_FRAMES, 1.0f, 0.2f, 3.0f},
+        ClockCase{"RigidHasNoClock", ClockCase::RIGID, 1.25f, 3.0f, 1.25f}),
+    [](const testing::TestParamInfo<ClockCase> &info) { return std::string(info.param.name); });
 
 }

@@ -37,8 +37,8 @@ protected:
 
         VertexAttributeArray attributes;
         attributes.addAttribute("position", 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-        attributes.addAttribute("texCoord", 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                                reinterpret_cast<const void *>(2 * sizeof(float)));
+        attributes.addAttribute(
+            "texCoord", 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<const void *>(2 * sizeof(float)));
         attributes.allocate(program);
         attributes.bind();
 
@@ -49,7 +49,7 @@ protected:
         glUniform1i(glGetUniformLocation(program.getID(), "Texture"), 0);
         glDrawArrays(GL_TRIANGLES, 0, 6);
 
-        for (const auto &attribute : attributes.getAttributes())
+        for(const auto &attribute : attributes.getAttributes())
             glDisableVertexAttribArray(attribute.location);
         glUseProgram(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -92,7 +92,7 @@ TEST_F(Texture2DTest, LuminanceTexelsGiveGreyOpaquePixels) {
     texture.setImage(0, GL_LUMINANCE, 4, 2, texels.data());
     drawTexturedQuad();
 
-    for (int column = 0; column < 4; column++) {
+    for(int column = 0; column < 4; column++) {
         const std::uint8_t bottom = texels[column];
         const std::uint8_t top = texels[4 + column];
         EXPECT_EQ(readPixel(8 + 16 * column, 16), (Pixel{bottom, bottom, bottom, 255})) << column;
@@ -115,11 +115,9 @@ TEST_F(Texture2DTest, FiltersAreSetOnTheGivenUnitAndTheNameMadeOnce) {
     EXPECT_EQ(unit, GL_TEXTURE1);
     EXPECT_EQ(static_cast<GLuint>(bound), id);
 
-    const std::pair<GLenum, GLint> parameters[] = {{GL_TEXTURE_MAG_FILTER, GL_NEAREST},
-                                                   {GL_TEXTURE_MIN_FILTER, GL_LINEAR},
-                                                   {GL_TEXTURE_WRAP_S, GL_REPEAT},
-                                                   {GL_TEXTURE_WRAP_T, GL_REPEAT}};
-    for (const auto &[name, expected] : parameters) {
+    const std::pair<GLenum, GLint> parameters[] = {{GL_TEXTURE_MAG_FILTER, GL_NEAREST}, {GL_TEXTURE_MIN_FILTER, GL_LINEAR},
+        {GL_TEXTURE_WRAP_S, GL_REPEAT}, {GL_TEXTURE_WRAP_T, GL_REPEAT}};
+    for(const auto &[name, expected] : parameters) {
         GLint value = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
         EXPECT_EQ(value, expected) << name;

@@ -9,13 +9,15 @@ using namespace Graphics::SDL2::GLES2::Internal;
 
 namespace {
 
-const void *byteOffset(std::size_t bytes) { return reinterpret_cast<const void *>(bytes); }
+const void *byteOffset(std::size_t bytes) {
+    return reinterpret_cast<const void *>(bytes);
+}
 
 TEST(VertexAttributeArrayAddTest, SecondAttributeOfTheSameNameIsRefused) {
     VertexAttributeArray attributes;
     EXPECT_EQ(attributes.addAttribute("position", 3, GL_FLOAT, GL_FALSE, 12, nullptr), VertexAttributeArray::ADDED);
-    EXPECT_EQ(attributes.addAttribute("position", 2, GL_UNSIGNED_BYTE, GL_TRUE, 8, byteOffset(4)),
-              VertexAttributeArray::NAME_TAKEN);
+    EXPECT_EQ(
+        attributes.addAttribute("position", 2, GL_UNSIGNED_BYTE, GL_TRUE, 8, byteOffset(4)), VertexAttributeArray::NAME_TAKEN);
     ASSERT_EQ(attributes.getAttributes().size(), 1u);
     const auto &kept = attributes.getAttributes()[0];
     EXPECT_EQ(kept.location, -1);
@@ -36,7 +38,7 @@ protected:
 
     static std::vector<std::string> namesOf(const VertexAttributeArray &attributes) {
         std::vector<std::string> names;
-        for (const auto &attribute : attributes.getAttributes())
+        for(const auto &attribute : attributes.getAttributes())
             names.push_back(attribute.name);
         return names;
     }
@@ -56,12 +58,13 @@ TEST_F(VertexAttributeArrayTest, CullsMissingAndOptimisedAwayAttributesInOrder) 
 
     Support::OutputCapture output(std::cout);
     attributes.cullUnfound();
-    EXPECT_EQ(output.text(), "Warning: These vertex attributes had been culled for either two reasons.\n"
-                             "They did not exist or they have been culled by GLSL itself.\n"
-                             "Vertex Attribute missing\n"
-                             "Vertex Attribute unused\n");
+    EXPECT_EQ(output.text(),
+        "Warning: These vertex attributes had been culled for either two reasons.\n"
+        "They did not exist or they have been culled by GLSL itself.\n"
+        "Vertex Attribute missing\n"
+        "Vertex Attribute unused\n");
     EXPECT_EQ(namesOf(attributes), (std::vector<std::string>{"position", "texCoord"}));
-    for (const auto &attribute : attributes.getAttributes())
+    for(const auto &attribute : attributes.getAttributes())
         EXPECT_EQ(attribute.location, glGetAttribLocation(program.getID(), attribute.name.c_str()));
 }
 
@@ -90,7 +93,7 @@ TEST_F(VertexAttributeArrayTest, BindPointsEachAttributeAtItsOffsetPlusTheExtra)
     attributes.bind(64);
 
     const std::size_t expectedOffsets[] = {64, 72};
-    for (std::size_t index = 0; index < 2; index++) {
+    for(std::size_t index = 0; index < 2; index++) {
         const auto &attribute = attributes.getAttributes()[index];
         GLint enabled = 0;
         GLint normalized = 0;
@@ -121,7 +124,7 @@ TEST_F(VertexAttributeArrayTest, UnbindDisablesEveryArrayItEnabled) {
     attributes.bind();
     attributes.unbind();
 
-    for (const auto &attribute : attributes.getAttributes()) {
+    for(const auto &attribute : attributes.getAttributes()) {
         GLint enabled = GL_TRUE;
         glGetVertexAttribiv(attribute.location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
         EXPECT_EQ(enabled, GL_FALSE) << attribute.name;

@@ -18,21 +18,23 @@ using namespace Graphics::SDL2::GLES2::Internal;
 using Data::Mission::PTCResource;
 using Data::Mission::TilResource;
 using Graphics::Environment;
-using Support::ByteWriter;
 using Support::Bytes;
+using Support::ByteWriter;
 using Utilities::Buffer;
 
 namespace {
 
 // The cell value that selects section index i of the grid's list.
-constexpr uint32_t cellFor(uint32_t index) { return (index + 1) << 2; }
+constexpr uint32_t cellFor(uint32_t index) {
+    return (index + 1) << 2;
+}
 
 // A map tile grid of cells given row by row, x fastest, selecting from sections.
-std::unique_ptr<PTCResource> makeGrid(uint32_t width, uint32_t height, const std::vector<uint32_t> &cells,
-                                      const std::vector<TilResource *> &sections) {
+std::unique_ptr<PTCResource> makeGrid(
+    uint32_t width, uint32_t height, const std::vector<uint32_t> &cells, const std::vector<TilResource *> &sections) {
     ByteWriter payload(Buffer::LITTLE);
     payload.u32(0).u32(0).u32(width).u32(height).zeros(20);
-    for (uint32_t cell : cells)
+    for(uint32_t cell : cells)
         payload.u32(cell);
     const Bytes chunk = ByteWriter(Buffer::LITTLE).chunk(Data::Mission::tagID("GRDB"), payload.take()).take();
     auto grid = std::make_unique<PTCResource>();
@@ -52,7 +54,7 @@ public:
     TilResource *add(const Support::SectionFixture *fixture = nullptr) {
         auto section = std::make_unique<TilResource>();
         section->setIndexWithinTag(static_cast<int32_t>(owned.size()));
-        if (fixture != nullptr) {
+        if(fixture != nullptr) {
             const Bytes payload = fixture->payload(Buffer::LITTLE);
             Buffer data(payload.data(), payload.size());
             section->setMemory(nullptr, &data);
@@ -91,7 +93,7 @@ TEST(WorldPlacementTest, ThreeByTwoCellsOfOneSectionListSixCopiesColumnsBackward
 
 TEST(WorldPlacementTest, TheFirstPairComesFromTheLastColumn) {
     Sections sections;
-    for (int i = 0; i < 3; i++)
+    for(int i = 0; i < 3; i++)
         sections.add();
     // Row 0: sections 0, 1, 2 from left to right.
     const auto grid = makeGrid(3, 1, {cellFor(0), cellFor(1), cellFor(2)}, sections.list);
@@ -207,7 +209,7 @@ protected:
     }
     void expectThirds(const Support::Rgb &middle) {
         const Utilities::Image2D frame = drawFromAbove();
-        for (float x : {-0.5f, 0.0f, 0.5f}) {
+        for(float x : {-0.5f, 0.0f, 0.5f}) {
             EXPECT_PRED2(Support::closeTo, Support::colourAt(frame, x, 0.67f), Support::BLACK) << x;
             EXPECT_PRED2(Support::closeTo, Support::colourAt(frame, x, 0.0f), middle) << x;
             EXPECT_PRED2(Support::closeTo, Support::colourAt(frame, x, -0.67f), Support::BLACK) << x;
@@ -244,7 +246,7 @@ TEST_F(WorldDrawTest, BlinkIndexesOutsideTheSectionsChangeNothing) {
     environment->setMap(*grid, sections.list);
     EXPECT_EQ(environment->setTilBlink(-1, 1.0f), Environment::BLINK_INDEX_OUT_OF_RANGE);
     EXPECT_EQ(environment->setTilBlink(2, 1.0f), Environment::BLINK_INDEX_OUT_OF_RANGE);
-    for (const auto &meshDraw : environment->getInternalData().world->getMeshDraws())
+    for(const auto &meshDraw : environment->getInternalData().world->getMeshDraws())
         EXPECT_EQ(meshDraw.blinkPeriod, -1.0f);
 }
 
