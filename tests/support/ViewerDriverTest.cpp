@@ -99,7 +99,13 @@ TEST_F(ViewerDriverTest, MouseMovesAndButtonsArrive) {
     EXPECT_TRUE(window->click(4));
     ASSERT_TRUE(window->waitForOutput("wheel 1", 10s)) << joined(window->outputLines());
     std::string text = joined(window->outputLines());
-    EXPECT_NE(text.find("press 2\nmotion 25 40\nrelease 2\n"), std::string::npos) << text;
+    // In this order; a loaded X server may report the pointer more often in between.
+    const size_t press = text.find("press 2\n");
+    const size_t motion = text.find("motion 25 40\n", press == std::string::npos ? 0 : press);
+    const size_t release = text.find("release 2\n", motion == std::string::npos ? 0 : motion);
+    EXPECT_NE(press, std::string::npos) << text;
+    EXPECT_NE(motion, std::string::npos) << text;
+    EXPECT_NE(release, std::string::npos) << text;
 }
 
 TEST_F(ViewerDriverTest, CaptureReadsTheWindowWhereItIs) {
@@ -166,17 +172,19 @@ INSTANTIATE_TEST_SUITE_P(Endings, ViewerDriverEndingTest,
 
 TEST_F(ViewerDriverTest, HungProgramIsKilledAtTheTimeout) {
     const auto started = std::chrono::steady_clock::now();
-    auto window = showWindow(0, {"--ignore-quit"}, 3s);
+    // Room for a loaded machine to show the window before the deadline.
+    constexpr auto timeout = 8s;
+    auto window = showWindow(0, {"--ignore-quit"}, timeout);
     EXPECT_TRUE(window->closeWindow());
     EXPECT_TRUE(window->terminate());
     EXPECT_TRUE(window->waitForOutput("quit", 10s));
     EXPECT_EQ(window->poll().ending, ViewerDriver::Ending::RUNNING);
     // The watchdog kills it even while the test does something else.
-    std::this_thread::sleep_until(started + 3500ms);
+    std::this_thread::sleep_until(started + timeout + 500ms);
     ViewerDriver::Exit exit = window->poll();
     EXPECT_EQ(exit.ending, ViewerDriver::Ending::TIMED_OUT) << exit.describe();
     EXPECT_EQ(exit.value, SIGKILL);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, timeout + 3s);
 }
 
 TEST_F(ViewerDriverTest, ExitCodesAndSignalsAreTold) {
