@@ -7,11 +7,11 @@
 #include "graphics/Window.h"
 #include "graphics/sdl2/gles2/Internal/Program.h"
 #include "graphics/sdl2/gles2/Internal/Shader.h"
-#include "graphics/sdl2/gles2/Internal/VertexAttributeArray.h"
 #include "tests/graphics/FontFixture.h"
 #include "tests/graphics/GLContextFixture.h"
 #include "tests/graphics/OverlayCamera.h"
 #include "tests/graphics/TestShaders.h"
+#include "tests/graphics/TexturedQuad.h"
 #include "tests/support/ByteWriter.h"
 #include "data/mission/TagID.h"
 
@@ -120,26 +120,7 @@ protected:
     // Fills the window with the texture bound on unit; returns the colours
     // at the corners and the middle.
     std::vector<Rgb> sampleUnit(GLuint unit) {
-        const float quad[] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, -1, 0, 0, 1, 1, 1, 1, -1, 1, 0, 1};
-        GLuint buffer;
-        glGenBuffers(1, &buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
-        VertexAttributeArray attributes;
-        attributes.addAttribute("position", 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-        attributes.addAttribute(
-            "texCoord", 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<const void *>(2 * sizeof(float)));
-        attributes.allocate(program);
-        attributes.bind();
-        glViewport(0, 0, SIZE, SIZE);
-        glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        glUseProgram(program.getID());
-        glUniform1i(glGetUniformLocation(program.getID(), "Texture"), static_cast<GLint>(unit));
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-        for(const auto &attribute : attributes.getAttributes())
-            glDisableVertexAttribArray(attribute.location);
-        glDeleteBuffers(1, &buffer);
+        Support::drawTexturedQuad(program, static_cast<GLint>(unit), SIZE);
 
         std::vector<Rgb> colours;
         for(auto point : {std::array<int, 2>{0, 0}, {SIZE - 1, 0}, {0, SIZE - 1}, {SIZE - 1, SIZE - 1}, {32, 32}}) {

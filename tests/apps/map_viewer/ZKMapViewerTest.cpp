@@ -4,6 +4,7 @@
 #include "tests/support/SampleData.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ViewerDriver.h"
+#include "tests/support/ViewerTexts.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -491,42 +492,6 @@ TEST_F(ZKMapViewerTest, NoFontsAnywhereIsSaidAndTheViewerGoesOn) {
     EXPECT_EQ(litPixels(picture, 0, HEIGHT), 0u);
 }
 
-const std::vector<std::string> USAGE = {
-    "These are the graphics settings",
-    " --width NUMBER This is the width of the screen.",
-    " --height NUMBER This is the height of the screen.",
-    "These are the autoloader commands",
-    " -w means load from ./Data/Platform/Windows",
-    " -m means load from ./Data/Platform/Macintosh",
-    " -p means load from ./Data/Platform/Playstation",
-    " --id VALID_ID means which mission ID to load from. Type in an invalid id to get a listing of valid IDs.",
-    " --load-all If you like high loading times use this. This tells the mission manager to load every single map.",
-    " --platform-all This tells the mission manager to attempt to load from all three platforms for the given --id. "
-    "If --load-all is also present on the command line then the program will load all the levels.",
-    "These are for loading more specific maps",
-    " --global is the path to the global file which every map uses.",
-    " --path is the path to the mission file which contains the rest of the data like the map.",
-};
-
-const std::vector<std::string> MAP_ID_LISTING = {
-    "Printing all map IDs",
-    " griffith_park",
-    " zuma_beach",
-    " la_brea_tar_pits",
-    " venice_beach",
-    " hells_gate_prison",
-    " studio_city",
-    " lax_spaceport",
-    " lax_spaceport_part_2",
-    " long_beach",
-    " pa_urban_jungle",
-    " pa_venice_beach",
-    " pa_hollywood_keys",
-    " pa_proving_ground",
-    " pa_bug_hunt",
-    " pa_la_centina",
-};
-
 // The last lines of lines, as many as tail has.
 std::vector<std::string> lastLines(const std::vector<std::string> &lines, size_t count) {
     return std::vector<std::string>(lines.end() - std::min(count, lines.size()), lines.end());
@@ -543,10 +508,10 @@ TEST_F(ZKMapViewerTest, CommandLinesThatEndTheViewerAtOnce) {
     };
     const std::vector<std::pair<std::string, std::string>> x11;
     const Case cases[] = {
-        {"help", {"--help"}, x11, 0, USAGE, {}},
-        {"unknown argument after a platform prefix", {"-width", "800"}, x11, 0, USAGE, {}},
-        {"unknown id", {"--id", "nowhere"}, x11, -1, MAP_ID_LISTING, {}},
-        {"id that is taken as a value", {"--id", "-w"}, x11, -1, MAP_ID_LISTING, {}},
+        {"help", {"--help"}, x11, 0, Support::VIEWER_USAGE, {}},
+        {"unknown argument after a platform prefix", {"-width", "800"}, x11, 0, Support::VIEWER_USAGE, {}},
+        {"unknown id", {"--id", "nowhere"}, x11, -1, Support::MAP_ID_LISTING, {}},
+        {"id that is taken as a value", {"--id", "-w"}, x11, -1, Support::MAP_ID_LISTING, {}},
         {"one file on one platform", {"--id", SampleData::GLOBAL}, x11, -3, {"The number IFF 1 is not enough."}, {}},
         {"size that is no number", {"--height", "tall"}, x11, 1, {},
             {"ZKMapViewer: stopped by an error: --height takes a number of pixels, not \"tall\""}},

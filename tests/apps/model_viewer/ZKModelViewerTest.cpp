@@ -2,6 +2,7 @@
 
 #include "tests/data/mission/PngReadBack.h"
 #include "tests/support/GltfValidator.h"
+#include "tests/support/ViewerTexts.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -16,42 +17,6 @@ using Support::ViewerDriver;
 using namespace ModelViewerTest;
 
 namespace {
-
-const std::vector<std::string> USAGE = {
-    "These are the graphics settings",
-    " --width NUMBER This is the width of the screen.",
-    " --height NUMBER This is the height of the screen.",
-    "These are the autoloader commands",
-    " -w means load from ./Data/Platform/Windows",
-    " -m means load from ./Data/Platform/Macintosh",
-    " -p means load from ./Data/Platform/Playstation",
-    " --id VALID_ID means which mission ID to load from. Type in an invalid id to get a listing of valid IDs.",
-    " --load-all If you like high loading times use this. This tells the mission manager to load every single map.",
-    " --platform-all This tells the mission manager to attempt to load from all three platforms for the given --id. "
-    "If --load-all is also present on the command line then the program will load all the levels.",
-    "These are for loading more specific maps",
-    " --global is the path to the global file which every map uses.",
-    " --path is the path to the mission file which contains the rest of the data like the map.",
-};
-
-const std::vector<std::string> MAP_ID_LISTING = {
-    "Printing all map IDs",
-    " griffith_park",
-    " zuma_beach",
-    " la_brea_tar_pits",
-    " venice_beach",
-    " hells_gate_prison",
-    " studio_city",
-    " lax_spaceport",
-    " lax_spaceport_part_2",
-    " long_beach",
-    " pa_urban_jungle",
-    " pa_venice_beach",
-    " pa_hollywood_keys",
-    " pa_proving_ground",
-    " pa_bug_hunt",
-    " pa_la_centina",
-};
 
 // What the generated default mission holds, and so what an export writes.
 constexpr unsigned TEXTURE_COUNT = 9;
@@ -203,7 +168,7 @@ TEST_F(ZKModelViewerTest, UsageTextForHelpAndForEveryUnknownArgument) {
         std::vector<std::string> out, err;
         const ViewerDriver::Exit exit = runToEnd(arguments, out, err);
         EXPECT_TRUE(exit.exitedWith(0)) << arguments[0] << ": " << exit.describe();
-        EXPECT_EQ(out, USAGE) << arguments[0];
+        EXPECT_EQ(out, Support::VIEWER_USAGE) << arguments[0];
         EXPECT_TRUE(err.empty()) << arguments[0] << ": " << joined(err);
     }
 }
@@ -215,7 +180,7 @@ TEST_F(ZKModelViewerTest, UnknownMissionIdListsTheMapIds) {
         std::vector<std::string> out, err;
         const ViewerDriver::Exit exit = runToEnd(arguments, out, err);
         EXPECT_TRUE(exit.exitedWith(-1)) << arguments[1] << ": " << exit.describe();
-        EXPECT_EQ(out, MAP_ID_LISTING) << arguments[1];
+        EXPECT_EQ(out, Support::MAP_ID_LISTING) << arguments[1];
     }
 }
 

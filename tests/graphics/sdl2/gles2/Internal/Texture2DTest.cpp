@@ -2,9 +2,9 @@
 
 #include "graphics/sdl2/gles2/Internal/Program.h"
 #include "graphics/sdl2/gles2/Internal/Shader.h"
-#include "graphics/sdl2/gles2/Internal/VertexAttributeArray.h"
 #include "tests/graphics/GLContextFixture.h"
 #include "tests/graphics/TestShaders.h"
+#include "tests/graphics/TexturedQuad.h"
 
 #include <array>
 #include <cstdint>
@@ -25,37 +25,6 @@ protected:
         ASSERT_TRUE(program.link(vertex, fragment)) << program.getInfoLog();
     }
 
-    // Fills the whole window with the texture on unit 0, texel row 0 at the
-    // bottom, as glReadPixels counts rows.
-    void drawTexturedQuad() {
-        // x, y, u, v for two triangles.
-        const float quad[] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, -1, 0, 0, 1, 1, 1, 1, -1, 1, 0, 1};
-        GLuint buffer;
-        glGenBuffers(1, &buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
-
-        VertexAttributeArray attributes;
-        attributes.addAttribute("position", 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-        attributes.addAttribute(
-            "texCoord", 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<const void *>(2 * sizeof(float)));
-        attributes.allocate(program);
-        attributes.bind();
-
-        glViewport(0, 0, SIZE, SIZE);
-        glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        glUseProgram(program.getID());
-        glUniform1i(glGetUniformLocation(program.getID(), "Texture"), 0);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-
-        for(const auto &attribute : attributes.getAttributes())
-            glDisableVertexAttribArray(attribute.location);
-        glUseProgram(0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDeleteBuffers(1, &buffer);
-    }
-
     static Pixel readPixel(int x, int y) {
         Pixel pixel{};
         glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
@@ -73,7 +42,7 @@ TEST_F(Texture2DTest, RgbaTexelsComeBackExactly) {
     Texture2D texture;
     texture.setFilters(0);
     texture.setImage(0, GL_RGBA, 2, 2, texels.data());
-    drawTexturedQuad();
+    Support::drawTexturedQuad(program, 0, SIZE);
 
     // Nearest magnification: each texel covers one quarter, with no blending of neighbours.
     EXPECT_EQ(readPixel(16, 16), (Pixel{255, 0, 0, 255}));
@@ -90,7 +59,7 @@ TEST_F(Texture2DTest, LuminanceTexelsGiveGreyOpaquePixels) {
     Texture2D texture;
     texture.setFilters(0);
     texture.setImage(0, GL_LUMINANCE, 4, 2, texels.data());
-    drawTexturedQuad();
+    Support::drawTexturedQuad(program, 0, SIZE);
 
     for(int column = 0; column < 4; column++) {
         const std::uint8_t bottom = texels[column];
