@@ -116,18 +116,22 @@ TEST_F(ViewerDriverTest, CaptureReadsTheWindowWhereItIs) {
     EXPECT_EQ(geometry.y, WINDOW_Y);
     EXPECT_EQ(geometry.width, WINDOW_WIDTH);
     EXPECT_EQ(geometry.height, WINDOW_HEIGHT);
-    // Orange with a blue top-left quarter, once the first frame is shown.
-    ScreenImage image;
-    ASSERT_TRUE(ViewerDriver::waitFor(
-        [&] {
-            image = window->captureWindow();
-            return image.at(WINDOW_WIDTH - 10, WINDOW_HEIGHT - 10).red > 250;
-        },
-        10s));
-    ASSERT_EQ(image.width, WINDOW_WIDTH);
-    ASSERT_EQ(image.height, WINDOW_HEIGHT);
+    // Orange with a blue top-left quarter, once the first frame is shown. The
+    // screen file may be read while the server is still writing the frame
+    // into it, so wait until every corner shows it.
     const std::pair<unsigned, unsigned> orange[] = {{WINDOW_WIDTH - 1, WINDOW_HEIGHT - 1}, {WINDOW_WIDTH - 1, 0},
         {0, WINDOW_HEIGHT - 1}, {WINDOW_WIDTH / 2, WINDOW_HEIGHT / 2}};
+    ScreenImage image;
+    ViewerDriver::waitFor(
+        [&] {
+            image = window->captureWindow();
+            return std::all_of(std::begin(orange), std::end(orange),
+                       [&](const auto &place) { return image.at(place.first, place.second).red > 250; }) &&
+                image.at(0, 0).blue > 250;
+        },
+        10s);
+    ASSERT_EQ(image.width, WINDOW_WIDTH);
+    ASSERT_EQ(image.height, WINDOW_HEIGHT);
     for(const auto &place : orange) {
         ScreenImage::Pixel pixel = image.at(place.first, place.second);
         EXPECT_GE(pixel.red, 252) << place.first << ", " << place.second;
