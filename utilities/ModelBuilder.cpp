@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace Utilities {
 
@@ -105,18 +106,23 @@ ModelBuilder::TextureMaterial::TextureMaterial(
       minimum(LARGEST_FLOAT, LARGEST_FLOAT, LARGEST_FLOAT), maximum(-LARGEST_FLOAT, -LARGEST_FLOAT, -LARGEST_FLOAT),
       morphBounds(morphFrames, {minimum, maximum}) {}
 
+// The bounds change in place: they are updated once per vertex.
 void ModelBuilder::TextureMaterial::includePosition(const DataTypes::Vec3Type &position) {
-    minimum =
-        DataTypes::Vec3Type(std::min(minimum.x, position.x), std::min(minimum.y, position.y), std::min(minimum.z, position.z));
-    maximum =
-        DataTypes::Vec3Type(std::max(maximum.x, position.x), std::max(maximum.y, position.y), std::max(maximum.z, position.z));
+    minimum.x = std::min(minimum.x, position.x);
+    minimum.y = std::min(minimum.y, position.y);
+    minimum.z = std::min(minimum.z, position.z);
+    maximum.x = std::max(maximum.x, position.x);
+    maximum.y = std::max(maximum.y, position.y);
+    maximum.z = std::max(maximum.z, position.z);
 }
 
 void ModelBuilder::TextureMaterial::includeBounds(const TextureMaterial &other) {
-    minimum = DataTypes::Vec3Type(
-        std::min(minimum.x, other.minimum.x), std::min(minimum.y, other.minimum.y), std::min(minimum.z, other.minimum.z));
-    maximum = DataTypes::Vec3Type(
-        std::max(maximum.x, other.maximum.x), std::max(maximum.y, other.maximum.y), std::max(maximum.z, other.maximum.z));
+    minimum.x = std::min(minimum.x, other.minimum.x);
+    minimum.y = std::min(minimum.y, other.minimum.y);
+    minimum.z = std::min(minimum.z, other.minimum.z);
+    maximum.x = std::max(maximum.x, other.maximum.x);
+    maximum.y = std::max(maximum.y, other.maximum.y);
+    maximum.z = std::max(maximum.z, other.maximum.z);
 }
 
 ModelBuilder::ModelBuilder()
@@ -221,8 +227,12 @@ bool ModelBuilder::setVertexData(uint32_t index, const DataTypes::DataType &valu
             index, component.componentType, value.getComponentType(), component.type, value.getType());
     if(currentVertex == 0)
         return false;
+    // Positions come once per vertex and are nearly always plain Vec3Type
+    // values: the exact type test spares the cost of a cast search.
     if(component.isPosition()) {
-        if(const DataTypes::Vec3Type *position = dynamic_cast<const DataTypes::Vec3Type *>(&value))
+        if(typeid(value) == typeid(DataTypes::Vec3Type))
+            materials.back().includePosition(static_cast<const DataTypes::Vec3Type &>(value));
+        else if(const DataTypes::Vec3Type *position = dynamic_cast<const DataTypes::Vec3Type *>(&value))
             materials.back().includePosition(*position);
     }
     const size_t offset = component.wordOffset + static_cast<size_t>(component.stride) * (currentVertex - 1);
