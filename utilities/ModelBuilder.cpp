@@ -217,6 +217,36 @@ bool ModelBuilder::startVertex() {
     return true;
 }
 
+bool ModelBuilder::addVertexWords(const uint32_t *words) {
+    if(finished)
+        throw CannotAddVerticesWhenFinished("addVertexWords");
+    if(materials.empty())
+        return false;
+    const size_t start = static_cast<size_t>(wordsPerVertex) * currentVertex;
+    // Appending one vertex at a time, the words grow like any vector rather
+    // than being resized and zeroed vertex by vertex.
+    if(allocatedVertices <= currentVertex && morphFrames.empty() && vertexWords.size() == start) {
+        vertexWords.insert(vertexWords.end(), words, words + wordsPerVertex);
+        allocatedVertices = currentVertex + 1;
+    } else {
+        if(allocatedVertices <= currentVertex)
+            allocateVertices(currentVertex + 1);
+        std::copy_n(words, wordsPerVertex, vertexWords.begin() + start);
+    }
+    currentVertex++;
+    materials.back().vertexCount++;
+    for(const VertexComponent &component : vertexComponents) {
+        if(component.isPosition() && component.type == DataTypes::VEC3 && component.componentType == DataTypes::FLOAT) {
+            DataTypes::Vec3Type position;
+            std::memcpy(&position.x, words + component.wordOffset, sizeof(float));
+            std::memcpy(&position.y, words + component.wordOffset + 1, sizeof(float));
+            std::memcpy(&position.z, words + component.wordOffset + 2, sizeof(float));
+            materials.back().includePosition(position);
+        }
+    }
+    return true;
+}
+
 bool ModelBuilder::setVertexData(uint32_t index, const DataTypes::DataType &value) {
     if(finished)
         throw CannotAddVerticesWhenFinished("setVertexData");

@@ -16,6 +16,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <memory>
 
@@ -64,15 +65,25 @@ std::unique_ptr<ModelBuilder> makeSectionBuilder() {
     return model;
 }
 
+// Words of one section vertex: 3 + 3 + 3 floats, the texture coordinate's
+// two bytes in one word and the tile type in another.
+constexpr size_t SECTION_VERTEX_WORDS = 11;
+
+// The vertex is assembled as words, each value stored as its type stores
+// itself, and handed over whole: the builder checks its layout once per
+// vertex instead of once per value.
 void addVertex(ModelBuilder &model, const glm::vec3 &position, const glm::vec3 &normal, const glm::vec3 &color,
     const TilResource::TextureCoordinate &coord, uint32_t meshType) {
     using namespace Utilities::DataTypes;
-    model.startVertex();
-    model.setVertexData(POSITION, Vec3Type(position.x, position.y, position.z));
-    model.setVertexData(NORMAL, Vec3Type(normal.x, normal.y, normal.z));
-    model.setVertexData(COLOR, Vec3Type(color.x, color.y, color.z));
-    model.setVertexData(TEX_COORD, Vec2UByteType(coord.u, coord.v));
-    model.setVertexData(TILE_TYPE, ScalarUIntType(meshType));
+    const std::vector<ModelBuilder::VertexComponent> &components = model.getVertexComponents();
+    assert(model.getWordsPerVertex() == SECTION_VERTEX_WORDS);
+    uint32_t words[SECTION_VERTEX_WORDS] = {};
+    Vec3Type(position.x, position.y, position.z).writeBuffer(words + components[POSITION].wordOffset);
+    Vec3Type(normal.x, normal.y, normal.z).writeBuffer(words + components[NORMAL].wordOffset);
+    Vec3Type(color.x, color.y, color.z).writeBuffer(words + components[COLOR].wordOffset);
+    Vec2UByteType(coord.u, coord.v).writeBuffer(words + components[TEX_COORD].wordOffset);
+    ScalarUIntType(meshType).writeBuffer(words + components[TILE_TYPE].wordOffset);
+    model.addVertexWords(words);
 }
 
 bool hasArgument(const std::vector<std::string> &arguments, const char *wanted) {
