@@ -99,7 +99,7 @@ Utilities::Image2D exportImageOf(const Utilities::Image2D &image) {
     // Only the entries of words that occur are filled, so the table is left
     // uninitialised; known tells which are filled.
     const std::unique_ptr<std::array<uint8_t, 4>[]> converted(new std::array<uint8_t, 4>[WORDS]);
-    std::vector<bool> known(WORDS, false);
+    std::vector<uint8_t> known(WORDS, 0);
     const uint8_t *words = image.getDirectGridData();
     uint8_t *pixels = colors.getDirectGridData();
     const size_t wordSize = COLOR_FORMAT.byteSize();
@@ -109,7 +109,7 @@ Utilities::Image2D exportImageOf(const Utilities::Image2D &image) {
         const uint16_t key = static_cast<uint16_t>(word[0] | word[1] << 8);
         if(!known[key]) {
             converted[key] = exportPixel(image, word);
-            known[key] = true;
+            known[key] = 1;
         }
         std::memcpy(pixels + 4 * i, converted[key].data(), 4);
     }
