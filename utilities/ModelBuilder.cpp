@@ -15,6 +15,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -987,7 +988,12 @@ bool GltfExport::writeDocument(const std::string &path) const {
     std::ofstream document(path, std::ios::trunc);
     if(!document.is_open())
         return false;
-    document << root;
+    // The writer sends the document in many small pieces; a string stream
+    // takes them more cheaply than the file stream, which then gets one write.
+    std::ostringstream text;
+    text << root;
+    const std::string written = text.str();
+    document.write(written.data(), static_cast<std::streamsize>(written.size()));
     document.close();
     if(document.fail()) {
         std::remove(path.c_str());
