@@ -434,7 +434,9 @@ ModelBuilder *ModelBuilder::combine(const std::vector<ModelBuilder *> &models, i
     std::unique_ptr<ModelBuilder> result(new ModelBuilder());
     result->copyLayoutFrom(first);
     result->componentsSetup = true;
-    result->allocateVertices(static_cast<uint32_t>(total));
+    // The started vertices are appended builder by builder into reserved
+    // space instead of a zeroed array; only the unstarted ones are zeroed.
+    result->vertexWords.reserve(vertexWordCount * total);
     result->setMaterial(first.materials.front().textureName, first.materials.front().id);
     for(const ModelBuilder *model : models) {
         const TextureMaterial &material = model->materials.front();
@@ -442,10 +444,11 @@ ModelBuilder *ModelBuilder::combine(const std::vector<ModelBuilder *> &models, i
             result->setMaterial(material.textureName, material.id);
         result->materials.back().includeBounds(material);
         const size_t words = vertexWordCount * model->currentVertex;
-        std::copy_n(model->vertexWords.begin(), words, result->vertexWords.begin() + vertexWordCount * result->currentVertex);
+        result->vertexWords.insert(result->vertexWords.end(), model->vertexWords.begin(), model->vertexWords.begin() + words);
         result->currentVertex += model->currentVertex;
         result->materials.back().vertexCount += model->currentVertex;
     }
+    result->allocateVertices(static_cast<uint32_t>(total));
     result->finish();
     return result.release();
 }
