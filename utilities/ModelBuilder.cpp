@@ -8,13 +8,16 @@
 #include <json/writer.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace Utilities {
 
@@ -105,18 +108,23 @@ ModelBuilder::TextureMaterial::TextureMaterial(
       minimum(LARGEST_FLOAT, LARGEST_FLOAT, LARGEST_FLOAT), maximum(-LARGEST_FLOAT, -LARGEST_FLOAT, -LARGEST_FLOAT),
       morphBounds(morphFrames, {minimum, maximum}) {}
 
+// The bounds change in place: they are updated once per vertex.
 void ModelBuilder::TextureMaterial::includePosition(const DataTypes::Vec3Type &position) {
-    minimum =
-        DataTypes::Vec3Type(std::min(minimum.x, position.x), std::min(minimum.y, position.y), std::min(minimum.z, position.z));
-    maximum =
-        DataTypes::Vec3Type(std::max(maximum.x, position.x), std::max(maximum.y, position.y), std::max(maximum.z, position.z));
+    minimum.x = std::min(minimum.x, position.x);
+    minimum.y = std::min(minimum.y, position.y);
+    minimum.z = std::min(minimum.z, position.z);
+    maximum.x = std::max(maximum.x, position.x);
+    maximum.y = std::max(maximum.y, position.y);
+    maximum.z = std::max(maximum.z, position.z);
 }
 
 void ModelBuilder::TextureMaterial::includeBounds(const TextureMaterial &other) {
-    minimum = DataTypes::Vec3Type(
-        std::min(minimum.x, other.minimum.x), std::min(minimum.y, other.minimum.y), std::min(minimum.z, other.minimum.z));
-    maximum = DataTypes::Vec3Type(
-        std::max(maximum.x, other.maximum.x), std::max(maximum.y, other.maximum.y), std::max(maximum.z, other.maximum.z));
+    minimum.x = std::min(minimum.x, other.minimum.x);
+    minimum.y = std::min(minimum.y, other.minimum.y);
+    minimum.z = std::min(minimum.z, other.minimum.z);
+    maximum.x = std::max(maximum.x, other.maximum.x);
+    maximum.y = std::max(maximum.y, other.maximum.y);
+    maximum.z = std::max(maximum.z, other.maximum.z);
 }
 
 ModelBuilder::ModelBuilder()
@@ -210,6 +218,36 @@ bool ModelBuilder::startVertex() {
     return true;
 }
 
+bool ModelBuilder::addVertexWords(const uint32_t *words) {
+    if(finished)
+        throw CannotAddVerticesWhenFinished("addVertexWords");
+    if(materials.empty())
+        return false;
+    const size_t start = static_cast<size_t>(wordsPerVertex) * currentVertex;
+    // Appending one vertex at a time, the words grow like any vector rather
+    // than being resized and zeroed vertex by vertex.
+    if(allocatedVertices <= currentVertex && morphFrames.empty() && vertexWords.size() == start) {
+        vertexWords.insert(vertexWords.end(), words, words + wordsPerVertex);
+        allocatedVertices = currentVertex + 1;
+    } else {
+        if(allocatedVertices <= currentVertex)
+            allocateVertices(currentVertex + 1);
+        std::copy_n(words, wordsPerVertex, vertexWords.begin() + start);
+    }
+    currentVertex++;
+    materials.back().vertexCount++;
+    for(const VertexComponent &component : vertexComponents) {
+        if(component.isPosition() && component.type == DataTypes::VEC3 && component.componentType == DataTypes::FLOAT) {
+            DataTypes::Vec3Type position;
+            std::memcpy(&position.x, words + component.wordOffset, sizeof(float));
+            std::memcpy(&position.y, words + component.wordOffset + 1, sizeof(float));
+            std::memcpy(&position.z, words + component.wordOffset + 2, sizeof(float));
+            materials.back().includePosition(position);
+        }
+    }
+    return true;
+}
+
 bool ModelBuilder::setVertexData(uint32_t index, const DataTypes::DataType &value) {
     if(finished)
         throw CannotAddVerticesWhenFinished("setVertexData");
@@ -221,8 +259,12 @@ bool ModelBuilder::setVertexData(uint32_t index, const DataTypes::DataType &valu
             index, component.componentType, value.getComponentType(), component.type, value.getType());
     if(currentVertex == 0)
         return false;
+    // Positions come once per vertex and are nearly always plain Vec3Type
+    // values: the exact type test spares the cost of a cast search.
     if(component.isPosition()) {
-        if(const DataTypes::Vec3Type *position = dynamic_cast<const DataTypes::Vec3Type *>(&value))
+        if(typeid(value) == typeid(DataTypes::Vec3Type))
+            materials.back().includePosition(static_cast<const DataTypes::Vec3Type &>(value));
+        else if(const DataTypes::Vec3Type *position = dynamic_cast<const DataTypes::Vec3Type *>(&value))
             materials.back().includePosition(*position);
     }
     const size_t offset = component.wordOffset + static_cast<size_t>(component.stride) * (currentVertex - 1);
@@ -392,7 +434,9 @@ ModelBuilder *ModelBuilder::combine(const std::vector<ModelBuilder *> &models, i
     std::unique_ptr<ModelBuilder> result(new ModelBuilder());
     result->copyLayoutFrom(first);
     result->componentsSetup = true;
-    result->allocateVertices(static_cast<uint32_t>(total));
+    // The started vertices are appended builder by builder into reserved
+    // space instead of a zeroed array; only the unstarted ones are zeroed.
+    result->vertexWords.reserve(vertexWordCount * total);
     result->setMaterial(first.materials.front().textureName, first.materials.front().id);
     for(const ModelBuilder *model : models) {
         const TextureMaterial &material = model->materials.front();
@@ -400,10 +444,11 @@ ModelBuilder *ModelBuilder::combine(const std::vector<ModelBuilder *> &models, i
             result->setMaterial(material.textureName, material.id);
         result->materials.back().includeBounds(material);
         const size_t words = vertexWordCount * model->currentVertex;
-        std::copy_n(model->vertexWords.begin(), words, result->vertexWords.begin() + vertexWordCount * result->currentVertex);
+        result->vertexWords.insert(result->vertexWords.end(), model->vertexWords.begin(), model->vertexWords.begin() + words);
         result->currentVertex += model->currentVertex;
         result->materials.back().vertexCount += model->currentVertex;
     }
+    result->allocateVertices(static_cast<uint32_t>(total));
     result->finish();
     return result.release();
 }
@@ -515,6 +560,23 @@ constexpr uint32_t ARRAY_BUFFER = 34962;
 constexpr uint32_t NEAREST = 9728;
 constexpr uint32_t REPEAT = 10497;
 
+// Keys name string literals or the model's own component names, which all
+// outlive the document: held as they are, they are not copied for each value.
+Json::StaticString key(const char *name) {
+    return Json::StaticString(name);
+}
+
+// The accessor type names, made once and held by every accessor as they are.
+Json::StaticString typeName(uint32_t type) {
+    static const std::array<std::string, DataTypes::MAT4 + 1> names = [] {
+        std::array<std::string, DataTypes::MAT4 + 1> made;
+        for(uint32_t t = 0; t < made.size(); t++)
+            made[t] = DataTypes::typeToText(static_cast<DataTypes::Type>(t));
+        return made;
+    }();
+    return Json::StaticString(names[type < names.size() ? type : 0].c_str());
+}
+
 Json::Value jsonIndex(uint64_t value) {
     return Json::Value(static_cast<Json::UInt64>(value));
 }
@@ -584,7 +646,16 @@ private:
     void writeMorphTimes();
     void writeSkinBlocks();
     uint32_t addAccessor(uint32_t view, uint64_t byteOffset, uint32_t componentType, uint64_t count, uint32_t type);
-    Json::Value &accessor(uint32_t index) { return root["accessors"][static_cast<Json::ArrayIndex>(index)]; }
+    Json::Value &accessor(uint32_t index) { return accessors()[static_cast<Json::ArrayIndex>(index)]; }
+    // The two longest lists, looked up once; a member of the root object
+    // keeps its place while others are added.
+    Json::Value &accessors() { return listOf(accessorList, "accessors"); }
+    Json::Value &bufferViews() { return listOf(bufferViewList, "bufferViews"); }
+    Json::Value &listOf(Json::Value *&list, const char *name) {
+        if(list == nullptr)
+            list = &root[key(name)];
+        return *list;
+    }
     void addTexturedMaterial(Json::Value &primitive, const std::string &textureName);
     void addAttributes(Json::Value &primitive, const ModelBuilder::TextureMaterial &material);
     void addTargets(Json::Value &primitive, const ModelBuilder::TextureMaterial &material);
@@ -603,6 +674,8 @@ private:
     uint32_t timeView; // V
     uint32_t skinView; // S
     uint32_t samplersWritten;
+    Json::Value *accessorList = nullptr;
+    Json::Value *bufferViewList = nullptr;
 };
 
 GltfExport::GltfExport(const ModelBuilder &model)
@@ -632,17 +705,17 @@ void GltfExport::writeBytes(const void *data, uint64_t bytes) {
 
 uint32_t GltfExport::addView(uint64_t offset, uint64_t length, uint32_t stride, const std::string &name) {
     Json::Value view(Json::objectValue);
-    view["buffer"] = 0;
-    view["byteLength"] = jsonIndex(length);
-    view["byteOffset"] = jsonIndex(offset);
+    view[key("buffer")] = 0;
+    view[key("byteLength")] = jsonIndex(length);
+    view[key("byteOffset")] = jsonIndex(offset);
     if(stride != 0) {
-        view["byteStride"] = stride;
-        view["target"] = ARRAY_BUFFER;
+        view[key("byteStride")] = stride;
+        view[key("target")] = ARRAY_BUFFER;
     }
     if(!name.empty())
-        view["name"] = name;
-    root["bufferViews"].append(std::move(view));
-    return root["bufferViews"].size() - 1;
+        view[key("name")] = name;
+    bufferViews().append(std::move(view));
+    return bufferViews().size() - 1;
 }
 
 // A vertex component's view spans from its first word in the first vertex to
@@ -737,50 +810,50 @@ bool GltfExport::writeBuffer(const std::string &path) {
     file.close();
     if(file.fail())
         return false;
-    root["buffers"][0]["uri"] = fileNameOf(path);
-    root["buffers"][0]["byteLength"] = jsonIndex(written);
+    root[key("buffers")][0][key("uri")] = fileNameOf(path);
+    root[key("buffers")][0][key("byteLength")] = jsonIndex(written);
     return true;
 }
 
 void GltfExport::addScene(const std::string &name) {
-    root["asset"]["version"] = "2.0";
-    root["scenes"][0]["nodes"].append(0);
-    root["nodes"][0]["mesh"] = 0;
+    root[key("asset")][key("version")] = Json::StaticString("2.0");
+    root[key("scenes")][0][key("nodes")].append(0);
+    root[key("nodes")][0][key("mesh")] = 0;
     if(!name.empty()) {
-        root["scenes"][0]["name"] = name;
-        root["nodes"][0]["name"] = name;
+        root[key("scenes")][0][key("name")] = name;
+        root[key("nodes")][0][key("name")] = name;
     }
-    Json::Value &sampler = root["samplers"][0];
-    sampler["magFilter"] = NEAREST;
-    sampler["minFilter"] = NEAREST;
-    sampler["wrapS"] = REPEAT;
-    sampler["wrapT"] = REPEAT;
+    Json::Value &sampler = root[key("samplers")][0];
+    sampler[key("magFilter")] = NEAREST;
+    sampler[key("minFilter")] = NEAREST;
+    sampler[key("wrapS")] = REPEAT;
+    sampler[key("wrapT")] = REPEAT;
 }
 
 uint32_t GltfExport::addAccessor(uint32_t view, uint64_t byteOffset, uint32_t componentType, uint64_t count, uint32_t type) {
     Json::Value value(Json::objectValue);
-    value["bufferView"] = view;
-    value["byteOffset"] = jsonIndex(byteOffset);
-    value["componentType"] = componentType;
-    value["count"] = jsonIndex(count);
-    value["type"] = DataTypes::typeToText(static_cast<DataTypes::Type>(type));
-    root["accessors"].append(std::move(value));
-    return root["accessors"].size() - 1;
+    value[key("bufferView")] = view;
+    value[key("byteOffset")] = jsonIndex(byteOffset);
+    value[key("componentType")] = componentType;
+    value[key("count")] = jsonIndex(count);
+    value[key("type")] = typeName(type);
+    accessors().append(std::move(value));
+    return accessors().size() - 1;
 }
 
 // Images, textures and materials are numbered densely, one of each per
 // textured primitive, so that untextured primitives leave no gaps.
 void GltfExport::addTexturedMaterial(Json::Value &primitive, const std::string &textureName) {
-    const Json::UInt index = root["materials"].size();
-    root["images"][index]["uri"] = textureName;
-    root["textures"][index]["source"] = index;
-    root["textures"][index]["sampler"] = 0;
-    Json::Value &material = root["materials"][index];
-    material["doubleSided"] = true;
-    material["pbrMetallicRoughness"]["baseColorTexture"]["index"] = index;
-    material["pbrMetallicRoughness"]["metallicFactor"] = 0.125;
-    material["pbrMetallicRoughness"]["roughnessFactor"] = 0.8125;
-    primitive["material"] = index;
+    const Json::UInt index = root[key("materials")].size();
+    root[key("images")][index][key("uri")] = textureName;
+    root[key("textures")][index][key("source")] = index;
+    root[key("textures")][index][key("sampler")] = 0;
+    Json::Value &material = root[key("materials")][index];
+    material[key("doubleSided")] = true;
+    material[key("pbrMetallicRoughness")][key("baseColorTexture")][key("index")] = index;
+    material[key("pbrMetallicRoughness")][key("metallicFactor")] = 0.125;
+    material[key("pbrMetallicRoughness")][key("roughnessFactor")] = 0.8125;
+    primitive[key("material")] = index;
 }
 
 void GltfExport::addAttributes(Json::Value &primitive, const ModelBuilder::TextureMaterial &material) {
@@ -790,13 +863,13 @@ void GltfExport::addAttributes(Json::Value &primitive, const ModelBuilder::Textu
         const auto format = declaredFormat(component, model.getVertexWords(), vertexCount);
         const uint32_t a = addAccessor(c, static_cast<uint64_t>(material.firstVertex) * component.stride * 4, format.first,
             material.vertexCount, format.second);
-        primitive["attributes"][component.name] = a;
+        primitive[key("attributes")][key(component.name.c_str())] = a;
         if(component.isPosition()) {
-            material.minimum.writeJSON(accessor(a)["min"]);
-            material.maximum.writeJSON(accessor(a)["max"]);
+            material.minimum.writeJSON(accessor(a)[key("min")]);
+            material.maximum.writeJSON(accessor(a)[key("max")]);
         }
         if(format.first != DataTypes::FLOAT)
-            accessor(a)["normalized"] = component.isNormalized();
+            accessor(a)[key("normalized")] = component.isNormalized();
     }
 }
 
@@ -809,13 +882,13 @@ void GltfExport::addTargets(Json::Value &primitive, const ModelBuilder::TextureM
             const uint32_t a =
                 addAccessor(firstView + k * frameCount + f, static_cast<uint64_t>(material.firstVertex) * component.stride * 4,
                     component.componentType, material.vertexCount, component.type);
-            primitive["targets"][f][component.name] = a;
+            primitive[key("targets")][f][key(component.name.c_str())] = a;
             if(k == model.getPositionMorphIndex()) {
-                material.morphBounds.at(f).first.writeJSON(accessor(a)["min"]);
-                material.morphBounds.at(f).second.writeJSON(accessor(a)["max"]);
+                material.morphBounds.at(f).first.writeJSON(accessor(a)[key("min")]);
+                material.morphBounds.at(f).second.writeJSON(accessor(a)[key("max")]);
             }
             if(component.componentType != DataTypes::FLOAT)
-                accessor(a)["normalized"] = component.isNormalized();
+                accessor(a)[key("normalized")] = component.isNormalized();
         }
     }
 }
@@ -825,12 +898,12 @@ void GltfExport::addPrimitives() {
         const ModelBuilder::TextureMaterial &material = model.getMaterials()[m];
         Json::Value primitive(Json::objectValue);
         if(model.getPrimitiveMode() != ModelBuilder::PRIMITIVE_MODE_TRIANGLES)
-            primitive["mode"] = model.getPrimitiveMode();
+            primitive[key("mode")] = model.getPrimitiveMode();
         if(!material.textureName.empty())
             addTexturedMaterial(primitive, material.textureName);
         addAttributes(primitive, material);
         addTargets(primitive, material);
-        root["meshes"][0]["primitives"].append(std::move(primitive));
+        root[key("meshes")][0][key("primitives")].append(std::move(primitive));
     }
 }
 
@@ -840,17 +913,17 @@ void GltfExport::addMorphAnimation() {
     if(frameCount == 0)
         return;
     const uint32_t times = addAccessor(timeView, 0, DataTypes::FLOAT, frameCount + 2, DataTypes::SCALAR);
-    accessor(times)["min"].append(0.0);
-    accessor(times)["max"].append(static_cast<double>(frameCount + 1));
+    accessor(times)[key("min")].append(0.0);
+    accessor(times)[key("max")].append(static_cast<double>(frameCount + 1));
     const uint32_t weights =
         addAccessor(timeView + 1, 0, DataTypes::FLOAT, static_cast<uint64_t>(frameCount + 2) * frameCount, DataTypes::SCALAR);
-    Json::Value &animation = root["animations"][0];
-    animation["samplers"][0]["input"] = times;
-    animation["samplers"][0]["interpolation"] = "LINEAR";
-    animation["samplers"][0]["output"] = weights;
-    animation["channels"][0]["sampler"] = 0;
-    animation["channels"][0]["target"]["node"] = 0;
-    animation["channels"][0]["target"]["path"] = "weights";
+    Json::Value &animation = root[key("animations")][0];
+    animation[key("samplers")][0][key("input")] = times;
+    animation[key("samplers")][0][key("interpolation")] = Json::StaticString("LINEAR");
+    animation[key("samplers")][0][key("output")] = weights;
+    animation[key("channels")][0][key("sampler")] = 0;
+    animation[key("channels")][0][key("target")][key("node")] = 0;
+    animation[key("channels")][0][key("target")][key("path")] = Json::StaticString("weights");
     samplersWritten = 1;
 }
 
@@ -859,35 +932,35 @@ void GltfExport::addMorphAnimation() {
 void GltfExport::addJointNodes() {
     const std::vector<ModelBuilder::Joint> &joints = model.getJoints();
     const uint32_t bind = model.getBindFrame();
-    Json::Value &nodes = root["nodes"];
-    nodes[1]["children"] = Json::Value(Json::arrayValue);
+    Json::Value &nodes = root[key("nodes")];
+    nodes[1][key("children")] = Json::Value(Json::arrayValue);
     for(uint32_t i = 0; i < joints.size(); i++) {
         Json::Value &node = nodes[i + 2];
         const glm::vec3 &p = joints[i].positions.at(bind);
         const glm::quat q = exportedRotation(joints[i].rotations.at(bind));
-        node["translation"] = jsonFloats(&p.x, 3);
+        node[key("translation")] = jsonFloats(&p.x, 3);
         const float rotation[4] = {q.x, q.y, q.z, q.w};
-        node["rotation"] = jsonFloats(rotation, 4);
-        root["skins"][0]["joints"].append(i + 2);
+        node[key("rotation")] = jsonFloats(rotation, 4);
+        root[key("skins")][0][key("joints")].append(i + 2);
     }
     for(uint32_t i = 0; i < joints.size(); i++) {
         const uint32_t parentNode = joints[i].parent == nullptr ? 1 : joints[i].parentIndex + 2;
-        nodes[parentNode]["children"].append(i + 2);
+        nodes[parentNode][key("children")].append(i + 2);
     }
 }
 
 void GltfExport::addJointAnimation(uint32_t timeAccessor, uint32_t firstJointAccessor) {
-    Json::Value &animation = root["animations"][0];
+    Json::Value &animation = root[key("animations")][0];
     const char *paths[2] = {"translation", "rotation"};
     for(uint32_t i = 0; i < model.getJoints().size(); i++) {
         for(uint32_t part = 0; part < 2; part++) {
             const Json::ArrayIndex s = samplersWritten + 2 * i + part;
-            animation["samplers"][s]["input"] = timeAccessor;
-            animation["samplers"][s]["interpolation"] = "LINEAR";
-            animation["samplers"][s]["output"] = firstJointAccessor + 2 * i + part;
-            animation["channels"][s]["sampler"] = s;
-            animation["channels"][s]["target"]["node"] = i + 2;
-            animation["channels"][s]["target"]["path"] = paths[part];
+            animation[key("samplers")][s][key("input")] = timeAccessor;
+            animation[key("samplers")][s][key("interpolation")] = Json::StaticString("LINEAR");
+            animation[key("samplers")][s][key("output")] = firstJointAccessor + 2 * i + part;
+            animation[key("channels")][s][key("sampler")] = s;
+            animation[key("channels")][s][key("target")][key("node")] = i + 2;
+            animation[key("channels")][s][key("target")][key("path")] = Json::StaticString(paths[part]);
         }
     }
 }
@@ -898,8 +971,8 @@ void GltfExport::addSkin() {
     const std::vector<ModelBuilder::Joint> &joints = model.getJoints();
     const uint32_t matrices = addAccessor(skinView, 0, DataTypes::FLOAT, static_cast<uint32_t>(joints.size()), DataTypes::MAT4);
     const uint32_t times = addAccessor(skinView + 1, 0, DataTypes::FLOAT, jointFrames, DataTypes::SCALAR);
-    accessor(times)["min"].append(0.0);
-    accessor(times)["max"].append(static_cast<double>(jointFrames - 1));
+    accessor(times)[key("min")].append(0.0);
+    accessor(times)[key("max")].append(static_cast<double>(jointFrames - 1));
     for(uint32_t i = 0; i < joints.size(); i++) {
         addAccessor(
             skinView + 2 + 2 * i, 0, DataTypes::FLOAT, static_cast<uint32_t>(joints[i].positions.size()), DataTypes::VEC3);
@@ -907,10 +980,10 @@ void GltfExport::addSkin() {
             skinView + 3 + 2 * i, 0, DataTypes::FLOAT, static_cast<uint32_t>(joints[i].rotations.size()), DataTypes::VEC4);
     }
     addJointNodes();
-    root["scenes"][0]["nodes"].append(1);
-    root["skins"][0]["inverseBindMatrices"] = matrices;
-    root["skins"][0]["skeleton"] = 1;
-    root["nodes"][0]["skin"] = 0;
+    root[key("scenes")][0][key("nodes")].append(1);
+    root[key("skins")][0][key("inverseBindMatrices")] = matrices;
+    root[key("skins")][0][key("skeleton")] = 1;
+    root[key("nodes")][0][key("skin")] = 0;
     addJointAnimation(times, times + 1);
 }
 
@@ -918,7 +991,12 @@ bool GltfExport::writeDocument(const std::string &path) const {
     std::ofstream document(path, std::ios::trunc);
     if(!document.is_open())
         return false;
-    document << root;
+    // The writer sends the document in many small pieces; a string stream
+    // takes them more cheaply than the file stream, which then gets one write.
+    std::ostringstream text;
+    text << root;
+    const std::string written = text.str();
+    document.write(written.data(), static_cast<std::streamsize>(written.size()));
     document.close();
     if(document.fail()) {
         std::remove(path.c_str());

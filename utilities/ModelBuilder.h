@@ -135,6 +135,12 @@ public:
     // Starts the next vertex of the last material; false (nothing changed)
     // when no material was started. Throws CannotAddVerticesWhenFinished.
     bool startVertex();
+    // Starts the next vertex of the last material with all its words at
+    // once, getWordsPerVertex() of them laid out as the components are (what
+    // startVertex and one setVertexData per component would store); a VEC3
+    // FLOAT position widens the material's bounds. False (nothing changed)
+    // when no material was started. Throws CannotAddVerticesWhenFinished.
+    bool addVertexWords(const uint32_t *words);
     // Stores value into component index of the vertex being filled; false
     // (nothing changed) when no vertex was started. Throws
     // CannotAddVerticesWhenFinished, InvalidVertexComponentIndex or NonMatchingVertexComponentTypes.

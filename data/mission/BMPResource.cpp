@@ -12,6 +12,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Data::Mission {
@@ -64,12 +65,12 @@ std::unique_ptr<Utilities::Image2D> colorImageOf(const Utilities::ImagePalette2D
         COLOR_FORMAT.writePixel(writer, Buffer::NO_SWAP, palette.getIndex(i));
     }
     auto colors = std::make_unique<Utilities::Image2D>(indexed.getWidth(), indexed.getHeight(), COLOR_FORMAT, Buffer::NO_SWAP);
+    // The count is read once: byte stores could alias the images' own fields.
     const uint8_t *indexes = indexed.getDirectGridData();
     uint8_t *pixels = colors->getDirectGridData();
-    for(size_t i = 0; i < indexed.getDirectGridSize(); i++) {
-        pixels[2 * i] = words[indexes[i]][0];
-        pixels[2 * i + 1] = words[indexes[i]][1];
-    }
+    const size_t count = indexed.getDirectGridSize();
+    for(size_t i = 0; i < count; i++)
+        std::memcpy(pixels + 2 * i, words[indexes[i]].data(), 2);
     return colors;
 }
 
@@ -95,19 +96,22 @@ Utilities::Image2D exportImageOf(const Utilities::Image2D &image) {
     // Every colour image of a texture is held in COLOR_FORMAT.
     assert(image.getPixelFormat()->byteSize() == COLOR_FORMAT.byteSize());
     Utilities::Image2D colors(image.getWidth(), image.getHeight(), Utilities::PixelFormatColor_R8G8B8A8(), image.getEndian());
-    std::vector<std::array<uint8_t, 4>> converted(WORDS);
-    std::vector<bool> known(WORDS, false);
+    // Only the entries of words that occur are filled, so the table is left
+    // uninitialised; known tells which are filled.
+    const std::unique_ptr<std::array<uint8_t, 4>[]> converted(new std::array<uint8_t, 4>[WORDS]);
+    std::vector<uint8_t> known(WORDS, 0);
     const uint8_t *words = image.getDirectGridData();
     uint8_t *pixels = colors.getDirectGridData();
-    const size_t count = image.getDirectGridSize() / COLOR_FORMAT.byteSize();
+    const size_t wordSize = COLOR_FORMAT.byteSize();
+    const size_t count = image.getDirectGridSize() / wordSize;
     for(size_t i = 0; i < count; i++) {
-        const uint8_t *word = words + COLOR_FORMAT.byteSize() * i;
+        const uint8_t *word = words + wordSize * i;
         const uint16_t key = static_cast<uint16_t>(word[0] | word[1] << 8);
         if(!known[key]) {
             converted[key] = exportPixel(image, word);
-            known[key] = true;
+            known[key] = 1;
         }
-        std::memcpy(pixels + converted[key].size() * i, converted[key].data(), converted[key].size());
+        std::memcpy(pixels + 4 * i, converted[key].data(), 4);
     }
     return colors;
 }

@@ -5,9 +5,6 @@
 #include "TagID.h"
 #include "Til/Mesh.h"
 
-#include "utilities/DataTypes/ScalarUIntType.h"
-#include "utilities/DataTypes/Vec2UByteType.h"
-#include "utilities/DataTypes/Vec3Type.h"
 #include "utilities/ImageFormat/Chooser.h"
 #include "utilities/ModelBuilder.h"
 #include "utilities/PixelFormatColor_R8G8B8.h"
@@ -16,7 +13,9 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace Data::Mission {
@@ -64,15 +63,31 @@ std::unique_ptr<ModelBuilder> makeSectionBuilder() {
     return model;
 }
 
+// Words of one section vertex: 3 + 3 + 3 floats, the texture coordinate's
+// two bytes in one word and the tile type in another.
+constexpr size_t SECTION_VERTEX_WORDS = 11;
+
+void storeFloats(uint32_t *words, const glm::vec3 &value) {
+    std::memcpy(words, &value.x, sizeof(float));
+    std::memcpy(words + 1, &value.y, sizeof(float));
+    std::memcpy(words + 2, &value.z, sizeof(float));
+}
+
+// The vertex is assembled as words, each value stored as its component type
+// stores it (floats as they are, the two texture coordinate bytes least
+// significant first), and handed over whole: the builder checks its layout
+// once per vertex instead of once per value.
 void addVertex(ModelBuilder &model, const glm::vec3 &position, const glm::vec3 &normal, const glm::vec3 &color,
     const TilResource::TextureCoordinate &coord, uint32_t meshType) {
-    using namespace Utilities::DataTypes;
-    model.startVertex();
-    model.setVertexData(POSITION, Vec3Type(position.x, position.y, position.z));
-    model.setVertexData(NORMAL, Vec3Type(normal.x, normal.y, normal.z));
-    model.setVertexData(COLOR, Vec3Type(color.x, color.y, color.z));
-    model.setVertexData(TEX_COORD, Vec2UByteType(coord.u, coord.v));
-    model.setVertexData(TILE_TYPE, ScalarUIntType(meshType));
+    const std::vector<ModelBuilder::VertexComponent> &components = model.getVertexComponents();
+    assert(model.getWordsPerVertex() == SECTION_VERTEX_WORDS);
+    uint32_t words[SECTION_VERTEX_WORDS] = {};
+    storeFloats(words + components[POSITION].wordOffset, position);
+    storeFloats(words + components[NORMAL].wordOffset, normal);
+    storeFloats(words + components[COLOR].wordOffset, color);
+    words[components[TEX_COORD].wordOffset] = static_cast<uint32_t>(coord.u) | static_cast<uint32_t>(coord.v) << 8;
+    words[components[TILE_TYPE].wordOffset] = meshType;
+    model.addVertexWords(words);
 }
 
 bool hasArgument(const std::vector<std::string> &arguments, const char *wanted) {

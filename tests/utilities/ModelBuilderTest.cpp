@@ -221,6 +221,42 @@ TEST(ModelBuilderTest, MaterialCountsItsVerticesAndBoundsItsPositions) {
     EXPECT_EQ(words[7 + 6], 0x0000FF00u);
 }
 
+// A whole vertex of words stores what startVertex and setVertexData store,
+// bounds included, whether the words grow or were allocated already.
+TEST(ModelBuilderTest, WholeVertexWordsMatchValueByValueFilling) {
+    auto fill = [](ModelBuilder &model, bool whole, uint32_t allocated) {
+        addStaticComponents(model);
+        model.setupVertexComponents();
+        model.allocateVertices(allocated);
+        EXPECT_FALSE(model.addVertexWords(std::vector<uint32_t>(model.getWordsPerVertex(), 1).data()));
+        model.setMaterial("t.png", 3);
+        const Vec3Type positions[3] = {Vec3Type(1, 2, 3), Vec3Type(-1, 5, 0), Vec3Type(0, 0, 9)};
+        for(unsigned v = 0; v < 3; v++) {
+            if(!whole) {
+                addStaticVertex(model, positions[v], static_cast<uint8_t>(v));
+                continue;
+            }
+            std::vector<uint32_t> words(model.getWordsPerVertex(), 0);
+            positions[v].writeBuffer(&words[0]);
+            Vec3Type(0, 1, 0).writeBuffer(&words[3]);
+            Vec2UByteType(static_cast<uint8_t>(v), static_cast<uint8_t>(255 - v)).writeBuffer(&words[6]);
+            EXPECT_TRUE(model.addVertexWords(words.data()));
+        }
+    };
+    for(const uint32_t allocated : {0u, 2u, 5u}) {
+        ModelBuilder byValue, whole;
+        fill(byValue, false, allocated);
+        fill(whole, true, allocated);
+        EXPECT_EQ(whole.getVertexWords(), byValue.getVertexWords()) << allocated;
+        EXPECT_EQ(whole.getCurrentVertex(), 3u);
+        EXPECT_EQ(whole.getAllocatedVertices(), byValue.getAllocatedVertices());
+        const ModelBuilder::TextureMaterial &material = whole.getMaterials().at(0);
+        EXPECT_EQ(material.vertexCount, 3u);
+        EXPECT_EQ(glm::vec3(material.minimum.x, material.minimum.y, material.minimum.z), glm::vec3(-1, 0, 0));
+        EXPECT_EQ(glm::vec3(material.maximum.x, material.maximum.y, material.maximum.z), glm::vec3(1, 5, 9));
+    }
+}
+
 TEST(ModelBuilderTest, ValuesOfTheWrongTypeOrIndexAreRefused) {
     ModelBuilder model;
     addStaticComponents(model);
@@ -297,6 +333,7 @@ TEST(ModelBuilderTest, AFinishedBuilderTakesNothingMore) {
         {"setMaterial", [&] { model->setMaterial("u.png", 2); }},
         {"startVertex", [&] { model->startVertex(); }},
         {"setVertexData", [&] { model->setVertexData(0, Vec3Type()); }},
+        {"addVertexWords", [&] { model->addVertexWords(std::vector<uint32_t>(7, 0).data()); }},
         {"addMorphVertexData", [&] { model->addMorphVertexData(0, 0, Vec3Type(), Vec3Type()); }},
     };
     for(const auto &operation : operations)

@@ -54,22 +54,19 @@ png_image describe(const Image &image, png_uint_32 format) {
 }
 
 // The packed rows handed to the encoder: the image's own bytes, or bytes
-// converted into the layout libpng is told about. Converted bytes go at the
-// end of the output buffer, past the space the PNG file may take, so that one
-// allocation serves both and the buffer is trimmed once the file is written.
+// converted into the layout libpng is told about, held in the arena.
 struct EncoderPixels {
     std::vector<uint8_t> &arena;
-    size_t arenaStart;
     bool converted = false;
     const uint8_t *bytes = nullptr;
     size_t size = 0;
 
     uint8_t *convert(size_t count) {
-        arena.resize(arenaStart + count);
+        arena.resize(count);
         converted = true;
-        bytes = arena.data() + arenaStart;
+        bytes = arena.data();
         size = count;
-        return arena.data() + arenaStart;
+        return arena.data();
     }
 };
 
@@ -158,21 +155,13 @@ bool preparePixelsFor(const Image &image, const png_image &description, EncoderP
 
 // libpng's upper bound is computed in 32 bits and can wrap for a huge image;
 // the encoder then fails without an error and reports the size it needs.
-// Converted pixels move out of the way before the space grows.
 int retryWithReportedSize(const Image &image, const png_image &failed, png_alloc_size_t space, png_alloc_size_t &size,
-    std::vector<uint8_t> &bytes, size_t start, const EncoderPixels &pixels) {
+    std::unique_ptr<uint8_t[]> &encoded, const EncoderPixels &pixels) {
     if(failed.warning_or_error != 0 || size <= space)
         return PortableNetworkGraphics::WRITE_ENCODER_FAILED;
-    std::vector<uint8_t> moved;
-    const uint8_t *source = pixels.bytes;
-    if(pixels.converted) {
-        moved.assign(pixels.bytes, pixels.bytes + pixels.size);
-        source = moved.data();
-    }
     png_image description = describe(image, failed.format);
-    space = size;
-    bytes.resize(start + space);
-    if(png_image_write_to_memory(&description, bytes.data() + start, &size, 0, source, 0, nullptr) == 0)
+    encoded.reset(new uint8_t[size]);
+    if(png_image_write_to_memory(&description, encoded.get(), &size, 0, pixels.bytes, 0, nullptr) == 0)
         return PortableNetworkGraphics::WRITE_SPACE_EXCEEDED;
     return PortableNetworkGraphics::WRITE_DONE;
 }
@@ -197,7 +186,7 @@ size_t PortableNetworkGraphics::getSpace(const Image &image) const {
         return 0;
     png_image description = describe(image, format);
     std::vector<uint8_t> scratch;
-    EncoderPixels pixels{scratch, 0};
+    EncoderPixels pixels{scratch};
     if(!preparePixelsFor(image, description, pixels))
         return 0;
     png_alloc_size_t size = 0;
@@ -206,30 +195,32 @@ size_t PortableNetworkGraphics::getSpace(const Image &image) const {
     return size;
 }
 
-// Encodes once into libpng's upper bound of the file size and trims the rest,
-// rather than compressing twice (size query, then encoding). On every failure
-// out returns to its old size, so no caller can write a partial file.
+// Encodes once into libpng's upper bound of the file size, rather than
+// compressing twice (size query, then encoding). The bound is far above what
+// an image compresses to, so the space is left uninitialised and only the
+// file's bytes are appended to out; on every failure out is left as it was,
+// so no caller can write a partial file.
 int PortableNetworkGraphics::write(const Image &image, Buffer &out) {
     png_uint_32 format = formatFor(image.getPixelFormat());
     if(format == NO_FORMAT)
         return WRITE_UNSUPPORTED_FORMAT;
     png_image description = describe(image, format);
-    std::vector<uint8_t> &bytes = out.getVector();
-    const size_t start = bytes.size();
-    png_alloc_size_t space = PNG_IMAGE_PNG_SIZE_MAX(description);
-    bytes.resize(start + space);
-    EncoderPixels pixels{bytes, start + space};
-    if(!preparePixelsFor(image, description, pixels)) {
-        bytes.resize(start);
+    std::vector<uint8_t> converted;
+    EncoderPixels pixels{converted};
+    if(!preparePixelsFor(image, description, pixels))
         return WRITE_UNSUPPORTED_FORMAT;
-    }
+    png_alloc_size_t space = PNG_IMAGE_PNG_SIZE_MAX(description);
+    std::unique_ptr<uint8_t[]> encoded(new uint8_t[space]);
     png_alloc_size_t size = space;
     int result = WRITE_DONE;
-    if(png_image_write_to_memory(&description, bytes.data() + start, &size, 0, pixels.bytes, 0, nullptr) == 0)
-        result = retryWithReportedSize(image, description, space, size, bytes, start, pixels);
+    if(png_image_write_to_memory(&description, encoded.get(), &size, 0, pixels.bytes, 0, nullptr) == 0)
+        result = retryWithReportedSize(image, description, space, size, encoded, pixels);
     if(result == WRITE_DONE && size == 0)
         result = WRITE_EMPTY_RESULT;
-    bytes.resize(result == WRITE_DONE ? start + size : start);
+    if(result == WRITE_DONE) {
+        std::vector<uint8_t> &bytes = out.getVector();
+        bytes.insert(bytes.end(), encoded.get(), encoded.get() + size);
+    }
     return result;
 }
 
