@@ -73,14 +73,18 @@ void readViewport(const glm::i32vec4 &viewport, Utilities::Image2D &frame) {
         return;
 
     const int width = right - left;
-    std::vector<unsigned char> row(static_cast<size_t>(width) * 4);
-    unsigned char *pixels = frame.getDirectGridData();
+    const int height = top - bottom;
+    // One read of the whole rectangle; RGBA is the one format ES 2.0 always reads.
+    std::vector<unsigned char> rectangle(static_cast<size_t>(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for(int y = bottom; y < top; y++) {
-        glReadPixels(left, y, width, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rectangle.data());
+    unsigned char *pixels = frame.getDirectGridData();
+    for(int row = 0; row < height; row++) {
+        const unsigned char *source = rectangle.data() + static_cast<size_t>(row) * width * 4;
+        const int y = bottom + row;
         unsigned char *destination = pixels + (static_cast<size_t>(frameHeight - 1 - y) * frameWidth + left) * 3;
         for(int x = 0; x < width; x++)
-            std::memcpy(destination + x * 3, row.data() + x * 4, 3);
+            std::memcpy(destination + x * 3, source + x * 4, 3);
     }
 }
 

@@ -3,6 +3,7 @@
 // flown over it, a blinking highlight stepped from one terrain section to
 // the next, and screenshots.
 #include "apps/common/KeyPrompts.h"
+#include "apps/common/ViewerUsage.h"
 #include "apps/map_viewer/FrameLoop.h"
 #include "apps/map_viewer/Options.h"
 
@@ -58,26 +59,8 @@ constexpr float FIELD_OF_VIEW = glm::pi<float>() / 4.0f;
 constexpr float NEAR_PLANE = 0.1f;
 constexpr float FAR_PLANE = 200.0f;
 
-// The usage text both viewers print.
 [[noreturn]] void helpExit(std::ostream &stream) {
-    static const char *const LINES[] = {
-        "These are the graphics settings",
-        " --width NUMBER This is the width of the screen.",
-        " --height NUMBER This is the height of the screen.",
-        "These are the autoloader commands",
-        " -w means load from ./Data/Platform/Windows",
-        " -m means load from ./Data/Platform/Macintosh",
-        " -p means load from ./Data/Platform/Playstation",
-        " --id VALID_ID means which mission ID to load from. Type in an invalid id to get a listing of valid IDs.",
-        " --load-all If you like high loading times use this. This tells the mission manager to load every single map.",
-        " --platform-all This tells the mission manager to attempt to load from all three platforms for the given "
-        "--id. If --load-all is also present on the command line then the program will load all the levels.",
-        "These are for loading more specific maps",
-        " --global is the path to the global file which every map uses.",
-        " --path is the path to the mission file which contains the rest of the data like the map.",
-    };
-    for(const char *line : LINES)
-        stream << line << std::endl;
+    Apps::Common::ViewerUsage::print(stream);
     std::exit(EXIT_DONE);
 }
 

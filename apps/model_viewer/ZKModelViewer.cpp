@@ -3,6 +3,7 @@
 // the "ACTION" key exports the model on screen and, the first time, every
 // texture of the mission.
 #include "apps/common/KeyPrompts.h"
+#include "apps/common/ViewerUsage.h"
 #include "controls/StandardInputSet.h"
 #include "controls/System.h"
 #include "data/Manager.h"
@@ -81,27 +82,8 @@ public:
         : std::runtime_error("the value \"" + value + "\" of " + option + " is not a number that fits an int") {}
 };
 
-// The usage text is shared with the map viewer, so it lists options this
-// viewer does not take.
 [[noreturn]] void helpExit(std::ostream &stream) {
-    stream << "These are the graphics settings" << std::endl;
-    stream << " --width NUMBER This is the width of the screen." << std::endl;
-    stream << " --height NUMBER This is the height of the screen." << std::endl;
-    stream << "These are the autoloader commands" << std::endl;
-    stream << " -w means load from ./Data/Platform/Windows" << std::endl;
-    stream << " -m means load from ./Data/Platform/Macintosh" << std::endl;
-    stream << " -p means load from ./Data/Platform/Playstation" << std::endl;
-    stream << " --id VALID_ID means which mission ID to load from. Type in an invalid id to get a listing of valid IDs."
-           << std::endl;
-    stream << " --load-all If you like high loading times use this. This tells the mission manager to load every single "
-              "map."
-           << std::endl;
-    stream << " --platform-all This tells the mission manager to attempt to load from all three platforms for the given "
-              "--id. If --load-all is also present on the command line then the program will load all the levels."
-           << std::endl;
-    stream << "These are for loading more specific maps" << std::endl;
-    stream << " --global is the path to the global file which every map uses." << std::endl;
-    stream << " --path is the path to the mission file which contains the rest of the data like the map." << std::endl;
+    Apps::Common::ViewerUsage::print(stream);
     std::exit(0);
 }
 
