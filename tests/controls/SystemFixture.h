@@ -18,13 +18,18 @@ namespace Support {
 // "Player 1"; the system is deleted after each test.
 class SystemFixture : public testing::Test {
 protected:
+    // A fatal failure here would only show the suite's tests as skipped, so
+    // the outcome is checked in SetUp, where it fails each test.
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        sdlStarted = SDL_Init(SDL_INIT_VIDEO) == 0;
+        if(!sdlStarted)
+            sdlError = SDL_GetError();
     }
     static void TearDownTestSuite() { SDL_Quit(); }
 
     void SetUp() override {
+        ASSERT_TRUE(sdlStarted) << sdlError;
         system = Controls::System::getSingleton();
         ASSERT_NE(system, nullptr) << SDL_GetError();
         system->addInputSet(std::make_unique<Controls::StandardInputSet>("Player 1"));
@@ -63,6 +68,8 @@ protected:
 
     Controls::System *system = nullptr;
     Controls::InputSet *player = nullptr;
+    static inline bool sdlStarted = false;
+    static inline std::string sdlError;
 };
 
 }

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <string>
 
 namespace Support {
 
@@ -37,20 +38,29 @@ class GLContextFixture : public testing::Test {
 protected:
     static constexpr int SIZE = 64;
 
-    static void SetUpTestSuite() {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // A fatal failure here would only show the suite's tests as skipped, so
+    // the outcome is kept and checked in SetUp, where it fails each test.
+    static void SetUpTestSuite() { setUpError = openWindow(); }
+    // Empty when the window and its context are up, else what went wrong.
+    static std::string openWindow() {
+        if(SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return std::string("SDL video did not start: ") + SDL_GetError();
         environment = new Graphics::Environment();
         auto *window = new Graphics::SDL2::GLES2::Window(*environment);
         window->setDimensions(glm::u32vec2(SIZE, SIZE));
         int result;
+        std::string printed;
         {
             OutputCapture quiet(std::cout);
             result = window->attach();
+            printed = quiet.text();
         }
-        if(result != Graphics::Window::DONE)
+        if(result != Graphics::Window::DONE) {
             delete window;
-        ASSERT_EQ(result, Graphics::Window::DONE) << SDL_GetError();
+            return "attach gave " + std::to_string(result) + ": " + SDL_GetError() + "\n" + printed;
+        }
         keepGLDriversLoaded();
+        return "";
     }
     static void TearDownTestSuite() {
         delete environment;
@@ -59,6 +69,7 @@ protected:
     }
 
     void SetUp() override {
+        ASSERT_EQ(setUpError, "");
         ASSERT_NE(environment, nullptr);
         ASSERT_NE(environment->getWindow(), nullptr);
         // Start each test without errors left by an earlier one.
@@ -67,6 +78,7 @@ protected:
     }
 
     static inline Graphics::Environment *environment = nullptr;
+    static inline std::string setUpError;
 };
 
 }

@@ -33,11 +33,14 @@ class ViewerDriverTest : public testing::Test {
 protected:
     static std::unique_ptr<VirtualDisplay> display;
 
+    // A fatal failure here would only show the suite's tests as skipped, so
+    // the outcome is checked in SetUp, where it fails each test.
     static void SetUpTestSuite() {
         display = std::make_unique<VirtualDisplay>();
-        ASSERT_EQ(display->start(), VirtualDisplay::STARTED);
+        display->start();
     }
     static void TearDownTestSuite() { display.reset(); }
+    void SetUp() override { ASSERT_TRUE(display->isRunning()) << "the suite's Xvfb did not start"; }
 
     // The test window, started and shown, ending with status on SDL_QUIT.
     std::unique_ptr<ViewerDriver> showWindow(

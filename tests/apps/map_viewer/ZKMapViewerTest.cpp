@@ -169,13 +169,16 @@ protected:
     Support::ScratchFolder work;
     std::unique_ptr<ViewerDriver> viewer;
 
+    // A fatal failure here would only show the suite's tests as skipped, so
+    // the outcome is checked in SetUp, where it fails each test.
     static void SetUpTestSuite() {
         display = std::make_unique<VirtualDisplay>();
-        ASSERT_EQ(display->start(), VirtualDisplay::STARTED);
+        display->start();
     }
     static void TearDownTestSuite() { display.reset(); }
 
     void SetUp() override {
+        ASSERT_TRUE(display->isRunning()) << "the suite's Xvfb did not start";
         const std::string command = std::string(ZK_MAKE_SAMPLE_DATA) + " " + work.path();
         ASSERT_EQ(std::system(command.c_str()), 0);
     }

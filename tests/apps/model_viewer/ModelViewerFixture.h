@@ -46,15 +46,18 @@ class ModelViewerFixture : public testing::Test {
 protected:
     static std::unique_ptr<Support::VirtualDisplay> display;
 
+    // A fatal failure here would only show the suite's tests as skipped, so
+    // the outcome is checked in SetUp, where it fails each test.
     static void SetUpTestSuite() {
         display = std::make_unique<Support::VirtualDisplay>();
-        ASSERT_EQ(display->start(), Support::VirtualDisplay::STARTED);
+        display->start();
     }
     static void TearDownTestSuite() { display.reset(); }
 
     Support::ScratchFolder work;
 
     void SetUp() override {
+        ASSERT_TRUE(display->isRunning()) << "the suite's Xvfb did not start";
         ASSERT_EQ(std::system((ZK_MAKE_SAMPLE_DATA " " + work.path() + " > /dev/null").c_str()), 0);
         ASSERT_TRUE(writeText(work.file("controls.json"), BINDINGS));
         ASSERT_EQ(std::system(("mkdir " + work.file("out")).c_str()), 0);

@@ -20,7 +20,14 @@ bool contains(const std::string &text, const std::string &part) {
 // SDL video on the X display; each test makes its own environment and window.
 class GLES2WindowTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
+    // A fatal failure here would only show the suite's tests as skipped, so
+    // the outcome is checked in SetUp, where it fails each test.
+    static void SetUpTestSuite() {
+        videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if(!videoStarted)
+            videoError = SDL_GetError();
+    }
+    void SetUp() override { ASSERT_TRUE(videoStarted) << videoError; }
     static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
     // Attaches the window, which the environment then owns.
@@ -32,6 +39,8 @@ protected:
     }
 
     Graphics::Environment environment;
+    static inline bool videoStarted = false;
+    static inline std::string videoError;
 };
 
 TEST_F(GLES2WindowTest, AttachOpensTheWindowPrintsTheReportAndBinds) {
