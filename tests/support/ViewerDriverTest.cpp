@@ -51,7 +51,7 @@ protected:
         options.timeout = timeout;
         auto window = std::make_unique<ViewerDriver>(*display, options);
         EXPECT_TRUE(window->start());
-        EXPECT_TRUE(window->waitForWindow(TITLE)) << joined(window->errorLines());
+        EXPECT_TRUE(window->waitForWindow(TITLE, 30s)) << joined(window->errorLines());
         EXPECT_TRUE(window->waitForOutput("ready", 10s));
         return window;
     }
