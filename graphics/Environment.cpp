@@ -129,11 +129,14 @@ int Environment::setupTextures(const std::vector<Data::Mission::BMPResource *> &
         // Records kept raw and textures without a colour image have nothing to upload.
         if(resource == nullptr || resource->getImage() == nullptr)
             continue;
-        auto *texture = new Texture2D();
-        uploadRGBA(*texture, 0, toRGBA(*resource->getImage()));
+        const Utilities::Image2D image = toRGBA(*resource->getImage());
+        // A later texture of an id already filed is uploaded into the texture
+        // of that id: meshes made before draw through it, so it must live on,
+        // and they then show the later image, as meshes made now would.
         Texture2D *&slot = internalData->textures[resource->getResourceID()];
-        delete slot;
-        slot = texture;
+        if(slot == nullptr)
+            slot = new Texture2D();
+        uploadRGBA(*slot, 0, image);
         uploaded++;
 
         lastTexture = resource;

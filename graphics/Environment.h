@@ -67,7 +67,9 @@ public:
     // Uploads every texture resource that has a colour image as an RGBA
     // texture filed under its resource id, and cuts the shine texture out of
     // the last one with id 10 (else the last one). Null entries are skipped.
-    // Returns the number of textures uploaded.
+    // A texture of an id already filed, in this list or an earlier one,
+    // replaces the image of that id's texture, so meshes set up before show
+    // it too. Returns the number of textures uploaded.
     int setupTextures(const std::vector<Data::Mission::BMPResource *> &textures);
 
     // Builds a mesh for every model in the renderer that suits it (static,

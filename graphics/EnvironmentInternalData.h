@@ -17,7 +17,8 @@ namespace Graphics {
 // textures the environment deletes itself, before the world).
 class EnvironmentInternalData {
 public:
-    // Mission textures by resource id, owned.
+    // Mission textures by resource id, owned. Meshes keep pointers to them,
+    // so an entry's texture lives as long as the environment.
     std::map<uint32_t, SDL2::GLES2::Internal::Texture2D *> textures;
     // The reflection map of shiny model faces, bound on unit 1 by the model renderers.
     SDL2::GLES2::Internal::Texture2D shineTexture;

@@ -1,7 +1,12 @@
 #include "graphics/Environment.h"
 
 #include "data/mission/BMPResource.h"
+#include "data/mission/IFF.h"
+#include "data/mission/ObjResource.h"
+#include "data/mission/PTCResource.h"
+#include "data/mission/TilResource.h"
 #include "graphics/Camera.h"
+#include "graphics/ModelInstance.h"
 #include "graphics/EnvironmentInternalData.h"
 #include "graphics/Text2DBuffer.h"
 #include "graphics/Window.h"
@@ -13,16 +18,21 @@
 #include "tests/graphics/TestShaders.h"
 #include "tests/graphics/TexturedQuad.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/MissionFileBuilder.h"
+#include "tests/support/SampleMission.h"
+#include "tests/support/ScratchFolder.h"
 #include "data/mission/TagID.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 using Data::Mission::BMPResource;
 using Graphics::Environment;
+using Graphics::ModelInstance;
 using Support::Bytes;
 using Support::ByteWriter;
 using Utilities::Buffer;
@@ -255,6 +265,113 @@ TEST_F(EnvironmentTexturesTest, TwoCamerasDrawTheirOwnHalves) {
         // The gap after the first block of each line stays cleared.
         EXPECT_TRUE(Support::near(Support::pixelAt(frame, SIZE / 2 + 4, y), {0, 0, 0})) << y;
     }
+}
+
+// The world and models of a scene without a window of its own, drawn into
+// the suite's window as drawFrame draws one camera, read back as RGBA rows.
+std::vector<unsigned char> drawScene(const Environment &scene, const glm::mat4 &projection, const glm::mat4 &view, int size) {
+    Graphics::Camera camera;
+    camera.setViewport(0, 0, size, size);
+    camera.setProjection3D(projection);
+    camera.setView3D(view);
+    glViewport(0, 0, size, size);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
+    const Graphics::EnvironmentInternalData &data = scene.getInternalData();
+    if(data.world != nullptr)
+        data.world->draw(camera);
+    data.staticModelDraw.draw(camera);
+    data.morphModelDraw.draw(camera);
+    data.skeletalModelDraw.draw(camera);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(size) * size * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// The sample mission's two models and its map (one terrain section in three
+// cells of a 2 x 2 grid), all drawn with textures 1 and 2.
+class EnvironmentSceneTest : public EnvironmentTexturesTest {
+protected:
+    void SetUp() override {
+        EnvironmentTexturesTest::SetUp();
+        Support::MissionFileBuilder file;
+        file.ctrl();
+        Support::addSampleModels(file);
+        Support::addSampleTerrainSection(file);
+        Support::addSampleMapTileGrid(file);
+        ASSERT_TRUE(file.save(scratch.file("scene.mission")));
+        Support::openQuietly(container, scratch.file("scene.mission"));
+        models = Data::Mission::ObjResource::getVector(container);
+        sections = Data::Mission::TilResource::getVector(container);
+        ASSERT_EQ(models.size(), 2u);
+        ASSERT_EQ(sections.size(), 1u);
+        ASSERT_EQ(Data::Mission::PTCResource::getVector(container).size(), 1u);
+    }
+
+    // Textures 1 and 2, each of one colour word throughout.
+    std::vector<BMPResource *> solidTextures(uint16_t first, uint16_t second) {
+        textures.push_back(decodeTexture(1, bandedTexture(first, first, first)));
+        textures.push_back(decodeTexture(2, bandedTexture(second, second, second)));
+        return {textures[textures.size() - 2].get(), textures.back().get()};
+    }
+
+    // The models, one instance each side of the origin, and the map.
+    void setUpModelsAndMap(Environment &scene, ModelInstance (&instances)[2]) {
+        Support::OutputCapture quiet(std::cout);
+        ASSERT_EQ(scene.setModelTypes(models), 2);
+        ASSERT_EQ(scene.setMap(*Data::Mission::PTCResource::getVector(container).front(), sections), 1);
+        for(int type = 0; type < 2; type++) {
+            instances[type].position = glm::vec3(type == 0 ? -0.5f : 0.5f, 0.0f, 0.0f);
+            ASSERT_EQ(scene.attachInstanceObj(type, instances[type]), 1);
+        }
+    }
+
+    Support::ScratchFolder scratch;
+    Data::Mission::IFF container;
+    std::vector<Data::Mission::ObjResource *> models;
+    std::vector<Data::Mission::TilResource *> sections;
+};
+
+// Meshes made before a second upload draw the textures now filed under
+// their ids: the frame is the one of a scene given those textures from the start.
+TEST_F(EnvironmentSceneTest, MeshesDrawTheTexturesOfALaterUpload) {
+    constexpr uint16_t RED = 0x001F, GREEN = 0x03E0, BLUE = 0x7C00, YELLOW = 0x03FF;
+    Environment reuploaded, direct;
+    ModelInstance reuploadedInstances[2], directInstances[2];
+    reuploaded.setupTextures(solidTextures(RED, GREEN));
+    setUpModelsAndMap(reuploaded, reuploadedInstances);
+    EXPECT_EQ(reuploaded.setupTextures(solidTextures(BLUE, YELLOW)), 2);
+    EXPECT_EQ(reuploaded.getInternalData().textures.size(), 2u);
+    direct.setupTextures(solidTextures(BLUE, YELLOW));
+    setUpModelsAndMap(direct, directInstances);
+
+    const struct {
+        const char *name;
+        glm::mat4 projection;
+        glm::mat4 view;
+    } views[] = {
+        {"models", glm::scale(glm::mat4(1.0f), glm::vec3(0.5f)), glm::mat4(1.0f)},
+        {"map from above", glm::ortho(-20.0f, 20.0f, -20.0f, 20.0f, 1.0f, 400.0f),
+            glm::lookAt(glm::vec3(0.0f, 200.0f, 0.0f), glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f))},
+    };
+    for(const auto &view : views) {
+        const std::vector<unsigned char> expected = drawScene(direct, view.projection, view.view, SIZE);
+        const std::vector<unsigned char> found = drawScene(reuploaded, view.projection, view.view, SIZE);
+        std::size_t lit = 0, differing = 0;
+        for(std::size_t pixel = 0; pixel < expected.size(); pixel += 4) {
+            lit += expected[pixel] + expected[pixel + 1] + expected[pixel + 2] != 0 ? 1 : 0;
+            for(std::size_t channel = 0; channel < 3; channel++)
+                differing += std::abs(found[pixel + channel] - expected[pixel + channel]) > 2 ? 1 : 0;
+        }
+        EXPECT_GT(lit, expected.size() / 4 / 16) << view.name;
+        EXPECT_EQ(differing, 0u) << view.name;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }
