@@ -15,6 +15,15 @@ uint64_t printedLength(const std::string &text) {
     return end == std::string::npos ? text.size() : end;
 }
 
+// A text grows before a line whose characters up to the first zero do not
+// fit in its room, so that the line is never cut short. A text that never
+// grew does so for any line that is not empty, even one that starts with a zero.
+bool needsRoom(const Internal::FontSystem::Text2D &text, const std::string &line) {
+    if(text.getCapacity() == 0)
+        return !line.empty();
+    return text.getCapacity() - text.getGlyphCount() < printedLength(line);
+}
+
 // The integer part of channel × 255, kept within a byte.
 uint32_t channelByte(float channel) {
     const float scaled = channel * 255.0f;
@@ -81,12 +90,12 @@ int Text2DBuffer::print(const std::string &text) {
         return NO_FONT_SYSTEM;
     if(current == nullptr)
         return NO_CURRENT_TEXT;
-    const uint64_t length = printedLength(text);
-    if(current->getCapacity() == 0 || current->getCapacity() - current->getGlyphCount() < length) {
-        const int grown = grow(*current, length);
-        if(grown != DONE)
-            return grown;
-    }
+    if(needsRoom(*current, text) && grow(*current, text.size()) != DONE)
+        return GROWTH_IMPOSSIBLE;
+    // An empty line on a text without glyphs has nothing to add and gives
+    // nothing to grow by.
+    if(text.empty() && current->getGlyphCount() == 0)
+        return GROWTH_IMPOSSIBLE;
     const int added = current->addText(text);
     if(added >= 0)
         return added;
@@ -98,11 +107,7 @@ int Text2DBuffer::grow(Text2D &text, uint64_t length) {
     const uint64_t glyphCount = text.getGlyphCount();
     if(steps > (MAX_GLYPHS - glyphCount) / GROWTH_STEP)
         return GROWTH_IMPOSSIBLE;
-    // An empty line gives a text without glyphs no room at all.
-    const uint64_t capacity = glyphCount + steps * GROWTH_STEP;
-    if(capacity == 0)
-        return GROWTH_IMPOSSIBLE;
-    text.reserve(capacity);
+    text.reserve(glyphCount + steps * GROWTH_STEP);
     return DONE;
 }
 

@@ -31,8 +31,9 @@ public:
     int setFont(unsigned index) override;
     int setPosition(const glm::vec2 &position) override;
     int setColor(const glm::vec4 &color) override;
-    // Grows the current text first when the line does not fit, so a line is
-    // never cut short.
+    // Grows the current text first when the line does not fit, by whole
+    // steps for the line's length, so a line is never cut short. An empty
+    // line on a text without glyphs gives GROWTH_IMPOSSIBLE.
     int print(const std::string &text) override;
     int reset() override;
 
@@ -51,7 +52,8 @@ private:
     // The environment's font system. Texts made for an earlier one refer to
     // fonts that are gone: they are dropped, as if made without fonts.
     Internal::FontSystem *fontSystem();
-    // Room for length more glyphs: DONE or GROWTH_IMPOSSIBLE.
+    // Room for length more glyphs, in whole steps: DONE or GROWTH_IMPOSSIBLE
+    // when the text would pass MAX_GLYPHS.
     static int grow(Text2D &text, uint64_t length);
     void drawTexts(const Graphics::Camera &camera) const;
 

@@ -210,6 +210,88 @@ TEST_F(Text2DBufferTest, TextsOfReplacedFontsAreDropped) {
     EXPECT_EQ(text->reset(), Text2DBuffer::NO_FONT_SYSTEM);
 }
 
+// What a row of the result table starts from: the fixture's buffer over two
+// fonts, which a row may replace.
+struct BufferState {
+    Graphics::Environment &environment;
+    std::vector<Data::Mission::FontResource *> fonts;
+    std::unique_ptr<Text2DBuffer> &text;
+};
+
+struct ResultCase {
+    const char *name;
+    // Brings the buffer to the row's starting state.
+    void (*arrange)(BufferState &);
+    int (*act)(Text2DBuffer &);
+    int expected;
+};
+
+void PrintTo(const ResultCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class Text2DBufferResultTest : public Text2DBufferTest, public testing::WithParamInterface<ResultCase> {};
+
+TEST_P(Text2DBufferResultTest, EachCodeComesFromItsOwnState) {
+    BufferState state{*environment, {fonts[0].get(), fonts[1].get()}, text};
+    Support::OutputCapture output(std::cout);
+    GetParam().arrange(state);
+    EXPECT_EQ(GetParam().act(*text), GetParam().expected);
+}
+
+void nothing(BufferState &) {}
+void fontChosen(BufferState &state) {
+    state.text->setFont(0);
+}
+void printedOnce(BufferState &state) {
+    state.text->setFont(0);
+    state.text->print("A");
+}
+void printedAndReset(BufferState &state) {
+    printedOnce(state);
+    state.text->reset();
+}
+
+// No row reaches STILL_NO_CAPACITY: a text without room always grows first.
+INSTANTIATE_TEST_SUITE_P(Codes, Text2DBufferResultTest,
+    testing::Values(
+        ResultCase{"NoFontSystem", [](BufferState &state) { Graphics::Text2DBuffer::loadFonts(state.environment, {}); },
+            [](Text2DBuffer &text) { return text.print("A"); }, Text2DBuffer::NO_FONT_SYSTEM},
+        ResultCase{"NoCurrentText", nothing, [](Text2DBuffer &text) { return text.print("A"); }, Text2DBuffer::NO_CURRENT_TEXT},
+        ResultCase{"FontPastTheFonts", nothing, [](Text2DBuffer &text) { return text.setFont(2); }, Text2DBuffer::FONT_OUT_OF_RANGE},
+        ResultCase{"NoCharacterHasAGlyph", fontChosen, [](Text2DBuffer &text) { return text.print("xy"); },
+            Text2DBuffer::NO_GLYPH_ADDED},
+        ResultCase{"EmptyLineOnATextWithGlyphs", printedOnce, [](Text2DBuffer &text) { return text.print(""); },
+            Text2DBuffer::NO_GLYPH_ADDED},
+        ResultCase{"LineStartingWithAZeroOnAFreshText", fontChosen,
+            [](Text2DBuffer &text) { return text.print(std::string("\0A", 2)); }, Text2DBuffer::NO_GLYPH_ADDED},
+        ResultCase{"EmptyLineOnAFreshText", fontChosen, [](Text2DBuffer &text) { return text.print(""); },
+            Text2DBuffer::GROWTH_IMPOSSIBLE},
+        ResultCase{"EmptyLineAfterReset", printedAndReset, [](Text2DBuffer &text) { return text.print(""); },
+            Text2DBuffer::GROWTH_IMPOSSIBLE},
+        // A buffer made before the fonts has no texts once they are loaded.
+        ResultCase{"ResetWithoutTexts",
+            [](BufferState &state) {
+                Graphics::Text2DBuffer::loadFonts(state.environment, {});
+                state.text = std::make_unique<Text2DBuffer>(state.environment);
+                Graphics::Text2DBuffer::loadFonts(state.environment, state.fonts);
+            },
+            [](Text2DBuffer &text) { return text.reset(); }, Text2DBuffer::NO_TEXTS},
+        ResultCase{"SetFont", nothing, [](Text2DBuffer &text) { return text.setFont(1); }, Text2DBuffer::DONE},
+        ResultCase{"SetPosition", fontChosen, [](Text2DBuffer &text) { return text.setPosition({3, 4}); }, Text2DBuffer::DONE},
+        ResultCase{"SetColor", fontChosen, [](Text2DBuffer &text) { return text.setColor({1, 0, 0, 1}); }, Text2DBuffer::DONE},
+        ResultCase{"PrintOnAFreshText", fontChosen, [](Text2DBuffer &text) { return text.print("AxB"); }, 2},
+        ResultCase{"PrintAfterReset", printedAndReset, [](Text2DBuffer &text) { return text.print("BA"); }, 2},
+        ResultCase{"ResetWithOneTextNeverPrinted", printedOnce, [](Text2DBuffer &text) { return text.reset(); }, 1},
+        ResultCase{"ResetWithEveryTextPrinted",
+            [](BufferState &state) {
+                printedOnce(state);
+                state.text->setFont(1);
+                state.text->print("B");
+            },
+            [](Text2DBuffer &text) { return text.reset(); }, 0}),
+    [](const testing::TestParamInfo<ResultCase> &info) { return std::string(info.param.name); });
+
 // A program that draws one attribute it feeds and one it does not.
 constexpr const char *FED_AND_UNFED_VERTEX_SHADER = "attribute vec2 position;\n"
                                                     "attribute vec4 colour;\n"
