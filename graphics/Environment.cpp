@@ -158,10 +158,11 @@ int Environment::setupTextures(const std::vector<Data::Mission::BMPResource *> &
 
 int Environment::setModelTypes(const std::vector<Data::Mission::ObjResource *> &models) {
     EnvironmentInternalData &data = *internalData;
-    const Texture2D *shine = data.hasShineTexture ? &data.shineTexture : nullptr;
     for(StaticModelDraw *renderer : renderersOf(data)) {
         renderer->setupProgram();
-        renderer->setShineTexture(shine);
+        // Also before, or without, any texture upload: an uncreated shine
+        // texture binds no texture, which adds nothing to shiny faces.
+        renderer->setShineTexture(&data.shineTexture);
         renderer->setNumModelTypes(models.size());
     }
     int made = 0;

@@ -17,6 +17,7 @@
 #include "tests/graphics/OverlayCamera.h"
 #include "tests/graphics/TestShaders.h"
 #include "tests/graphics/TexturedQuad.h"
+#include "tests/graphics/WindowlessDraw.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/SampleMission.h"
@@ -26,7 +27,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <array>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -267,32 +267,6 @@ TEST_F(EnvironmentTexturesTest, TwoCamerasDrawTheirOwnHalves) {
     }
 }
 
-// The world and models of a scene without a window of its own, drawn into
-// the suite's window as drawFrame draws one camera, read back as RGBA rows.
-std::vector<unsigned char> drawScene(const Environment &scene, const glm::mat4 &projection, const glm::mat4 &view, int size) {
-    Graphics::Camera camera;
-    camera.setViewport(0, 0, size, size);
-    camera.setProjection3D(projection);
-    camera.setView3D(view);
-    glViewport(0, 0, size, size);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
-    const Graphics::EnvironmentInternalData &data = scene.getInternalData();
-    if(data.world != nullptr)
-        data.world->draw(camera);
-    data.staticModelDraw.draw(camera);
-    data.morphModelDraw.draw(camera);
-    data.skeletalModelDraw.draw(camera);
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(size) * size * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
 // The sample mission's two models and its map (one terrain section in three
 // cells of a 2 x 2 grid), all drawn with textures 1 and 2.
 class EnvironmentSceneTest : public EnvironmentTexturesTest {
@@ -360,16 +334,18 @@ TEST_F(EnvironmentSceneTest, MeshesDrawTheTexturesOfALaterUpload) {
             glm::lookAt(glm::vec3(0.0f, 200.0f, 0.0f), glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f))},
     };
     for(const auto &view : views) {
-        const std::vector<unsigned char> expected = drawScene(direct, view.projection, view.view, SIZE);
-        const std::vector<unsigned char> found = drawScene(reuploaded, view.projection, view.view, SIZE);
-        std::size_t lit = 0, differing = 0;
-        for(std::size_t pixel = 0; pixel < expected.size(); pixel += 4) {
-            lit += expected[pixel] + expected[pixel + 1] + expected[pixel + 2] != 0 ? 1 : 0;
-            for(std::size_t channel = 0; channel < 3; channel++)
-                differing += std::abs(found[pixel + channel] - expected[pixel + channel]) > 2 ? 1 : 0;
+        const Utilities::Image2D expected = Support::drawWithoutWindow(direct, SIZE, view.projection, view.view);
+        const Utilities::Image2D found = Support::drawWithoutWindow(reuploaded, SIZE, view.projection, view.view);
+        int lit = 0, differing = 0;
+        for(unsigned short y = 0; y < SIZE; y++) {
+            for(unsigned short x = 0; x < SIZE; x++) {
+                const Rgb shown = Support::pixelAt(expected, x, y);
+                lit += shown != Rgb{0, 0, 0} ? 1 : 0;
+                differing += Support::near(Support::pixelAt(found, x, y), shown, 2) ? 0 : 1;
+            }
         }
-        EXPECT_GT(lit, expected.size() / 4 / 16) << view.name;
-        EXPECT_EQ(differing, 0u) << view.name;
+        EXPECT_GT(lit, SIZE * SIZE / 16) << view.name;
+        EXPECT_EQ(differing, 0) << view.name;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

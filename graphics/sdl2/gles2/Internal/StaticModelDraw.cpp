@@ -212,13 +212,14 @@ void StaticModelDraw::draw(const Graphics::Camera &camera) const {
     if(modelArrays.empty())
         return;
     glUseProgram(program.getID());
-    if(shineTexture != nullptr) {
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shineTexture->getID());
-        glUniform1i(shineUniform, 1);
-        // Draw commands without a texture, and the passes after this one, use unit 0.
-        glActiveTexture(GL_TEXTURE0);
-    }
+    // Shine samples unit 1 even without a shine texture: unit 1 then holds
+    // none, which samples as black and adds nothing, where unit 0 would add
+    // the face's own texture a second time.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shineTexture != nullptr ? shineTexture->getID() : 0);
+    glUniform1i(shineUniform, 1);
+    // Draw commands without a texture, and the passes after this one, use unit 0.
+    glActiveTexture(GL_TEXTURE0);
     for(const auto &array : modelArrays) {
         // An array whose instances are all gone keeps its type, which may
         // be past a table set up again since.

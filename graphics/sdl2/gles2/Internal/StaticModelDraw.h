@@ -63,7 +63,8 @@ public:
     // shaders' logs and leaves the uniforms unset.
     int compilieProgram();
 
-    // The reflection map bound on unit 1; not owned, may be null.
+    // The reflection map bound on unit 1; not owned. Null, or a texture not
+    // yet created, leaves unit 1 without a texture, so shiny faces add nothing.
     void setShineTexture(const Texture2D *texture) { shineTexture = texture; }
 
     // Sizes the model table; new slots hold no mesh.

@@ -3,6 +3,7 @@
 #include "graphics/ModelInstance.h"
 #include "graphics/sdl2/gles2/Internal/MorphModelDraw.h"
 #include "graphics/sdl2/gles2/Internal/SkeletalModelDraw.h"
+#include "tests/graphics/WindowlessDraw.h"
 #include "tests/graphics/sdl2/gles2/Internal/ModelDrawFixture.h"
 
 #include <cmath>
@@ -69,6 +70,38 @@ TEST_F(StaticModelDrawTest, ShinyFacesAddTheShineAndAlphaTexelsDrawHalfTranspare
     data().staticModelDraw.setShineTexture(nullptr);
     EXPECT_PRED2(Support::closeTo, colourAt(frame, -0.5f, 0.0f), (Support::Rgb{120, 100, 0}));
     EXPECT_PRED2(Support::closeTo, colourAt(frame, 0.5f, 0.0f), (Support::Rgb{60, 0, 0}));
+}
+
+// Without a shine texture (a mission that uploads no texture has none) unit
+// 1 holds no texture, whatever it held before, so a shiny face shows its own
+// colour, not its own texture added a second time: both for the shine
+// setModelTypes hands over and for a renderer given none.
+TEST_F(StaticModelDrawTest, WithoutShineTextureAShinyFaceShowsItsOwnColour) {
+    const auto own = Support::solidTexture(100, 0, 0, 255);
+    const auto stale = Support::solidTexture(0, 100, 0);
+    Support::ModelSpec shiny(Support::rectangle(-1.0f, -1.0f, 1.0f, 1.0f), 3);
+    shiny.specular = 1.0f;
+    const auto model = Support::buildModel(shiny);
+
+    Graphics::Environment scene;
+    {
+        Support::OutputCapture quiet(std::cout);
+        ASSERT_EQ(scene.setModelTypes({nullptr}), 0);
+    }
+    StaticModelDraw &renderer = scene.getInternalData().staticModelDraw;
+    ASSERT_EQ(renderer.inputModel(model.get(), 0, {{3, own.get()}}), StaticModelDraw::DONE);
+    ModelInstance instance;
+    ASSERT_EQ(scene.attachInstanceObj(0, instance), 1);
+    for(const char *shine : {"handed over", "none"}) {
+        if(std::string(shine) == "none")
+            renderer.setShineTexture(nullptr);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, stale->getID());
+        glActiveTexture(GL_TEXTURE0);
+        const Utilities::Image2D frame = Support::drawWithoutWindow(scene, SIZE);
+        EXPECT_PRED2(Support::closeTo, colourAt(frame, 0.0f, 0.0f), (Support::Rgb{100, 0, 0})) << shine;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(StaticModelDrawTest, ADeletedInstanceIsNotDrawnEvenBeforePrune) {
