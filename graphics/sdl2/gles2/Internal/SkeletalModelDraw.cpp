@@ -2,7 +2,6 @@
 
 #include "utilities/ModelBuilder.h"
 
-#include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
@@ -73,9 +72,9 @@ int SkeletalModelDraw::inputModel(
     return result;
 }
 
-// Each joint's model-space transform is its parent's times its own. Parents
-// are earlier joints, so a frame is built in joint order from the matrices
-// already made, rather than walking up to the root for every joint.
+// Every joint's model-space transform at every frame, from the builder:
+// one place multiplies out the joint chain, so the bones drawn are the very
+// matrices of the builder's bind pose and exported inverse bind matrices.
 std::unique_ptr<SkeletalModelDraw::SkeletalAnimation> SkeletalModelDraw::buildAnimation(const Utilities::ModelBuilder &builder) {
     const auto &joints = builder.getJoints();
     const uint32_t frameCount = static_cast<uint32_t>(joints.front().positions.size());
@@ -84,24 +83,10 @@ std::unique_ptr<SkeletalModelDraw::SkeletalAnimation> SkeletalModelDraw::buildAn
     animation->boneCount = static_cast<int32_t>(boneCount);
     animation->frames.reserve(static_cast<std::size_t>(frameCount) * boneCount);
     for(uint32_t frame = 0; frame < frameCount; frame++) {
-        const std::size_t first = animation->frames.size();
         for(uint32_t joint = 0; joint < boneCount; joint++)
-            animation->frames.push_back(jointTransform(builder, frame, joint, animation->frames.data() + first));
+            animation->frames.push_back(builder.getJointFrame(frame, joint));
     }
     return animation;
-}
-
-glm::mat4 SkeletalModelDraw::jointTransform(
-    const Utilities::ModelBuilder &builder, uint32_t frame, uint32_t joint, const glm::mat4 *frameSoFar) {
-    const Utilities::ModelBuilder::Joint &record = builder.getJoints()[joint];
-    if(record.parent != nullptr && record.parentIndex >= joint)
-        return builder.getJointFrame(frame, joint);
-    // The rotation is not normalised: the zero quaternion gives the identity.
-    glm::mat4 local = glm::mat4_cast(record.rotations.at(frame));
-    local[3] = glm::vec4(record.positions.at(frame), 1.0f);
-    if(record.parent == nullptr)
-        return local;
-    return frameSoFar[record.parentIndex] * local;
 }
 
 const glm::mat4 *SkeletalModelDraw::bonesAt(const SkeletalAnimation &animation, float time, int &count) {

@@ -57,10 +57,6 @@ protected:
 
 private:
     static std::unique_ptr<SkeletalAnimation> buildAnimation(const Utilities::ModelBuilder &builder);
-    // The model-space transform of joint at frame; frameSoFar holds the
-    // frame's transforms of the joints before it.
-    static glm::mat4 jointTransform(
-        const Utilities::ModelBuilder &builder, uint32_t frame, uint32_t joint, const glm::mat4 *frameSoFar);
 
     GLint boneUniform = -1;
     std::vector<std::unique_ptr<SkeletalAnimation>> animations;

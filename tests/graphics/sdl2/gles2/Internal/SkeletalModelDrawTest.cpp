@@ -100,6 +100,36 @@ TEST_F(SkeletalModelDrawTest, TheAnimationHoldsEveryJointsModelSpaceTransform) {
     EXPECT_EQ(data().skeletalModelDraw.getAnimation(0), nullptr);
 }
 
+// A chain of six joints over four frames, each turned about its own axis:
+// the stored matrices are the builder's joint transforms to the last bit,
+// the ones its bind pose and exported inverse bind matrices come from.
+TEST_F(SkeletalModelDrawTest, TheAnimationHoldsTheBuildersJointFramesExactly) {
+    constexpr uint32_t JOINTS = 6, FRAMES = 4;
+    Support::ModelSpec spec{Support::rectangle(0, 0, 1, 1)};
+    spec.joints.assign(spec.positions.size(), 0);
+    spec.jointCount = JOINTS;
+    spec.jointFrames = FRAMES;
+    auto builder = Support::buildModel(spec);
+    for(uint32_t joint = 1; joint < JOINTS; joint++)
+        builder->setJointParent(joint, joint - 1);
+    for(uint32_t frame = 0; frame < FRAMES; frame++) {
+        for(uint32_t joint = 0; joint < JOINTS; joint++) {
+            const glm::vec3 position(0.3f * joint + 0.1f * frame, 0.7f - 0.2f * joint, 0.05f * frame * joint);
+            const glm::vec3 axis = glm::normalize(glm::vec3(1.0f, 0.5f * joint, frame + 1.0f));
+            builder->setJointFrame(frame, joint, position, glm::angleAxis(0.4f + 0.3f * joint + 0.2f * frame, axis));
+        }
+    }
+    ASSERT_EQ(data().skeletalModelDraw.inputModel(builder.get(), 0, textures), StaticModelDraw::DONE);
+
+    const SkeletalModelDraw::SkeletalAnimation *animation = data().skeletalModelDraw.getAnimation(0);
+    ASSERT_NE(animation, nullptr);
+    ASSERT_EQ(animation->frames.size(), static_cast<std::size_t>(FRAMES * JOINTS));
+    for(uint32_t frame = 0; frame < FRAMES; frame++) {
+        for(uint32_t joint = 0; joint < JOINTS; joint++)
+            EXPECT_TRUE(animation->frames[frame * JOINTS + joint] == builder->getJointFrame(frame, joint)) << frame << " " << joint;
+    }
+}
+
 // Joint 0 stays; joint 1 turns a quarter about z in frame 1, taking the
 // square at the upper right to the upper left.
 TEST_F(SkeletalModelDrawTest, AVertexFollowsItsTurnedBone) {
