@@ -258,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, Text2DBufferResultTest,
         ResultCase{"NoFontSystem", [](BufferState &state) { Graphics::Text2DBuffer::loadFonts(state.environment, {}); },
             [](Text2DBuffer &text) { return text.print("A"); }, Text2DBuffer::NO_FONT_SYSTEM},
         ResultCase{"NoCurrentText", nothing, [](Text2DBuffer &text) { return text.print("A"); }, Text2DBuffer::NO_CURRENT_TEXT},
-        ResultCase{"FontPastTheFonts", nothing, [](Text2DBuffer &text) { return text.setFont(2); }, Text2DBuffer::FONT_OUT_OF_RANGE},
+        ResultCase{
+            "FontPastTheFonts", nothing, [](Text2DBuffer &text) { return text.setFont(2); }, Text2DBuffer::FONT_OUT_OF_RANGE},
         ResultCase{"NoCharacterHasAGlyph", fontChosen, [](Text2DBuffer &text) { return text.print("xy"); },
             Text2DBuffer::NO_GLYPH_ADDED},
         ResultCase{"EmptyLineOnATextWithGlyphs", printedOnce, [](Text2DBuffer &text) { return text.print(""); },
@@ -278,8 +279,16 @@ INSTANTIATE_TEST_SUITE_P(Codes, Text2DBufferResultTest,
             },
             [](Text2DBuffer &text) { return text.reset(); }, Text2DBuffer::NO_TEXTS},
         ResultCase{"SetFont", nothing, [](Text2DBuffer &text) { return text.setFont(1); }, Text2DBuffer::DONE},
-        ResultCase{"SetPosition", fontChosen, [](Text2DBuffer &text) { return text.setPosition({3, 4}); }, Text2DBuffer::DONE},
-        ResultCase{"SetColor", fontChosen, [](Text2DBuffer &text) { return text.setColor({1, 0, 0, 1}); }, Text2DBuffer::DONE},
+        ResultCase{"SetPosition", fontChosen,
+            [](Text2DBuffer &text) {
+                return text.setPosition({3, 4});
+            },
+            Text2DBuffer::DONE},
+        ResultCase{"SetColor", fontChosen,
+            [](Text2DBuffer &text) {
+                return text.setColor({1, 0, 0, 1});
+            },
+            Text2DBuffer::DONE},
         ResultCase{"PrintOnAFreshText", fontChosen, [](Text2DBuffer &text) { return text.print("AxB"); }, 2},
         ResultCase{"PrintAfterReset", printedAndReset, [](Text2DBuffer &text) { return text.print("BA"); }, 2},
         ResultCase{"ResetWithOneTextNeverPrinted", printedOnce, [](Text2DBuffer &text) { return text.reset(); }, 1},

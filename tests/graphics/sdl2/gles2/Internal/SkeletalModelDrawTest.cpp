@@ -126,7 +126,8 @@ TEST_F(SkeletalModelDrawTest, TheAnimationHoldsTheBuildersJointFramesExactly) {
     ASSERT_EQ(animation->frames.size(), static_cast<std::size_t>(FRAMES * JOINTS));
     for(uint32_t frame = 0; frame < FRAMES; frame++) {
         for(uint32_t joint = 0; joint < JOINTS; joint++)
-            EXPECT_TRUE(animation->frames[frame * JOINTS + joint] == builder->getJointFrame(frame, joint)) << frame << " " << joint;
+            EXPECT_TRUE(animation->frames[frame * JOINTS + joint] == builder->getJointFrame(frame, joint))
+                << frame << " " << joint;
     }
 }
 
