@@ -18,6 +18,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Graphics::ModelInstance;
@@ -151,5 +152,93 @@ TEST_P(ShineLookupTest, TheShineIsSampledWhereTheEyeRayReflects) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ShineLookupTest, EVERY_KIND, nameOf);
+
+// A mission as the model viewer loads it: textures 1 and 2, two textures
+// with id 10 and one with id 11, each of one colour, and the three sample
+// pyramids (boned, morph, rigid, so model types 0, 1 and 2), whose -z sides
+// are shiny and drawn with texture 2. Seen from -z, the middle of the frame
+// shows that side: texture 2's grey plus the shine, which is the later
+// texture 10.
+class ShinyModelsTest : public Support::GLContextFixture {
+protected:
+    static constexpr Support::Rgb LATER_TEN_SHINE = {66, 231, 66};
+
+    void SetUp() override {
+        GLContextFixture::SetUp();
+        Support::MissionFileBuilder file;
+        file.ctrl();
+        const std::pair<uint32_t, uint16_t> textures[] = {
+            {1, colourWord(31, 31, 31)},
+            // The alpha bit set: shiny faces add the shine at full weight.
+            {2, colourWord(8, 8, 8) | 0x8000},
+            {10, colourWord(0, 0, 20)},
+            {10, colourWord(0, 20, 0)},
+            {11, colourWord(20, 0, 0)},
+        };
+        for(const auto &[id, word] : textures)
+            file.resource(Data::Mission::tagID("Cbmp"), id, uniformTexture(file, word));
+        Support::addSampleModels(file);
+        Support::addSampleRigidModel(file);
+        ASSERT_TRUE(file.save(scratch.file("shiny.mission")));
+        Support::openQuietly(container, scratch.file("shiny.mission"));
+
+        Support::OutputCapture quiet(std::cout);
+        ASSERT_EQ(environment->setupTextures(Data::Mission::BMPResource::getVector(container)), 5);
+        ASSERT_EQ(environment->setModelTypes(Data::Mission::ObjResource::getVector(container)), 3);
+    }
+    void TearDown() override {
+        auto &data = environment->getInternalData();
+        for(StaticModelDraw *renderer : {&data.staticModelDraw, static_cast<StaticModelDraw *>(&data.morphModelDraw),
+                static_cast<StaticModelDraw *>(&data.skeletalModelDraw)}) {
+            renderer->setShineTexture(nullptr);
+            renderer->setNumModelTypes(0);
+        }
+        for(auto &entry : data.textures)
+            delete entry.second;
+        data.textures.clear();
+        data.hasShineTexture = false;
+    }
+
+    static uint16_t colourWord(uint16_t red, uint16_t green, uint16_t blue) {
+        return static_cast<uint16_t>(red << 10 | green << 5 | blue);
+    }
+    // A 256 × 256 direct-colour texture of one colour word.
+    static Support::Bytes uniformTexture(const Support::MissionFileBuilder &file, uint16_t word) {
+        Support::ByteWriter pixels = file.payload();
+        for(int pixel = 0; pixel < 256 * 256; pixel++)
+            pixels.u16(word);
+        return file.payload().chunk(Data::Mission::tagID("PX16"), pixels.take()).take();
+    }
+
+    // Looking at the pyramids' -z side from in front of it, without perspective.
+    Utilities::Image2D drawFromTheFront() {
+        const glm::mat4 projection = glm::ortho(-2.0f, 2.0f, -2.0f, 2.0f, 0.1f, 20.0f);
+        const glm::mat4 view = glm::lookAt(glm::vec3(0.0f, 0.5f, -5.0f), glm::vec3(0.0f, 0.5f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+        return Support::drawWithCamera(*environment, projection, view);
+    }
+
+    Support::ScratchFolder scratch;
+    Data::Mission::IFF container;
+};
+
+// Each model is drawn alone in a frame that starts with nothing bound on
+// unit 1, so only its own renderer can have bound the shine. Within a frame
+// the renderers draw static, morph, skeletal; testing in the opposite order
+// leaves the arrays of the models done before only in passes that come later.
+TEST_F(ShinyModelsTest, EveryRendererShowsTheShineOfTheLaterTextureTen) {
+    const std::pair<const char *, int> models[] = {{"boned", 0}, {"morph", 1}, {"rigid", 2}};
+    for(const auto &[name, modelType] : models) {
+        ModelInstance instance;
+        ASSERT_EQ(environment->attachInstanceObj(modelType, instance), 1) << name;
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+
+        const Utilities::Image2D frame = drawFromTheFront();
+        for(const glm::vec2 &point : {glm::vec2(0.0f, 0.0f), glm::vec2(-0.2f, -0.15f), glm::vec2(0.2f, -0.15f)})
+            EXPECT_PRED2(Support::closeTo, colourAt(frame, point.x, point.y), LATER_TEN_SHINE) << name;
+        EXPECT_PRED2(Support::closeTo, colourAt(frame, 0.0f, 0.75f), Support::BLACK) << name;
+    }
+}
 
 }
