@@ -6,12 +6,22 @@
 #include "graphics/Window.h"
 #include "tests/graphics/FontFixture.h"
 #include "tests/graphics/sdl2/gles2/Internal/ModelDrawFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <link.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+extern char **environ;
 
 using Graphics::ModelInstance;
 using Support::colourAt;
@@ -126,5 +136,69 @@ TEST_F(EnvironmentFrameTest, TheSecondCameraDrawsOverTheFirstWithoutAClear) {
     EXPECT_PRED2(Support::closeTo, colourAt(frame, 0.5f, 0.0f), RED);
     EXPECT_PRED2(Support::closeTo, colourAt(frame, 0.0f, 0.0f), Support::BLACK);
 }
+
+// The sanitizer runtime this process runs with, empty in a build without it.
+std::string sanitizerRuntime() {
+    std::string path;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *found) {
+            if(std::strstr(info->dlpi_name, "/libasan.so") == nullptr)
+                return 0;
+            *static_cast<std::string *>(found) = info->dlpi_name;
+            return 1;
+        },
+        &path);
+    return path;
+}
+
+// This process's environment with the swap counter preloaded, reporting to
+// that file. A sanitizer build's runtime has to come first in the preload
+// list, so it is named before the counter.
+std::vector<std::string> countingEnvironment(const std::string &report) {
+    std::vector<std::string> variables;
+    for(char **variable = environ; *variable != nullptr; variable++) {
+        const std::string text = *variable;
+        if(text.rfind("LD_PRELOAD=", 0) != 0 && text.rfind("ZK_SWAP_REPORT=", 0) != 0 && text.rfind("ASAN_OPTIONS=", 0) != 0)
+            variables.push_back(text);
+    }
+    const std::string runtime = sanitizerRuntime();
+    variables.push_back("LD_PRELOAD=" + (runtime.empty() ? "" : runtime + ":") + ZK_SWAP_COUNTER);
+    variables.push_back("ZK_SWAP_REPORT=" + report);
+    // Mesa and SDL keep memory until the end of a GL program.
+    variables.push_back("ASAN_OPTIONS=detect_leaks=0");
+    return variables;
+}
+
+// drawFrame swaps after each camera of the window, and not at all without
+// one; counted outside the library, in a program drawing that many frames.
+struct SwapCase {
+    const char *name;
+    int cameras;
+    int frames;
+    unsigned long swaps;
+
+    friend void PrintTo(const SwapCase &row, std::ostream *out) { *out << row.name; }
+};
+
+class EnvironmentSwapTest : public testing::TestWithParam<SwapCase> {};
+
+TEST_P(EnvironmentSwapTest, EveryCameraIsSwappedOnce) {
+    const SwapCase &row = GetParam();
+    Support::ScratchFolder scratch;
+    const std::string report = scratch.file("swaps.txt");
+    const Support::ToolRun run = Support::runTool(
+        {ZK_CAMERA_FRAMES, std::to_string(row.cameras), std::to_string(row.frames)}, countingEnvironment(report),
+        std::chrono::seconds(60));
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "status " << run.status << "\n" << run.output;
+
+    unsigned long swaps = 0;
+    double seconds = 0.0;
+    std::ifstream(report) >> swaps >> seconds;
+    EXPECT_EQ(swaps, row.swaps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, EnvironmentSwapTest,
+    testing::Values(SwapCase{"NoCamera", 0, 2, 0}, SwapCase{"OneCamera", 1, 2, 2}, SwapCase{"TwoCameras", 2, 3, 6}),
+    [](const testing::TestParamInfo<SwapCase> &info) { return std::string(info.param.name); });
 
 }
