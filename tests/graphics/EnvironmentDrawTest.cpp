@@ -186,9 +186,8 @@ TEST_P(EnvironmentSwapTest, EveryCameraIsSwappedOnce) {
     const SwapCase &row = GetParam();
     Support::ScratchFolder scratch;
     const std::string report = scratch.file("swaps.txt");
-    const Support::ToolRun run = Support::runTool(
-        {ZK_CAMERA_FRAMES, std::to_string(row.cameras), std::to_string(row.frames)}, countingEnvironment(report),
-        std::chrono::seconds(60));
+    const Support::ToolRun run = Support::runTool({ZK_CAMERA_FRAMES, std::to_string(row.cameras), std::to_string(row.frames)},
+        countingEnvironment(report), std::chrono::seconds(60));
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "status " << run.status << "\n" << run.output;
 
     unsigned long swaps = 0;

@@ -213,7 +213,8 @@ protected:
     // Looking at the pyramids' -z side from in front of it, without perspective.
     Utilities::Image2D drawFromTheFront() {
         const glm::mat4 projection = glm::ortho(-2.0f, 2.0f, -2.0f, 2.0f, 0.1f, 20.0f);
-        const glm::mat4 view = glm::lookAt(glm::vec3(0.0f, 0.5f, -5.0f), glm::vec3(0.0f, 0.5f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+        const glm::mat4 view =
+            glm::lookAt(glm::vec3(0.0f, 0.5f, -5.0f), glm::vec3(0.0f, 0.5f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
         return Support::drawWithCamera(*environment, projection, view);
     }
 
@@ -222,9 +223,11 @@ protected:
 };
 
 // Each model is drawn alone in a frame that starts with nothing bound on
-// unit 1, so only its own renderer can have bound the shine. Within a frame
-// the renderers draw static, morph, skeletal; testing in the opposite order
-// leaves the arrays of the models done before only in passes that come later.
+// unit 1, so only its own renderer can have bound the shine. A renderer that
+// once had instances binds its shine in every later frame, and the passes
+// run static, morph, skeletal: so the models are tried in the opposite
+// order, and those tried before are drawn only by passes after the one
+// under test.
 TEST_F(ShinyModelsTest, EveryRendererShowsTheShineOfTheLaterTextureTen) {
     const std::pair<const char *, int> models[] = {{"boned", 0}, {"morph", 1}, {"rigid", 2}};
     for(const auto &[name, modelType] : models) {
