@@ -389,6 +389,12 @@ void addSampleModels(MissionFileBuilder &file) {
     addModels(file);
 }
 
+void addSampleRigidModel(MissionFileBuilder &file) {
+    ByteWriter rigid = pyramidModel(file, 1);
+    rigid.chunk(tagID("3DBB"), boxChunk(file, 1));
+    file.resource(tagID("Cobj"), 32, rigid.take());
+}
+
 void addSampleTerrainSection(MissionFileBuilder &file) {
     addTerrainSection(file);
 }

@@ -17,6 +17,9 @@ class MissionFileBuilder;
 Bytes samplePaletteTexture(const MissionFileBuilder &file);
 // Two pyramid models ("Cobj", ids 30 and 31) whose faces use texture numbers 0 and 1.
 void addSampleModels(MissionFileBuilder &file);
+// The same pyramid without bones or morph frames ("Cobj", id 32). On all three
+// pyramids the side facing -z is reflective.
+void addSampleRigidModel(MissionFileBuilder &file);
 // One terrain section ("Ctil", id 40) using texture slots 0 and 1.
 void addSampleTerrainSection(MissionFileBuilder &file);
 // A 2 x 2 map tile grid ("Cptc", id 41) with cells 4, 4, 0, 4: the first

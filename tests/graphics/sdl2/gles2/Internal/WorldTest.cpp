@@ -242,6 +242,24 @@ TEST_F(WorldDrawTest, ABlinkingSectionHidesForItsPeriodAndShowsAgain) {
     expectThirds({255, 0, 0});
 }
 
+// A colour tile shades its texture by its vertex colour, channel by channel:
+// (200, 160, 80) under the colour (16, 31, 8) of 31 shows as (103, 160, 21).
+TEST_F(WorldDrawTest, TheVertexColourShadesTheTexture) {
+    auto &textures = environment->getInternalData().textures;
+    delete textures[1];
+    textures[1] = Support::solidTexture(200, 160, 80).release();
+    Support::SectionFixture coloured = Support::flatSection();
+    coloured.colors = {16 << 10 | 31 << 5 | 8};
+    coloured.graphics = {Support::graphicsWord(0, 0, 2)};
+    Sections tinted;
+    tinted.add();
+    tinted.add(&coloured);
+    const auto tintedGrid = makeGrid(3, 1, {cellFor(0), cellFor(1), 0}, tinted.list);
+
+    EXPECT_EQ(environment->setMap(*tintedGrid, tinted.list), 1);
+    expectThirds({103, 160, 21});
+}
+
 TEST_F(WorldDrawTest, BlinkIndexesOutsideTheSectionsChangeNothing) {
     environment->setMap(*grid, sections.list);
     EXPECT_EQ(environment->setTilBlink(-1, 1.0f), Environment::BLINK_INDEX_OUT_OF_RANGE);
