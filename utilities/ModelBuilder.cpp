@@ -356,10 +356,27 @@ glm::mat4 ModelBuilder::getJointLocal(uint32_t frame, uint32_t joint) const {
 glm::mat4 ModelBuilder::getJointFrame(uint32_t frame, uint32_t joint) const {
     if(joint >= jointCount || joints.empty() || frame >= joints[0].positions.size())
         return glm::mat4(0.0f);
-    // Parents are always earlier joints, so the walk ends at a root.
-    glm::mat4 transform = getJointLocal(frame, joint);
-    for(const Joint *current = &joints.at(joint); current->parent != nullptr; current = current->parent)
-        transform = getJointLocal(frame, current->parentIndex) * transform;
+    // The parent's transform times the joint's own, multiplied from the root
+    // down as that recursion groups the products (the last bits depend on
+    // it). Parents are always earlier joints, so the walk up ends at a root;
+    // the chain is kept on the stack unless it is unusually deep.
+    constexpr size_t SHALLOW_CHAIN = 32;
+    std::array<uint32_t, SHALLOW_CHAIN> shallow;
+    std::vector<uint32_t> deep;
+    size_t depth = 0;
+    for(uint32_t current = joint;; current = joints.at(current).parentIndex) {
+        if(depth < SHALLOW_CHAIN)
+            shallow[depth] = current;
+        else
+            deep.push_back(current);
+        depth++;
+        if(joints.at(current).parent == nullptr)
+            break;
+    }
+    auto chainAt = [&](size_t index) { return index < SHALLOW_CHAIN ? shallow[index] : deep[index - SHALLOW_CHAIN]; };
+    glm::mat4 transform = getJointLocal(frame, chainAt(depth - 1));
+    for(size_t index = depth - 1; index > 0; index--)
+        transform = transform * getJointLocal(frame, chainAt(index - 1));
     return transform;
 }
 

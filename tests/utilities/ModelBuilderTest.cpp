@@ -453,6 +453,30 @@ TEST(ModelBuilderTest, JointFramesIncludeTheirAncestors) {
     EXPECT_EQ(model.getJoints()[0].positions[0], glm::vec3(0));
 }
 
+// A child's transform is exactly its parent's times its own: the products
+// are grouped from the root down, which decides the last bits of every
+// bone matrix drawn and every inverse bind matrix written.
+TEST(ModelBuilderTest, JointFrameIsTheParentsFrameTimesTheJointsOwnExactly) {
+    constexpr uint32_t JOINTS = 6;
+    constexpr uint32_t FRAMES = 3;
+    ModelBuilder model = makeJointChain(JOINTS, FRAMES);
+    for(uint32_t f = 0; f < FRAMES; f++) {
+        for(uint32_t j = 0; j < JOINTS; j++) {
+            const glm::vec3 axis = glm::normalize(glm::vec3(1.0f + j, 0.3f * f, 2.0f - j));
+            model.setJointFrame(
+                f, j, glm::vec3(0.7f * j, 1.3f, -0.1f * f), glm::angleAxis(glm::radians(17.0f + 23.0f * j + 11.0f * f), axis));
+        }
+    }
+    for(uint32_t f = 0; f < FRAMES; f++) {
+        for(uint32_t j = 1; j < JOINTS; j++) {
+            const ModelBuilder::Joint &joint = model.getJoints()[j];
+            glm::mat4 local = glm::mat4_cast(joint.rotations[f]);
+            local[3] = glm::vec4(joint.positions[f], 1.0f);
+            EXPECT_EQ(model.getJointFrame(f, j), model.getJointFrame(f, j - 1) * local) << "frame " << f << ", joint " << j;
+        }
+    }
+}
+
 // A joint made its own ancestor would make every transform walk forever.
 TEST(ModelBuilderTest, OnlyAnEarlierJointCanBeAParent) {
     ModelBuilder model;
