@@ -30,8 +30,8 @@ public:
     // Builds the environment's font system from the mission's fonts, or
     // from the global file's when the mission has none; says so in a line
     // when neither has any, and the overlay then prints nothing.
-    static void load(Graphics::Environment &environment, Data::Mission::IFF &mission, Data::Mission::IFF &global,
-        const FontChoice &choice);
+    static void load(
+        Graphics::Environment &environment, Data::Mission::IFF &mission, Data::Mission::IFF &global, const FontChoice &choice);
 };
 
 }

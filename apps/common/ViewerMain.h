@@ -38,8 +38,8 @@ public:
     // the viewer; its exit status. The usage text ends the process with
     // status 0. An exception is reported in one line on standard error, once
     // run has released what it held, and gives STOPPED_BY_ERROR.
-    static int run(int argc, char **argv, ViewerOptions &options, const StopMessages &messages,
-        const std::function<int()> &viewer);
+    static int run(
+        int argc, char **argv, ViewerOptions &options, const StopMessages &messages, const std::function<int()> &viewer);
 };
 
 }

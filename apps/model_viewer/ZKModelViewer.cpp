@@ -83,8 +83,7 @@ void setupScene(Session &session) {
             " there are no models detected. Thus this model viewer has no 3D model to show.";
     else
         environment.setModelTypes(models);
-    Apps::Common::OverlayFonts::load(
-        environment, mission, session.missions.global(), Apps::Common::FontChoice::forModelViewer());
+    Apps::Common::OverlayFonts::load(environment, mission, session.missions.global(), Apps::Common::FontChoice::forModelViewer());
 }
 
 // The eye sits above and in front of the origin and looks down on it at 45 degrees.
@@ -137,8 +136,8 @@ int run(const Options &options) {
     if(!session.hasModels)
         showNotice(session);
     setupControls(session);
-    FrameLoop loop(session.graphics.environment(), *session.overlay, *session.controls, session.missions.mission(),
-        options.exportFolder);
+    FrameLoop loop(
+        session.graphics.environment(), *session.overlay, *session.controls, session.missions.mission(), options.exportFolder);
     loop.placeFirstModel(options.firstModel);
     if(session.hasModels && !session.controls->isQuit())
         loop.run(lastFrame);
