@@ -64,8 +64,10 @@ TEST_F(MissionLoaderTest, LoadPassScope) {
         MissionLoader loader(dataFolder);
         EXPECT_EQ(loader.load(c.choice), c.result) << c.name;
         EXPECT_EQ(loader.loadedCount(), c.count) << c.name;
-        if(c.result == MissionLoader::LOADED)
-            EXPECT_EQ(&loader.mission() == &loader.global(), c.choice.missionId == SampleData::GLOBAL) << c.name;
+        if(c.result != MissionLoader::LOADED)
+            continue;
+        // The global file on the chosen platform serves as the mission too.
+        EXPECT_EQ(&loader.mission() == &loader.global(), c.choice.missionId == SampleData::GLOBAL) << c.name;
     }
 }
 

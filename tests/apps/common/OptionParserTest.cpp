@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ const Case CASES[] = {
     // An option's text that only begins the argument's: "-" is not "-w".
     {"ShorterThanTheOption", {"-"}, OptionParser::SHOW_USAGE, {}},
 };
+
+// Names the case in test listings.
+void PrintTo(const Case &c, std::ostream *stream) {
+    *stream << c.name;
+}
 
 class OptionParserParse : public testing::TestWithParam<Case> {};
 
