@@ -1,0 +1,56 @@
+#ifndef APPS_COMMON_OPTION_PARSER_H
+#define APPS_COMMON_OPTION_PARSER_H
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Apps::Common {
+
+// A viewer's command line as a list of options. An argument matches an
+// option when it begins with the option's text; the options are tried in
+// the order they were added and the first match acts. An option that takes
+// a value takes the next argument, whatever it looks like.
+class OptionParser {
+public:
+    // Results of parse.
+    static constexpr int PARSED = 1;
+    static constexpr int SHOW_USAGE = 0;
+
+    using Switch = std::function<void()>;
+    using Value = std::function<void(const std::string &value)>;
+
+    // An option after which parse stops with SHOW_USAGE.
+    void addUsage(const std::string &name);
+    // An option that acts on its own.
+    void addSwitch(const std::string &name, Switch act);
+    // An option whose value is the next argument.
+    void addValue(const std::string &name, Value take);
+
+    // Acts on the arguments left to right. SHOW_USAGE at a usage option or
+    // at an argument that matches no option, leaving the later arguments
+    // alone; a value option that is the last argument is ignored.
+    int parse(const std::vector<std::string> &arguments) const;
+
+    // std::stoi in base 10: leading white space, a sign, the digits up to
+    // the first other character ("800x600" gives 800). Nothing when the text
+    // does not begin with a number or the number does not fit an int.
+    static std::optional<int> toInt(const std::string &text);
+
+private:
+    struct Option {
+        std::string name;
+        Switch act;
+        Value take;
+    };
+
+    // The first option that argument begins with; null when there is none.
+    const Option *match(const std::string &argument) const;
+
+    std::vector<Option> options;
+};
+
+}
+
+#endif // APPS_COMMON_OPTION_PARSER_H

@@ -1,0 +1,67 @@
+#ifndef APPS_COMMON_VIEWER_OPTIONS_H
+#define APPS_COMMON_VIEWER_OPTIONS_H
+
+#include "apps/common/MissionLoader.h"
+#include "apps/common/OptionParser.h"
+
+#include <string>
+#include <vector>
+
+namespace Apps::Common {
+
+// What both viewers' command lines set, and the options that set it. Each
+// viewer's Options adds its own options to these, in the order its parse
+// tries them.
+class ViewerOptions {
+public:
+    // Results of parse.
+    static constexpr int PARSED = OptionParser::PARSED;
+    static constexpr int SHOW_USAGE = OptionParser::SHOW_USAGE;
+
+    // What a width or height below 1 becomes.
+    static constexpr int DEFAULT_WIDTH = 640;
+    static constexpr int DEFAULT_HEIGHT = 480;
+
+    virtual ~ViewerOptions() = default;
+
+    // Reads the arguments after the program name. SHOW_USAGE for "--help",
+    // "-h" or an argument that matches no option; throws the viewer's own
+    // exception, naming the option, for a number option's value that is not
+    // a number or does not fit an int.
+    virtual int parse(const std::vector<std::string> &arguments) = 0;
+
+    // The mission to load, as the options name it.
+    virtual MissionChoice missionChoice() const;
+
+    std::string missionId;
+    std::string globalPath;
+    std::string missionPath;
+    // Data::Manager's platform index: 0 Macintosh, 1 PlayStation, 2 Windows.
+    int platform;
+    // The window size in pixels once parse is done.
+    int width = 0;
+    int height = 0;
+
+protected:
+    // Every default: the Windows data of "pa_urban_jungle".
+    ViewerOptions();
+
+    // "--help" and "-h".
+    static void addUsageOptions(OptionParser &parser);
+    // "-w", "-m" and "-p".
+    void addPlatformOptions(OptionParser &parser);
+    // "--id", "--global" and "--path".
+    void addMissionOptions(OptionParser &parser);
+    // "--width" and "--height", read with toNumber.
+    void addSizeOptions(OptionParser &parser);
+    // The parser's result; once parsed, a size below 1 becomes the default.
+    int finish(int result);
+
+    // The value of a number option; throws the viewer's exception when
+    // OptionParser::toInt reads no int from it.
+    virtual int toNumber(const std::string &option, const std::string &value) const = 0;
+};
+
+}
+
+#endif // APPS_COMMON_VIEWER_OPTIONS_H

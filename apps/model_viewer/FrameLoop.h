@@ -1,0 +1,88 @@
+#ifndef APPS_MODEL_VIEWER_FRAME_LOOP_H
+#define APPS_MODEL_VIEWER_FRAME_LOOP_H
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Controls {
+class InputSet;
+class System;
+}
+
+namespace Data::Mission {
+class IFF;
+class ObjResource;
+class Resource;
+}
+
+namespace Graphics {
+class Environment;
+class ModelInstance;
+class Text2DBuffer;
+}
+
+namespace Apps::ModelViewer {
+
+// The model viewer's frame loop: each frame it measures the time, polls the
+// inputs, steps to the next model when a key is released and exports the
+// model on screen when the "ACTION" key is, turns the model, prints the
+// overlay, draws and advances the clocks, until the window is closed. It
+// holds the one model instance on screen.
+class FrameLoop {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The loop draws with the environment, prints into overlay (listed by
+    // the window's camera), reads the keyboard set of controls and exports
+    // from mission, whose models the environment holds, into exportFolder
+    // (empty, or ending with "/"); it owns none of them.
+    FrameLoop(Graphics::Environment &environment, Graphics::Text2DBuffer &overlay, Controls::System &controls,
+        Data::Mission::IFF &mission, const std::string &exportFolder);
+    ~FrameLoop();
+
+    // Places an instance of the model type index, which may name no model:
+    // nothing is drawn then until the first step.
+    void placeFirstModel(int32_t index);
+
+    // Runs frames until the window is closed; lastFrame is when the frame
+    // before the first one started.
+    void run(Clock::time_point lastFrame);
+
+private:
+    // One frame; the first frame's time counts from lastFrame.
+    void runFrame();
+    void readKeys(const Controls::InputSet &keys);
+    // Writes the model on screen and, the first time, every texture.
+    void exportOnScreen();
+    void turnModel(float seconds);
+    // Replaces the instance by one of the next model type, wrapping to model
+    // 0 past the last one, once a key was released and the cooldown is over.
+    void stepModel();
+    void printOverlay();
+    static void pace(std::chrono::nanoseconds frameTime);
+
+    Graphics::Environment &environment;
+    Graphics::Text2DBuffer &overlay;
+    Controls::System &controls;
+    Data::Mission::IFF &mission;
+    std::string exportFolder;
+    std::vector<Data::Mission::ObjResource *> models;
+
+    std::unique_ptr<Graphics::ModelInstance> instance;
+    // The model type on screen: its position in the mission's model list.
+    int32_t modelIndex = 0;
+    Clock::time_point lastFrame;
+    // A key was released since the last step.
+    bool nextRequested = false;
+    float stepCooldown = 0.0f;
+    // Seconds since the model on screen was placed.
+    float spinTime = 0.0f;
+    bool texturesExported = false;
+};
+
+}
+
+#endif // APPS_MODEL_VIEWER_FRAME_LOOP_H
