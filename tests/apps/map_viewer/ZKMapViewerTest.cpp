@@ -3,7 +3,7 @@
 // releases and mouse moves, and ended by closing its window or by SIGTERM.
 #include "tests/support/SampleData.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/support/ScreenText.h"
+#include "tests/support/OverlayLine.h"
 #include "tests/support/ViewerDriver.h"
 #include "tests/support/ViewerTexts.h"
 #include "tests/support/VirtualDisplay.h"
@@ -626,49 +626,10 @@ TEST_P(ZKMapViewerDamagedMission, DrawsAndEndsOrStopsWithAMessage) {
 INSTANTIATE_TEST_SUITE_P(Copies, ZKMapViewerDamagedMission, testing::ValuesIn(allDamage()),
     [](const testing::TestParamInfo<Damage> &info) { return describe(info.param); });
 
-// The overlay's lines: the font each is printed with (the index the viewer
-// chooses it by), its colour and its pen.
-struct OverlayLine {
-    unsigned font;
-    ScreenImage::Pixel colour;
-    Support::ScreenText::Pen pen;
-};
-const OverlayLine POSITION_LINE = {5, {255, 0, 0}, {0, 0}};
-const OverlayLine ROTATION_LINE = {4, {0, 255, 0}, {0, 20}};
-const OverlayLine SECTION_LINE = {2, {0, 255, 255}, {0, 40}};
-
-// The sample data's font of that index, as the viewer draws it.
-const Support::ScreenText::Font &overlayFont(unsigned index) {
-    static const std::vector<Support::ScreenText::Font> fonts = [] {
-        std::vector<Support::ScreenText::Font> all;
-        for(unsigned font = 0; font < SampleData::FONT_COUNT; font++)
-            all.push_back(Support::ScreenText::Font::fromPayload(
-                SampleData::makeFont(font, Utilities::Buffer::LITTLE), Utilities::Buffer::LITTLE));
-        return all;
-    }();
-    return fonts.at(index);
-}
-
-std::string readLine(const ScreenImage &picture, const OverlayLine &line) {
-    return Support::ScreenText(picture, overlayFont(line.font)).read(line.pen, line.colour);
-}
-
-// Waits until the window shows text on the line; what the line read last
-// when the time runs out, with the first difference.
-std::string waitForLine(const ViewerDriver &viewer, const OverlayLine &line, const std::string &text) {
-    ScreenImage picture;
-    std::string shown;
-    ViewerDriver::waitFor(
-        [&] {
-            picture = viewer.captureWindow();
-            shown = readLine(picture, line);
-            return shown == text;
-        },
-        30s);
-    if(shown == text)
-        return shown;
-    return shown + " (" + Support::ScreenText(picture, overlayFont(line.font)).mismatch(text, line.pen, line.colour) + ")";
-}
+// The overlay's lines: the font each is printed with, its colour and its pen.
+const Support::OverlayLine POSITION_LINE(5, {255, 0, 0}, {0, 0});
+const Support::OverlayLine ROTATION_LINE(4, {0, 255, 0}, {0, 20});
+const Support::OverlayLine SECTION_LINE(2, {0, 255, 255}, {0, 40});
 
 // The first line is 44 characters of 16 pixels: wider than the default window.
 const std::vector<std::string> WIDE = {"--width", "800"};
@@ -680,10 +641,10 @@ TEST_F(ZKMapViewerTest, OverlayLinesAtTheStartReadInTheirFontsAndColours) {
     std::vector<std::string> arguments = WIDE;
     arguments.insert(arguments.end(), {"--id", SampleData::PLAIN_MISSION});
     ASSERT_TRUE(start(arguments));
-    EXPECT_EQ(waitForLine(*viewer, POSITION_LINE, "Position = (16.000000, 0.000000, 16.000000)"),
+    EXPECT_EQ(POSITION_LINE.waitFor(*viewer, "Position = (16.000000, 0.000000, 16.000000)"),
         "Position = (16.000000, 0.000000, 16.000000)");
-    EXPECT_EQ(waitForLine(*viewer, ROTATION_LINE, "Rotation = (0.000000, 0.785398)"), "Rotation = (0.000000, 0.785398)");
-    EXPECT_EQ(waitForLine(*viewer, SECTION_LINE, "TilRes = -1"), "TilRes = -1");
+    EXPECT_EQ(ROTATION_LINE.waitFor(*viewer, "Rotation = (0.000000, 0.785398)"), "Rotation = (0.000000, 0.785398)");
+    EXPECT_EQ(SECTION_LINE.waitFor(*viewer, "TilRes = -1"), "TilRes = -1");
     ASSERT_TRUE(viewer->closeWindow());
     expectCleanEnd();
 }
@@ -709,14 +670,14 @@ TEST_F(ZKMapViewerTest, OverlayLinesTellThePositionAndTheSectionSteppedTo) {
         << "no section line in cyan";
 
     ASSERT_TRUE(viewer->keyDown(FORWARD));
-    EXPECT_EQ(waitForLine(*viewer, ROTATION_LINE, "Rotation = (0.000000, 0.785398)"), "Rotation = (0.000000, 0.785398)");
+    EXPECT_EQ(ROTATION_LINE.waitFor(*viewer, "Rotation = (0.000000, 0.785398)"), "Rotation = (0.000000, 0.785398)");
     ASSERT_TRUE(viewer->keyUp(FORWARD));
     // Once the position no longer changes, the release has been seen.
-    std::string position = readLine(viewer->captureWindow(), POSITION_LINE);
+    std::string position = POSITION_LINE.read(viewer->captureWindow());
     EXPECT_TRUE(ViewerDriver::waitFor(
         [&] {
             std::this_thread::sleep_for(100ms);
-            const std::string now = readLine(viewer->captureWindow(), POSITION_LINE);
+            const std::string now = POSITION_LINE.read(viewer->captureWindow());
             const bool same = now == position;
             position = now;
             return same && !now.empty();
@@ -729,7 +690,7 @@ TEST_F(ZKMapViewerTest, OverlayLinesTellThePositionAndTheSectionSteppedTo) {
     EXPECT_EQ(z.size() - z.find('.'), 8u) << "six decimals and the closing parenthesis: " << position;
     EXPECT_EQ(z.back(), ')') << position;
     EXPECT_GT(std::atof(z.c_str()), 16.0 + 8.0) << position;
-    EXPECT_EQ(waitForLine(*viewer, SECTION_LINE, "TilRes = -1"), "TilRes = -1");
+    EXPECT_EQ(SECTION_LINE.waitFor(*viewer, "TilRes = -1"), "TilRes = -1");
 
     // Before the first section comes the last, after the last the first.
     const std::pair<const char *, const char *> steps[] = {
@@ -738,10 +699,10 @@ TEST_F(ZKMapViewerTest, OverlayLinesTellThePositionAndTheSectionSteppedTo) {
     for(const auto &step : steps) {
         // A step happens when the key goes down; it is held until the line shows it.
         ASSERT_TRUE(viewer->keyDown(step.first));
-        EXPECT_EQ(waitForLine(*viewer, SECTION_LINE, step.second), step.second);
+        EXPECT_EQ(SECTION_LINE.waitFor(*viewer, step.second), step.second);
         ASSERT_TRUE(viewer->keyUp(step.first));
     }
-    EXPECT_EQ(readLine(viewer->captureWindow(), POSITION_LINE), position);
+    EXPECT_EQ(POSITION_LINE.read(viewer->captureWindow()), position);
     ASSERT_TRUE(viewer->closeWindow());
     expectCleanEnd();
 }
