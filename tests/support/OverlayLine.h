@@ -25,8 +25,8 @@ public:
     // Waits until the viewer's window shows text on the line and returns
     // text; when the time runs out, what the line read last and, in
     // parentheses, where it first differs.
-    std::string waitFor(const ViewerDriver &viewer, const std::string &text,
-        std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    std::string waitFor(
+        const ViewerDriver &viewer, const std::string &text, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
 private:
     ScreenText::Font font;

@@ -72,8 +72,8 @@ std::string describeCharacter(size_t index, char character) {
 ScreenText::Font ScreenText::Font::fromPayload(const Bytes &payload, Utilities::Buffer::Endian endian) {
     uint32_t magic = 0, count = 0, table = 0, image = 0, widthByte = 0, height = 0;
     if(!readNumber(payload, 0, 4, endian, magic) || magic != FONT_MAGIC || !readNumber(payload, 10, 2, endian, count) ||
-        !readNumber(payload, 20, 4, endian, table) || !readNumber(payload, 28, 4, endian, image) ||
-        table < HEADER_SIZE || table + RECORD_SIZE * count > payload.size() || !readNumber(payload, image, 1, endian, widthByte) ||
+        !readNumber(payload, 20, 4, endian, table) || !readNumber(payload, 28, 4, endian, image) || table < HEADER_SIZE ||
+        table + RECORD_SIZE * count > payload.size() || !readNumber(payload, image, 1, endian, widthByte) ||
         !readNumber(payload, image + 6, 2, endian, height))
         return {};
     Font font;
@@ -125,6 +125,8 @@ std::string ScreenText::read(Pen pen, ScreenImage::Pixel colour) const {
 }
 
 std::string ScreenText::mismatch(const std::string &text, Pen pen, ScreenImage::Pixel colour) const {
+    if(picture.empty())
+        return "no picture";
     unsigned lastAdvance = 0, cellHeight = 0;
     for(size_t index = 0; index < text.size(); index++) {
         const Font::Glyph *glyph = font.find(static_cast<uint8_t>(text[index]));

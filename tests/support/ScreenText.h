@@ -80,7 +80,7 @@ public:
     // Empty when text is shown in colour from pen on, and the cell after it,
     // as wide as the last glyph's advance, is dark up to the picture's edge;
     // otherwise what differs first: the character and its cell, the pixel
-    // and what it shows.
+    // and what it shows ("no picture" for an empty one).
     std::string mismatch(const std::string &text, Pen pen, ScreenImage::Pixel colour) const;
 
 private:

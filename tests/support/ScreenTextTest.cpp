@@ -88,8 +88,8 @@ TEST(ScreenTextFontTest, PayloadThatIsNoWholeFontGivesAnEmptyFont) {
     ASSERT_FALSE(Font::fromPayload(whole, Utilities::Buffer::LITTLE).empty());
     Support::Bytes noMagic = whole;
     noMagic[0] ^= 1;
-    const Support::Bytes cases[] = {{}, Support::Bytes(whole.begin(), whole.begin() + 40),
-        Support::Bytes(whole.begin(), whole.end() - 1), noMagic};
+    const Support::Bytes cases[] = {
+        {}, Support::Bytes(whole.begin(), whole.begin() + 40), Support::Bytes(whole.begin(), whole.end() - 1), noMagic};
     for(const Support::Bytes &payload : cases)
         EXPECT_TRUE(Font::fromPayload(payload, Utilities::Buffer::LITTLE).empty()) << payload.size() << " bytes";
     // In the other byte order the magic does not match.
@@ -163,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, ScreenTextFaultTest,
                 paint(picture, font, "0", {static_cast<unsigned>(PEN.x + 14 * LINE.size()), PEN.y}, RED);
             },
             PEN, RED, 2, LINE + "0", "after the text: pixel (166, 22) is (255, 0, 0), not dark"},
-        Fault{"OtherColour", nothing, PEN, GREEN, 2, "", "character 0 'T' at (10, 20): pixel (10, 22) is (255, 0, 0), not (0, 255, 0)"},
+        Fault{"OtherColour", nothing, PEN, GREEN, 2, "",
+            "character 0 'T' at (10, 20): pixel (10, 22) is (255, 0, 0), not (0, 255, 0)"},
         // Font 0 is not bold: its 'T' is two columns narrower.
         Fault{"OtherFont", nothing, PEN, RED, 0, "", "character 0 'T' at (10, 20): pixel (20, 22) is (255, 0, 0), not dark"},
         Fault{"PenOneRowLower", nothing, {PEN.x, PEN.y + 1}, RED, 2, "",

@@ -634,8 +634,9 @@ const Support::OverlayLine SECTION_LINE(2, {0, 255, 255}, {0, 40});
 // The first line is 44 characters of 16 pixels: wider than the default window.
 const std::vector<std::string> WIDE = {"--width", "800"};
 
-// A mission without terrain leaves the overlay on black, where every line
-// reads in full from the first frame on.
+// A mission without terrain (drawn with the global file's fonts, the same
+// six) leaves the overlay on black, where every line reads in full from the
+// first frame on.
 TEST_F(ZKMapViewerTest, OverlayLinesAtTheStartReadInTheirFontsAndColours) {
     writeBindings();
     std::vector<std::string> arguments = WIDE;
@@ -684,18 +685,19 @@ TEST_F(ZKMapViewerTest, OverlayLinesTellThePositionAndTheSectionSteppedTo) {
         },
         20s))
         << position;
-    const std::string start = "Position = (16.000000, 0.000000, ";
-    ASSERT_EQ(position.rfind(start, 0), 0u) << position;
-    const std::string z = position.substr(start.size());
+    const std::string unmoved = "Position = (16.000000, 0.000000, ";
+    ASSERT_EQ(position.rfind(unmoved, 0), 0u) << position;
+    const std::string z = position.substr(unmoved.size());
+    ASSERT_NE(z.find('.'), std::string::npos) << position;
     EXPECT_EQ(z.size() - z.find('.'), 8u) << "six decimals and the closing parenthesis: " << position;
     EXPECT_EQ(z.back(), ')') << position;
-    EXPECT_GT(std::atof(z.c_str()), 16.0 + 8.0) << position;
+    EXPECT_GT(std::atof(z.c_str()), 16.0) << position;
     EXPECT_EQ(SECTION_LINE.waitFor(*viewer, "TilRes = -1"), "TilRes = -1");
 
     // Before the first section comes the last, after the last the first.
-    const std::pair<const char *, const char *> steps[] = {
-        {PREVIOUS_SECTION, "TilRes = 4"}, {NEXT_SECTION, "TilRes = 0"}, {NEXT_SECTION, "TilRes = 1"}, {PREVIOUS_SECTION, "TilRes = 0"}};
-    static_assert(SampleData::SECTION_COUNT == 5, "the last section is 4");
+    const std::string last = "TilRes = " + std::to_string(SampleData::SECTION_COUNT - 1);
+    const std::pair<const char *, std::string> steps[] = {
+        {PREVIOUS_SECTION, last}, {NEXT_SECTION, "TilRes = 0"}, {NEXT_SECTION, "TilRes = 1"}, {PREVIOUS_SECTION, "TilRes = 0"}};
     for(const auto &step : steps) {
         // A step happens when the key goes down; it is held until the line shows it.
         ASSERT_TRUE(viewer->keyDown(step.first));

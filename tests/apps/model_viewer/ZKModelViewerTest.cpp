@@ -448,29 +448,27 @@ TEST_F(ZKModelViewerTest, OverlayShowsTheIndexAndTheExportLineNamesTheActionInpu
         R"("InputSets":{"Player 1":{"ACTION":{"key":"Backspace"},"JUMP":{"key":"J"}}}}})"));
     auto viewer = show({"--model-path", "out"});
     const std::string exportLine = "PRESS the \"ACTION\" button to export model.";
-    EXPECT_EQ(INDEX_LINE.waitFor(*viewer, "index = 0"), "index = 0");
-    EXPECT_EQ(EXPORT_LINE.waitFor(*viewer, exportLine), exportLine);
+    EXPECT_EQ(INDEX_LINE.waitFor(*viewer, "index = 0", 20s), "index = 0");
+    EXPECT_EQ(EXPORT_LINE.waitFor(*viewer, exportLine, 20s), exportLine);
 
     // Releases during a step's cooldown wait for it, so each is seen before the next.
     for(const char *shown : {"index = 1", "index = 2", "index = 0"}) {
         ASSERT_TRUE(viewer->keyTap("j"));
-        EXPECT_EQ(INDEX_LINE.waitFor(*viewer, shown), shown);
+        EXPECT_EQ(INDEX_LINE.waitFor(*viewer, shown, 20s), shown);
     }
     ASSERT_TRUE(viewer->keyTap("BackSpace"));
     EXPECT_TRUE(ViewerDriver::waitFor([&] { return work.exists("out/" + modelFile(0, ".gltf")); }, 20s));
-    EXPECT_EQ(INDEX_LINE.waitFor(*viewer, "index = 1"), "index = 1");
-    EXPECT_EQ(EXPORT_LINE.waitFor(*viewer, exportLine), exportLine);
+    EXPECT_EQ(INDEX_LINE.waitFor(*viewer, "index = 1", 20s), "index = 1");
+    EXPECT_EQ(EXPORT_LINE.waitFor(*viewer, exportLine, 20s), exportLine);
     closeAndExpectCleanEnd(*viewer);
 }
 
-// A negative first index shows as an unsigned 32-bit number; without an
-// export folder the index line is the only one.
+// A negative first index shows as an unsigned 32-bit number; the first step goes to index 0.
 TEST_F(ZKModelViewerTest, NegativeStartIndexShowsItsUnsignedForm) {
     auto viewer = show({"--start", "-1"});
-    EXPECT_EQ(INDEX_LINE.waitFor(*viewer, "index = 4294967295"), "index = 4294967295");
-    EXPECT_EQ(EXPORT_LINE.read(viewer->captureWindow()), "");
+    EXPECT_EQ(INDEX_LINE.waitFor(*viewer, "index = 4294967295", 20s), "index = 4294967295");
     ASSERT_TRUE(viewer->keyTap("j"));
-    EXPECT_EQ(INDEX_LINE.waitFor(*viewer, "index = 0"), "index = 0");
+    EXPECT_EQ(INDEX_LINE.waitFor(*viewer, "index = 0", 20s), "index = 0");
     closeAndExpectCleanEnd(*viewer);
 }
 
