@@ -462,6 +462,10 @@ bool writeFile(const std::string &path, const Bytes &bytes) {
 
 }
 
+Bytes SampleData::makeFont(unsigned index, Utilities::Buffer::Endian endian) {
+    return index < FONT_COUNT ? fontPayload(endian, FONT_STYLES[index]) : Bytes();
+}
+
 Bytes SampleData::makeDefaultMission(Utilities::Buffer::Endian endian) {
     MissionFileBuilder file(endian);
     file.ctrl();

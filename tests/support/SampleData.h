@@ -60,6 +60,13 @@ public:
     static Bytes makeGlobal(Utilities::Buffer::Endian endian);
     static Bytes makePlainMission(Utilities::Buffer::Endian endian);
 
+    // The payload of font index (empty from FONT_COUNT on), the resource of id
+    // index + 1 in the mission and the global file, whose fonts the viewers
+    // take in that order: index is the viewers' font index. Fonts 0, 2, 4
+    // and 5 are seven pixel rows drawn twice, two below the pen; 2 and 5 are
+    // bold, one pixel column wider.
+    static Bytes makeFont(unsigned index, Utilities::Buffer::Endian endian);
+
     // Writes the three mission files for every platform below folder at the
     // paths the catalogue gives them, making the folders on the way. Returns
     // the number of files written, or WRITE_FAILED.

@@ -3,6 +3,7 @@
 // releases and mouse moves, and ended by closing its window or by SIGTERM.
 #include "tests/support/SampleData.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/OverlayLine.h"
 #include "tests/support/ViewerDriver.h"
 #include "tests/support/ViewerTexts.h"
 #include "tests/support/VirtualDisplay.h"
@@ -624,5 +625,88 @@ TEST_P(ZKMapViewerDamagedMission, DrawsAndEndsOrStopsWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Copies, ZKMapViewerDamagedMission, testing::ValuesIn(allDamage()),
     [](const testing::TestParamInfo<Damage> &info) { return describe(info.param); });
+
+// The overlay's lines: the font each is printed with, its colour and its pen.
+const Support::OverlayLine POSITION_LINE(5, {255, 0, 0}, {0, 0});
+const Support::OverlayLine ROTATION_LINE(4, {0, 255, 0}, {0, 20});
+const Support::OverlayLine SECTION_LINE(2, {0, 255, 255}, {0, 40});
+
+// The first line is 44 characters of 16 pixels: wider than the default window.
+const std::vector<std::string> WIDE = {"--width", "800"};
+
+// A mission without terrain (drawn with the global file's fonts, the same
+// six) leaves the overlay on black, where every line reads in full from the
+// first frame on.
+TEST_F(ZKMapViewerTest, OverlayLinesAtTheStartReadInTheirFontsAndColours) {
+    writeBindings();
+    std::vector<std::string> arguments = WIDE;
+    arguments.insert(arguments.end(), {"--id", SampleData::PLAIN_MISSION});
+    ASSERT_TRUE(start(arguments));
+    EXPECT_EQ(POSITION_LINE.waitFor(*viewer, "Position = (16.000000, 0.000000, 16.000000)"),
+        "Position = (16.000000, 0.000000, 16.000000)");
+    EXPECT_EQ(ROTATION_LINE.waitFor(*viewer, "Rotation = (0.000000, 0.785398)"), "Rotation = (0.000000, 0.785398)");
+    EXPECT_EQ(SECTION_LINE.waitFor(*viewer, "TilRes = -1"), "TilRes = -1");
+    ASSERT_TRUE(viewer->closeWindow());
+    expectCleanEnd();
+}
+
+// Over the map, flown past its far edge so that the lines stand on black:
+// flying forward at the start turns nothing and moves only z; the section
+// line shows the index of the section stepped to.
+TEST_F(ZKMapViewerTest, OverlayLinesTellThePositionAndTheSectionSteppedTo) {
+    writeBindings();
+    ASSERT_TRUE(start(WIDE));
+    // The frame loop runs once its section line is drawn.
+    ASSERT_TRUE(ViewerDriver::waitFor(
+        [&] {
+            const ScreenImage picture = viewer->captureWindow();
+            for(unsigned x = 0; x < picture.width; x++) {
+                const ScreenImage::Pixel pixel = picture.at(x, SECTION_LINE_TOP + 8);
+                if(pixel.red == 0 && pixel.green == 255 && pixel.blue == 255)
+                    return true;
+            }
+            return false;
+        },
+        30s))
+        << "no section line in cyan";
+
+    ASSERT_TRUE(viewer->keyDown(FORWARD));
+    EXPECT_EQ(ROTATION_LINE.waitFor(*viewer, "Rotation = (0.000000, 0.785398)"), "Rotation = (0.000000, 0.785398)");
+    ASSERT_TRUE(viewer->keyUp(FORWARD));
+    // Once the position no longer changes, the release has been seen.
+    std::string position = POSITION_LINE.read(viewer->captureWindow());
+    EXPECT_TRUE(ViewerDriver::waitFor(
+        [&] {
+            std::this_thread::sleep_for(100ms);
+            const std::string now = POSITION_LINE.read(viewer->captureWindow());
+            const bool same = now == position;
+            position = now;
+            return same && !now.empty();
+        },
+        20s))
+        << position;
+    const std::string unmoved = "Position = (16.000000, 0.000000, ";
+    ASSERT_EQ(position.rfind(unmoved, 0), 0u) << position;
+    const std::string z = position.substr(unmoved.size());
+    ASSERT_NE(z.find('.'), std::string::npos) << position;
+    EXPECT_EQ(z.size() - z.find('.'), 8u) << "six decimals and the closing parenthesis: " << position;
+    EXPECT_EQ(z.back(), ')') << position;
+    EXPECT_GT(std::atof(z.c_str()), 16.0) << position;
+    EXPECT_EQ(SECTION_LINE.waitFor(*viewer, "TilRes = -1"), "TilRes = -1");
+
+    // Before the first section comes the last, after the last the first.
+    const std::string last = "TilRes = " + std::to_string(SampleData::SECTION_COUNT - 1);
+    const std::pair<const char *, std::string> steps[] = {
+        {PREVIOUS_SECTION, last}, {NEXT_SECTION, "TilRes = 0"}, {NEXT_SECTION, "TilRes = 1"}, {PREVIOUS_SECTION, "TilRes = 0"}};
+    for(const auto &step : steps) {
+        // A step happens when the key goes down; it is held until the line shows it.
+        ASSERT_TRUE(viewer->keyDown(step.first));
+        EXPECT_EQ(SECTION_LINE.waitFor(*viewer, step.second), step.second);
+        ASSERT_TRUE(viewer->keyUp(step.first));
+    }
+    EXPECT_EQ(POSITION_LINE.read(viewer->captureWindow()), position);
+    ASSERT_TRUE(viewer->closeWindow());
+    expectCleanEnd();
+}
 
 }

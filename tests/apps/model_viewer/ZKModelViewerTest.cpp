@@ -2,6 +2,7 @@
 
 #include "tests/data/mission/PngReadBack.h"
 #include "tests/support/GltfValidator.h"
+#include "tests/support/OverlayLine.h"
 #include "tests/support/ViewerTexts.h"
 
 #include <gtest/gtest.h>
@@ -433,6 +434,42 @@ TEST_F(ZKModelViewerTest, ClosingDuringTheKeyPromptsEnds) {
     EXPECT_EQ(boundKey(work.file("controls.json"), "TOGGLE_COMMAND_LINE"), "A");
     EXPECT_EQ(boundKey(work.file("controls.json"), "UP"), "");
     EXPECT_TRUE(exportedFiles().empty());
+}
+
+// The overlay's lines, both in font 2: the index in white, the export line in magenta below it.
+const Support::OverlayLine INDEX_LINE(2, {255, 255, 255}, {0, 0});
+const Support::OverlayLine EXPORT_LINE(2, {255, 0, 255}, {0, 16});
+
+// The index line shows the model on screen, and the export line names the
+// input, not the key bound to it: here ACTION answers to Backspace.
+TEST_F(ZKModelViewerTest, OverlayShowsTheIndexAndTheExportLineNamesTheActionInput) {
+    ASSERT_TRUE(writeText(work.file("controls.json"),
+        R"({"ZarnockControl":{"subsystem":{"name":"Simple Direct Media Layer 2","major":1,"minor":0},)"
+        R"("InputSets":{"Player 1":{"ACTION":{"key":"Backspace"},"JUMP":{"key":"J"}}}}})"));
+    auto viewer = show({"--model-path", "out"});
+    const std::string exportLine = "PRESS the \"ACTION\" button to export model.";
+    EXPECT_EQ(INDEX_LINE.waitFor(*viewer, "index = 0", 20s), "index = 0");
+    EXPECT_EQ(EXPORT_LINE.waitFor(*viewer, exportLine, 20s), exportLine);
+
+    // Releases during a step's cooldown wait for it, so each is seen before the next.
+    for(const char *shown : {"index = 1", "index = 2", "index = 0"}) {
+        ASSERT_TRUE(viewer->keyTap("j"));
+        EXPECT_EQ(INDEX_LINE.waitFor(*viewer, shown, 20s), shown);
+    }
+    ASSERT_TRUE(viewer->keyTap("BackSpace"));
+    EXPECT_TRUE(ViewerDriver::waitFor([&] { return work.exists("out/" + modelFile(0, ".gltf")); }, 20s));
+    EXPECT_EQ(INDEX_LINE.waitFor(*viewer, "index = 1", 20s), "index = 1");
+    EXPECT_EQ(EXPORT_LINE.waitFor(*viewer, exportLine, 20s), exportLine);
+    closeAndExpectCleanEnd(*viewer);
+}
+
+// A negative first index shows as an unsigned 32-bit number; the first step goes to index 0.
+TEST_F(ZKModelViewerTest, NegativeStartIndexShowsItsUnsignedForm) {
+    auto viewer = show({"--start", "-1"});
+    EXPECT_EQ(INDEX_LINE.waitFor(*viewer, "index = 4294967295", 20s), "index = 4294967295");
+    ASSERT_TRUE(viewer->keyTap("j"));
+    EXPECT_EQ(INDEX_LINE.waitFor(*viewer, "index = 0", 20s), "index = 0");
+    closeAndExpectCleanEnd(*viewer);
 }
 
 }
