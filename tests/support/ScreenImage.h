@@ -1,6 +1,7 @@
 #ifndef TESTS_SUPPORT_SCREEN_IMAGE_H
 #define TESTS_SUPPORT_SCREEN_IMAGE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
