@@ -639,7 +639,7 @@ using Clock = std::chrono::steady_clock;
 const Hue SECTION_HUES[SampleData::SECTION_COUNT] = {Hue::RED, Hue::GREEN, Hue::BLUE, Hue::YELLOW, Hue::PURPLE};
 constexpr unsigned LAST_SECTION = SampleData::SECTION_COUNT - 1;
 
-const char *nameOf(Hue hue) {
+std::string nameOf(Hue hue) {
     switch(hue) {
     case Hue::RED:
         return "red";
