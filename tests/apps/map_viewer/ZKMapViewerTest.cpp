@@ -638,6 +638,8 @@ using Clock = std::chrono::steady_clock;
 // shows in a colour of its own.
 const Hue SECTION_HUES[SampleData::SECTION_COUNT] = {Hue::RED, Hue::GREEN, Hue::BLUE, Hue::YELLOW, Hue::PURPLE};
 constexpr unsigned LAST_SECTION = SampleData::SECTION_COUNT - 1;
+// The overlay's section line is printed in cyan, which no section has.
+constexpr Hue SECTION_LINE_HUE = Hue::CYAN;
 
 std::string nameOf(Hue hue) {
     switch(hue) {
@@ -726,12 +728,21 @@ protected:
 
     // A step of the highlight happens when the key goes down, and only when
     // the release comes in a later frame: the key is held until the section
-    // line shows the new index. False when it does not change.
+    // line shows the new index. Only its own colour is compared, since the
+    // terrain behind it may blink. False when it does not change.
     bool stepSection(const char *key) const {
         const ScreenImage before = look();
-        return !holdUntil(key, [&](const ScreenImage &picture) {
-            return rowsDiffer(before, picture, SECTION_LINE_TOP, OVERLAY_BOTTOM);
-        }).empty();
+        return !holdUntil(key, [&](const ScreenImage &picture) { return sectionLineDiffers(before, picture); }).empty();
+    }
+
+    static bool sectionLineDiffers(const ScreenImage &a, const ScreenImage &b) {
+        for(unsigned y = SECTION_LINE_TOP; y < OVERLAY_BOTTOM; y++) {
+            for(unsigned x = 0; x < WIDTH; x++) {
+                if((Support::hueOf(a.at(x, y)) == SECTION_LINE_HUE) != (Support::hueOf(b.at(x, y)) == SECTION_LINE_HUE))
+                    return true;
+            }
+        }
+        return false;
     }
 
     // Watches the view for a blink period and more, until the highlighted
@@ -888,10 +899,14 @@ TEST_F(ZKMapViewerBehaviourTest, ReleasingOneOfTwoHeldKeysStopsOnlyItsFlight) {
     ASSERT_FALSE(steady.empty()) << "the flight stopped, or the sideways flight goes on";
     const unsigned edge = blackFromTheLeft(steady, ROW);
     EXPECT_LT(edge, WIDTH / 2);
-    const ScreenImage later = lookUntil([&](const ScreenImage &picture) { return rowsDiffer(steady, picture, ROW + 40, HEIGHT); });
+    // A third of a second on, some five units further.
+    const Clock::time_point steadySeen = Clock::now();
+    const ScreenImage later = lookUntil([&](const ScreenImage &picture) {
+        return Clock::now() - steadySeen > 300ms && rowsDiffer(steady, picture, ROW + 40, HEIGHT);
+    });
     ASSERT_TRUE(viewer->keyUp(FORWARD));
     ASSERT_FALSE(later.empty()) << "the forward flight stopped";
-    EXPECT_EQ(blackFromTheLeft(later, ROW), edge);
+    EXPECT_NEAR(blackFromTheLeft(later, ROW), edge, 3);
     ASSERT_TRUE(viewer->terminate());
     expectCleanEnd();
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 using Support::ScreenImage;
@@ -571,7 +572,6 @@ protected:
             return {};
         return image;
     }
-
 };
 
 // What turns a model is the spin about the vertical axis; what animates it
@@ -596,7 +596,7 @@ TEST_F(ZKModelViewerMotionTest, MorphAndBoneAnimationsAdvanceBeyondTheSpin) {
     ASSERT_FALSE(lookUntil([](const ScreenImage &image) { return Support::countHue(image, WINDMILL_POST) > 200; }).empty())
         << "no boned model";
     // A jump of the blade between two pictures close in time that the spin cannot make.
-    double blade = 0, quickest = 0;
+    double blade = 0, mostBeyondSpin = 0;
     Clock::time_point seen;
     bool found = false;
     const bool jumped = !lookUntil([&](const ScreenImage &image) {
@@ -607,13 +607,13 @@ TEST_F(ZKModelViewerMotionTest, MorphAndBoneAnimationsAdvanceBeyondTheSpin) {
         const double seconds = std::chrono::duration<double>(now - seen).count();
         const bool jump = found && seconds < 0.15 && turnBetween(angle, blade) > 0.2 + 2 * seconds;
         if(found && seconds < 0.15)
-            quickest = std::max(quickest, turnBetween(angle, blade) - 2 * seconds);
+            mostBeyondSpin = std::max(mostBeyondSpin, turnBetween(angle, blade) - 2 * seconds);
         blade = angle;
         seen = now;
         found = true;
         return jump;
     }).empty();
-    EXPECT_TRUE(jumped) << "the blade turns at most " << quickest << " radians more than the spin allows";
+    EXPECT_TRUE(jumped) << "the blade turns at most " << mostBeyondSpin << " radians more than the spin allows";
     closeAndExpectCleanEnd(*viewer);
 }
 
