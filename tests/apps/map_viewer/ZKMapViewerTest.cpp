@@ -761,8 +761,9 @@ protected:
         if(!hidden)
             return ::testing::AssertionFailure() << "the " << nameOf(SECTION_HUES[blinking]) << " section does not blink";
         if(fewestSteady < steadyShown / 2)
-            return ::testing::AssertionFailure() << "the " << nameOf(SECTION_HUES[steady]) << " section blinks too: "
-                                                 << fewestSteady << " of " << steadyShown << " pixels shown";
+            return ::testing::AssertionFailure()
+                << "the " << nameOf(SECTION_HUES[steady]) << " section blinks too: " << fewestSteady << " of " << steadyShown
+                << " pixels shown";
         return ::testing::AssertionSuccess();
     }
 };
@@ -773,11 +774,13 @@ TEST_F(ZKMapViewerBehaviourTest, SteppingBackLandsOnTheLastSectionAndTheSectionL
     startFlying();
     // Thirty-two units to the right the last section lies ahead, with the
     // first one in the cell nearer the camera.
-    ASSERT_FALSE(holdUntil("Right", [](const ScreenImage &picture) { return centreHue(picture) == SECTION_HUES[LAST_SECTION]; })
-                     .empty())
+    ASSERT_FALSE(
+        holdUntil("Right", [](const ScreenImage &picture) { return centreHue(picture) == SECTION_HUES[LAST_SECTION]; }).empty())
         << "the last section is not ahead";
-    ASSERT_FALSE(holdUntil("Down", [](const ScreenImage &picture) { return patchHue(picture, WIDTH / 2, HEIGHT - 40) == SECTION_HUES[0]; })
-                     .empty())
+    ASSERT_FALSE(holdUntil("Down",
+        [](const ScreenImage &picture) {
+            return patchHue(picture, WIDTH / 2, HEIGHT - 40) == SECTION_HUES[0];
+        }).empty())
         << "the first section does not come into view";
     const ScreenImage view = waitForSteadyPicture();
     const unsigned lastShown = sectionPixels(view, LAST_SECTION), firstShown = sectionPixels(view, 0);
@@ -837,7 +840,8 @@ TEST_F(ZKMapViewerBehaviourTest, FlightAfterATurnGoesTheWayTheCameraLooks) {
     ASSERT_EQ(nameOf(centreHue(look())), nameOf(start));
     auto centreIs = [](Hue hue) { return [hue](const ScreenImage &picture) { return centreHue(picture) == hue; }; };
     for(const auto &outAndBack : {std::make_pair(FLY_RIGHT, "Left"), std::make_pair(FORWARD, FLY_BACK)}) {
-        ASSERT_FALSE(holdUntil(outAndBack.first, [&](const ScreenImage &picture) { return centreHue(picture) != start; }).empty());
+        ASSERT_FALSE(
+            holdUntil(outAndBack.first, [&](const ScreenImage &picture) { return centreHue(picture) != start; }).empty());
         ASSERT_FALSE(holdUntil(outAndBack.second, centreIs(start)).empty());
     }
 

@@ -627,8 +627,8 @@ TEST_F(ZKModelViewerMotionTest, ModelTurnsAboutTheVerticalAxisFromRestAtEverySte
     // Round the models to the cube again; a release during a step's
     // cooldown waits for it to run out.
     ASSERT_TRUE(viewer->keyTap("j"));
-    ASSERT_FALSE(lookUntil([](const ScreenImage &image) { return countCubeSides(image) < 50 && countDrawnInMiddle(image) > 0; })
-                     .empty())
+    ASSERT_FALSE(
+        lookUntil([](const ScreenImage &image) { return countCubeSides(image) < 50 && countDrawnInMiddle(image) > 0; }).empty())
         << "no morphing model";
     ASSERT_TRUE(viewer->keyTap("j"));
     ASSERT_FALSE(lookUntil([](const ScreenImage &image) { return Support::countHue(image, WINDMILL_POST) > 200; }).empty())
