@@ -5,7 +5,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -266,8 +265,16 @@ bool VirtualDisplay::isRunning() const {
 }
 
 ScreenImage VirtualDisplay::capture(int x, int y, unsigned width, unsigned height) const {
-    std::ifstream in(getScreenFile(), std::ios::binary);
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in one go: a byte-by-byte copy of the 3 MB screen takes a tenth
+    // of a second, too slow for watching a window change from frame to frame.
+    std::ifstream in(getScreenFile(), std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    if(size <= 0)
+        return {};
+    std::vector<uint8_t> file(static_cast<size_t>(size));
+    in.seekg(0);
+    if(!in.read(reinterpret_cast<char *>(file.data()), size))
+        return {};
     return cropXwd(file, x, y, width, height);
 }
 

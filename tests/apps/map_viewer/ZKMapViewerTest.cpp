@@ -1,6 +1,7 @@
 // ZKMapViewer run as a user runs it: in a fresh working folder holding a
 // generated data folder, on a virtual display, driven with real key presses,
 // releases and mouse moves, and ended by closing its window or by SIGTERM.
+#include "tests/support/PixelHue.h"
 #include "tests/support/SampleData.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/OverlayLine.h"
@@ -12,6 +13,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -706,6 +708,294 @@ TEST_F(ZKMapViewerTest, OverlayLinesTellThePositionAndTheSectionSteppedTo) {
     }
     EXPECT_EQ(POSITION_LINE.read(viewer->captureWindow()), position);
     ASSERT_TRUE(viewer->closeWindow());
+    expectCleanEnd();
+}
+
+}
+
+namespace {
+
+using Support::Hue;
+using Clock = std::chrono::steady_clock;
+
+// Terrain section s is drawn with the texture of id s + 1, so each section
+// shows in a colour of its own.
+const Hue SECTION_HUES[SampleData::SECTION_COUNT] = {Hue::RED, Hue::GREEN, Hue::BLUE, Hue::YELLOW, Hue::PURPLE};
+constexpr unsigned LAST_SECTION = SampleData::SECTION_COUNT - 1;
+// The overlay's section line is printed in cyan, which no section has.
+constexpr Hue SECTION_LINE_HUE = Hue::CYAN;
+
+std::string nameOf(Hue hue) {
+    switch(hue) {
+    case Hue::RED:
+        return "red";
+    case Hue::GREEN:
+        return "green";
+    case Hue::BLUE:
+        return "blue";
+    case Hue::YELLOW:
+        return "yellow";
+    case Hue::PURPLE:
+        return "purple";
+    case Hue::CYAN:
+        return "cyan";
+    case Hue::NONE:
+        break;
+    }
+    return "none";
+}
+
+// The hue most pixels of the 21 by 21 patch around (x, y) have; NONE when
+// most are black, white or grey.
+Hue patchHue(const ScreenImage &picture, unsigned x, unsigned y) {
+    unsigned counts[7] = {};
+    for(unsigned row = y - 10; row <= y + 10; row++) {
+        for(unsigned column = x - 10; column <= x + 10; column++)
+            counts[static_cast<int>(Support::hueOf(picture.at(column, row)))]++;
+    }
+    return static_cast<Hue>(std::max_element(std::begin(counts), std::end(counts)) - std::begin(counts));
+}
+
+Hue centreHue(const ScreenImage &picture) {
+    return patchHue(picture, WIDTH / 2, HEIGHT / 2);
+}
+
+// Pixels of a section's colour in the 3D view below the overlay.
+unsigned sectionPixels(const ScreenImage &picture, unsigned section) {
+    return Support::countHue(picture, SECTION_HUES[section], 0, OVERLAY_BOTTOM, WIDTH, HEIGHT);
+}
+
+// The black pixels that row begins with: beyond the map's edge, when it is in view.
+unsigned blackFromTheLeft(const ScreenImage &picture, unsigned row) {
+    unsigned black = 0;
+    while(black < picture.width && isBlack(picture.at(black, row)))
+        black++;
+    return black;
+}
+
+// The map viewer's window read straight off the screen file, many times a
+// second; every key is held only until the window shows what it did.
+class ZKMapViewerBehaviourTest : public ZKMapViewerTest {
+protected:
+    ViewerDriver::Geometry geometry;
+
+    // The viewer on the generated data with every key bound, its frame loop drawing.
+    void startFlying() {
+        writeBindings();
+        ASSERT_TRUE(start());
+        ASSERT_FALSE(waitForOverlay().empty());
+        ASSERT_TRUE(viewer->getGeometry(geometry));
+    }
+
+    ScreenImage look() const { return display->capture(geometry.x, geometry.y, geometry.width, geometry.height); }
+
+    // The first picture for which condition holds; empty when none comes in time.
+    ScreenImage lookUntil(const std::function<bool(const ScreenImage &)> &condition) const {
+        ScreenImage picture;
+        if(!ViewerDriver::waitFor(
+               [&] {
+                   picture = look();
+                   return picture.width == WIDTH && picture.height == HEIGHT && condition(picture);
+               },
+               20s))
+            return {};
+        return picture;
+    }
+
+    // Holds key down until condition holds; the picture then, empty when it never did.
+    ScreenImage holdUntil(const char *key, const std::function<bool(const ScreenImage &)> &condition) const {
+        if(!viewer->keyDown(key))
+            return {};
+        const ScreenImage picture = lookUntil(condition);
+        return viewer->keyUp(key) ? picture : ScreenImage();
+    }
+
+    // A step of the highlight happens when the key goes down, and only when
+    // the release comes in a later frame: the key is held until the section
+    // line shows the new index. Only its own colour is compared, since the
+    // terrain behind it may blink. False when it does not change.
+    bool stepSection(const char *key) const {
+        const ScreenImage before = look();
+        return !holdUntil(key, [&](const ScreenImage &picture) { return sectionLineDiffers(before, picture); }).empty();
+    }
+
+    static bool sectionLineDiffers(const ScreenImage &a, const ScreenImage &b) {
+        for(unsigned y = SECTION_LINE_TOP; y < OVERLAY_BOTTOM; y++) {
+            for(unsigned x = 0; x < WIDTH; x++) {
+                if((Support::hueOf(a.at(x, y)) == SECTION_LINE_HUE) != (Support::hueOf(b.at(x, y)) == SECTION_LINE_HUE))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Watches the view for a blink period and more, until the highlighted
+    // section has been seen hidden: true when it was, and no other section
+    // of those in view was ever hidden meanwhile.
+    ::testing::AssertionResult onlyThisSectionBlinks(unsigned blinking, unsigned steady, unsigned steadyShown) const {
+        const Clock::time_point start = Clock::now();
+        bool hidden = false;
+        unsigned fewestSteady = steadyShown;
+        lookUntil([&](const ScreenImage &picture) {
+            hidden = hidden || sectionPixels(picture, blinking) == 0;
+            fewestSteady = std::min(fewestSteady, sectionPixels(picture, steady));
+            // Shown for a second and hidden for a second, from the step on.
+            return hidden && Clock::now() - start > 2500ms;
+        });
+        if(!hidden)
+            return ::testing::AssertionFailure() << "the " << nameOf(SECTION_HUES[blinking]) << " section does not blink";
+        if(fewestSteady < steadyShown / 2)
+            return ::testing::AssertionFailure()
+                << "the " << nameOf(SECTION_HUES[steady]) << " section blinks too: " << fewestSteady << " of " << steadyShown
+                << " pixels shown";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// Stepping backwards from the start and from the first section lands on the
+// last section; the section stepped away from is drawn steadily again.
+TEST_F(ZKMapViewerBehaviourTest, SteppingBackLandsOnTheLastSectionAndTheSectionLeftBehindStopsBlinking) {
+    startFlying();
+    // Thirty-two units to the right the last section lies ahead, with the
+    // first one in the cell nearer the camera.
+    ASSERT_FALSE(
+        holdUntil("Right", [](const ScreenImage &picture) { return centreHue(picture) == SECTION_HUES[LAST_SECTION]; }).empty())
+        << "the last section is not ahead";
+    ASSERT_FALSE(holdUntil("Down",
+        [](const ScreenImage &picture) {
+            return patchHue(picture, WIDTH / 2, HEIGHT - 40) == SECTION_HUES[0];
+        }).empty())
+        << "the first section does not come into view";
+    const ScreenImage view = waitForSteadyPicture();
+    const unsigned lastShown = sectionPixels(view, LAST_SECTION), firstShown = sectionPixels(view, 0);
+    ASSERT_GT(lastShown, 10000u);
+    ASSERT_GT(firstShown, 10000u);
+
+    ASSERT_TRUE(stepSection(PREVIOUS_SECTION));
+    EXPECT_TRUE(onlyThisSectionBlinks(LAST_SECTION, 0, firstShown)) << "backwards from the start";
+    ASSERT_TRUE(stepSection(NEXT_SECTION));
+    EXPECT_TRUE(onlyThisSectionBlinks(0, LAST_SECTION, lastShown)) << "forwards past the last section";
+    ASSERT_TRUE(stepSection(PREVIOUS_SECTION));
+    EXPECT_TRUE(onlyThisSectionBlinks(LAST_SECTION, 0, firstShown)) << "backwards from the first section";
+    ASSERT_TRUE(viewer->terminate());
+    expectCleanEnd();
+}
+
+// A wheel step up brings the view closer: the far section at the top of the
+// view moves out of it; steps down take the view back and beyond.
+TEST_F(ZKMapViewerBehaviourTest, WheelUpZoomsInAndWheelDownZoomsOut) {
+    startFlying();
+    const unsigned far = 3;
+    ASSERT_TRUE(viewer->moveMouse(WIDTH / 2, HEIGHT / 2));
+    const unsigned before = Support::countHue(look(), SECTION_HUES[far], 0, 0, WIDTH, HEIGHT / 2);
+    ASSERT_GT(before, 2000u) << "the far section is not at the top";
+    // Wheel steps, a few between two looks, until the far section's share of
+    // the view has shrunk by a third or grown by a quarter past what it was
+    // at first. Each step moves the view by the length of its frame.
+    unsigned shown = before;
+    auto zoom = [&](unsigned button) {
+        const unsigned from = shown;
+        lookUntil([&](const ScreenImage &picture) {
+            shown = Support::countHue(picture, SECTION_HUES[far], 0, 0, WIDTH, HEIGHT / 2);
+            if(shown < from * 2 / 3 || shown > std::max(from, before) * 5 / 4)
+                return true;
+            for(int step = 0; step < 5; step++) {
+                if(!viewer->click(button))
+                    return true;
+            }
+            return false;
+        });
+        return shown;
+    };
+    EXPECT_LT(zoom(4), before * 2 / 3) << "wheel up";
+    EXPECT_GT(zoom(5), before) << "wheel down";
+    ASSERT_TRUE(viewer->terminate());
+    expectCleanEnd();
+}
+
+// After the camera turned to the right with the middle button held, "UP"
+// flies the way it looks and "LEFT" to its left. The camera turns about the
+// point in the middle of the view, which is first brought to the corner of
+// the start section that it shares with the sections to its right (ahead of
+// the camera once it has turned) and ahead of it (then to its left).
+TEST_F(ZKMapViewerBehaviourTest, FlightAfterATurnGoesTheWayTheCameraLooks) {
+    startFlying();
+    const Hue start = SECTION_HUES[0], right = SECTION_HUES[1], ahead = SECTION_HUES[3];
+    ASSERT_EQ(nameOf(centreHue(look())), nameOf(start));
+    auto centreIs = [](Hue hue) { return [hue](const ScreenImage &picture) { return centreHue(picture) == hue; }; };
+    for(const auto &outAndBack : {std::make_pair(FLY_RIGHT, "Left"), std::make_pair(FORWARD, FLY_BACK)}) {
+        ASSERT_FALSE(
+            holdUntil(outAndBack.first, [&](const ScreenImage &picture) { return centreHue(picture) != start; }).empty());
+        ASSERT_FALSE(holdUntil(outAndBack.second, centreIs(start)).empty());
+    }
+
+    // The button's own event turns the camera by the last motion seen, so
+    // the pointer comes to the starting place with a last step of one pixel
+    // to the right, with the button up.
+    int x = 0;
+    auto grab = [&] {
+        x = 100;
+        return viewer->moveMouse(x - 1, HEIGHT / 2) && viewer->moveMouse(x, HEIGHT / 2) && viewer->mouseDown(2);
+    };
+    ASSERT_TRUE(grab());
+    // Seen from near that corner, the section at the top of the view is the
+    // one to the right of the start section once the camera has turned by
+    // some 80 degrees or more.
+    const ScreenImage turned = lookUntil([&](const ScreenImage &picture) {
+        if(patchHue(picture, WIDTH / 2, OVERLAY_BOTTOM + 20) == right)
+            return true;
+        x += 20;
+        return !(x < static_cast<int>(WIDTH) - 100 ? viewer->moveMouse(x, HEIGHT / 2) : viewer->mouseUp(2) && grab());
+    });
+    ASSERT_TRUE(viewer->mouseUp(2));
+    ASSERT_FALSE(turned.empty()) << "the view does not turn to the right";
+    ASSERT_EQ(nameOf(centreHue(waitForSteadyPicture())), nameOf(start));
+
+    const ScreenImage forward = holdUntil(FORWARD, [&](const ScreenImage &picture) { return centreHue(picture) != start; });
+    EXPECT_EQ(nameOf(centreHue(forward)), nameOf(right)) << "forwards";
+    ASSERT_FALSE(holdUntil(FLY_BACK, [&](const ScreenImage &picture) { return centreHue(picture) == start; }).empty());
+    const ScreenImage left = holdUntil("Left", [&](const ScreenImage &picture) { return centreHue(picture) != start; });
+    EXPECT_EQ(nameOf(centreHue(left)), nameOf(ahead)) << "to the left";
+    ASSERT_TRUE(viewer->terminate());
+    expectCleanEnd();
+}
+
+// With "UP" and "LEFT" held, releasing "LEFT" stops the flight sideways
+// only. The map's left edge runs along the way forward, so once the
+// sideways flight has stopped it stays where it is in the view while the
+// forward flight goes on.
+TEST_F(ZKMapViewerBehaviourTest, ReleasingOneOfTwoHeldKeysStopsOnlyItsFlight) {
+    startFlying();
+    constexpr unsigned ROW = 300;
+    ASSERT_EQ(blackFromTheLeft(look(), ROW), 0u);
+    ASSERT_TRUE(viewer->keyDown(FORWARD));
+    ASSERT_TRUE(viewer->keyDown("Left"));
+    const bool edgeInView = !lookUntil([](const ScreenImage &picture) { return blackFromTheLeft(picture, ROW) >= 20; }).empty();
+    ASSERT_TRUE(viewer->keyUp("Left"));
+    EXPECT_TRUE(edgeInView) << "the map's left edge does not come into view";
+
+    // Two pictures of the flight in a row with the edge in one place.
+    ScreenImage previous = look(), steady;
+    lookUntil([&](const ScreenImage &picture) {
+        const bool moved = rowsDiffer(previous, picture, OVERLAY_BOTTOM, HEIGHT);
+        const bool edgeKept = blackFromTheLeft(previous, ROW) == blackFromTheLeft(picture, ROW);
+        previous = picture;
+        if(moved && edgeKept)
+            steady = picture;
+        return !steady.empty();
+    });
+    ASSERT_FALSE(steady.empty()) << "the flight stopped, or the sideways flight goes on";
+    const unsigned edge = blackFromTheLeft(steady, ROW);
+    EXPECT_LT(edge, WIDTH / 2);
+    // A third of a second on, some five units further.
+    const Clock::time_point steadySeen = Clock::now();
+    const ScreenImage later = lookUntil([&](const ScreenImage &picture) {
+        return Clock::now() - steadySeen > 300ms && rowsDiffer(steady, picture, ROW + 40, HEIGHT);
+    });
+    ASSERT_TRUE(viewer->keyUp(FORWARD));
+    ASSERT_FALSE(later.empty()) << "the forward flight stopped";
+    EXPECT_NEAR(blackFromTheLeft(later, ROW), edge, 3);
+    ASSERT_TRUE(viewer->terminate());
     expectCleanEnd();
 }
 

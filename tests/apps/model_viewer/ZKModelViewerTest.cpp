@@ -3,14 +3,18 @@
 #include "tests/data/mission/PngReadBack.h"
 #include "tests/support/GltfValidator.h"
 #include "tests/support/OverlayLine.h"
+#include "tests/support/PixelHue.h"
+#include "tests/support/SampleData.h"
 #include "tests/support/ViewerTexts.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 using Support::ScreenImage;
@@ -470,6 +474,254 @@ TEST_F(ZKModelViewerTest, NegativeStartIndexShowsItsUnsignedForm) {
     ASSERT_TRUE(viewer->keyTap("j"));
     EXPECT_EQ(INDEX_LINE.waitFor(*viewer, "index = 0", 20s), "index = 0");
     closeAndExpectCleanEnd(*viewer);
+}
+
+}
+
+namespace {
+
+using Support::Hue;
+using Support::SampleData;
+using Clock = std::chrono::steady_clock;
+
+// The generated static model is a cube with a colour of its own on each
+// side face. At rest its cyan face looks at the camera; a positive turn
+// about the vertical axis brings the face on the left to the front, so the
+// faces take the front in this order.
+const Hue CUBE_FACES_IN_TURN_ORDER[] = {Hue::CYAN, Hue::GREEN, Hue::PURPLE, Hue::RED};
+// The boned model's post; neither other model has this colour.
+constexpr Hue WINDMILL_POST = Hue::BLUE;
+// Its blade, a long bar on a bone at the front of the post.
+constexpr Hue WINDMILL_BLADE = Hue::YELLOW;
+constexpr double PI = 3.14159265358979323846;
+
+unsigned countCubeSides(const ScreenImage &image) {
+    unsigned sides = 0;
+    for(Hue face : CUBE_FACES_IN_TURN_ORDER)
+        sides += Support::countHue(image, face);
+    return sides;
+}
+
+// The cube's side face that shows the most, which is the one within 45
+// degrees of looking at the camera; NONE when no cube is shown (the boned
+// model's vane has the colour of the cube's back).
+Hue frontFace(const ScreenImage &image) {
+    if(countCubeSides(image) < 500 || Support::countHue(image, WINDMILL_POST) > 50)
+        return Hue::NONE;
+    Hue front = Hue::NONE;
+    unsigned most = 0;
+    for(Hue face : CUBE_FACES_IN_TURN_ORDER) {
+        const unsigned count = Support::countHue(image, face);
+        if(count > most) {
+            most = count;
+            front = face;
+        }
+    }
+    return front;
+}
+
+std::string nameOf(Hue hue) {
+    switch(hue) {
+    case Hue::RED:
+        return "red";
+    case Hue::GREEN:
+        return "green";
+    case Hue::BLUE:
+        return "blue";
+    case Hue::YELLOW:
+        return "yellow";
+    case Hue::PURPLE:
+        return "purple";
+    case Hue::CYAN:
+        return "cyan";
+    case Hue::NONE:
+        break;
+    }
+    return "none";
+}
+
+// The highest row below the overlay's first line with something drawn in
+// the columns [left, right); the height when there is none.
+unsigned topDrawnRow(const ScreenImage &image, unsigned left, unsigned right) {
+    for(unsigned y = 16; y < image.height; y++) {
+        for(unsigned x = left; x < right; x++) {
+            if(!isBackground(image.at(x, y)))
+                return y;
+        }
+    }
+    return image.height;
+}
+
+// The direction, in radians from the rows and taken modulo π, of the
+// longest extent of the pixels of hue; false when there are too few.
+bool longestDirection(const ScreenImage &image, Hue hue, double &angle) {
+    double count = 0, sumX = 0, sumY = 0, sumXX = 0, sumYY = 0, sumXY = 0;
+    for(unsigned y = 0; y < image.height; y++) {
+        for(unsigned x = 0; x < image.width; x++) {
+            if(Support::hueOf(image.at(x, y)) != hue)
+                continue;
+            count++;
+            sumX += x;
+            sumY += y;
+            sumXX += double(x) * x;
+            sumYY += double(y) * y;
+            sumXY += double(x) * y;
+        }
+    }
+    if(count < 100)
+        return false;
+    const double meanX = sumX / count, meanY = sumY / count;
+    const double xx = sumXX / count - meanX * meanX, yy = sumYY / count - meanY * meanY, xy = sumXY / count - meanX * meanY;
+    angle = 0.5 * std::atan2(2 * xy, xx - yy);
+    return true;
+}
+
+double turnBetween(double a, double b) {
+    const double difference = std::fmod(std::fabs(a - b), PI);
+    return std::min(difference, PI - difference);
+}
+
+// The viewer's window read straight off the screen file, many times a
+// second: its place is looked up once, not at every picture.
+class ZKModelViewerMotionTest : public ZKModelViewerTest {
+protected:
+    ViewerDriver::Geometry geometry;
+
+    // The viewer with the default window, drawing its own frames.
+    std::unique_ptr<ViewerDriver> watch(const std::vector<std::string> &arguments) {
+        auto viewer = show(arguments);
+        EXPECT_FALSE(captureDrawn(*viewer).empty()) << "no model shown";
+        EXPECT_TRUE(viewer->getGeometry(geometry));
+        return viewer;
+    }
+
+    ScreenImage look() const { return display->capture(geometry.x, geometry.y, geometry.width, geometry.height); }
+
+    // The first picture for which condition holds; empty when none comes.
+    ScreenImage lookUntil(const std::function<bool(const ScreenImage &)> &condition) const {
+        ScreenImage image;
+        if(!ViewerDriver::waitFor(
+               [&] {
+                   image = look();
+                   return !image.empty() && condition(image);
+               },
+               20s))
+            return {};
+        return image;
+    }
+};
+
+// What turns a model is the spin about the vertical axis; what animates it
+// changes it beyond that. The morphing model's top tip lies on the axis, so
+// only the morph frames (ten a second) move it up and down the window, by
+// some 45 rows. The boned model's blade turns on its bone by a sixteenth of
+// a turn ten times a second, where the spin turns its picture by well under
+// two radians a second.
+TEST_F(ZKModelViewerMotionTest, MorphAndBoneAnimationsAdvanceBeyondTheSpin) {
+    auto viewer = watch({"--start", std::to_string(SampleData::MORPH_MODEL)});
+    const unsigned middle = geometry.width / 2;
+    unsigned highest = geometry.height, lowest = 0;
+    lookUntil([&](const ScreenImage &image) {
+        const unsigned tip = topDrawnRow(image, middle - 20, middle + 20);
+        highest = std::min(highest, tip);
+        lowest = std::max(lowest, tip);
+        return lowest >= highest + 24;
+    });
+    EXPECT_GE(lowest, highest + 24) << "the tip stays between rows " << highest << " and " << lowest;
+
+    ASSERT_TRUE(viewer->keyTap("j"));
+    ASSERT_FALSE(lookUntil([](const ScreenImage &image) { return Support::countHue(image, WINDMILL_POST) > 200; }).empty())
+        << "no boned model";
+    // A jump of the blade between two pictures close in time that the spin cannot make.
+    double blade = 0, mostBeyondSpin = 0;
+    Clock::time_point seen;
+    bool found = false;
+    const bool jumped = !lookUntil([&](const ScreenImage &image) {
+        const Clock::time_point now = Clock::now();
+        double angle;
+        if(!longestDirection(image, WINDMILL_BLADE, angle))
+            return false;
+        const double seconds = std::chrono::duration<double>(now - seen).count();
+        const bool jump = found && seconds < 0.15 && turnBetween(angle, blade) > 0.2 + 2 * seconds;
+        if(found && seconds < 0.15)
+            mostBeyondSpin = std::max(mostBeyondSpin, turnBetween(angle, blade) - 2 * seconds);
+        blade = angle;
+        seen = now;
+        found = true;
+        return jump;
+    }).empty();
+    EXPECT_TRUE(jumped) << "the blade turns at most " << mostBeyondSpin << " radians more than the spin allows";
+    closeAndExpectCleanEnd(*viewer);
+}
+
+// The cube is watched as its faces come to the front: left side first (a
+// positive turn about y), a quarter turn in a quarter of 2π seconds, and
+// facing the camera again when it is placed anew after a step.
+TEST_F(ZKModelViewerMotionTest, ModelTurnsAboutTheVerticalAxisFromRestAtEveryStep) {
+    auto viewer = watch({});
+    // Turned a quarter, so that the turn would carry on from far off rest.
+    ASSERT_FALSE(lookUntil([](const ScreenImage &image) { return frontFace(image) == Hue::GREEN; }).empty());
+    // Round the models to the cube again; a release during a step's
+    // cooldown waits for it to run out.
+    ASSERT_TRUE(viewer->keyTap("j"));
+    ASSERT_FALSE(
+        lookUntil([](const ScreenImage &image) { return countCubeSides(image) < 50 && countDrawnInMiddle(image) > 0; }).empty())
+        << "no morphing model";
+    ASSERT_TRUE(viewer->keyTap("j"));
+    ASSERT_FALSE(lookUntil([](const ScreenImage &image) { return Support::countHue(image, WINDMILL_POST) > 200; }).empty())
+        << "no boned model";
+    ASSERT_TRUE(viewer->keyTap("j"));
+    const ScreenImage placed = lookUntil([](const ScreenImage &image) { return frontFace(image) != Hue::NONE; });
+    ASSERT_FALSE(placed.empty()) << "no cube";
+    EXPECT_EQ(nameOf(frontFace(placed)), nameOf(Hue::CYAN)) << "the cube does not start from rest";
+
+    Clock::time_point turned[2];
+    for(int face = 1; face <= 2; face++) {
+        const ScreenImage next = lookUntil([&](const ScreenImage &image) {
+            const Hue front = frontFace(image);
+            return front != Hue::NONE && front != CUBE_FACES_IN_TURN_ORDER[face - 1];
+        });
+        turned[face - 1] = Clock::now();
+        ASSERT_EQ(nameOf(frontFace(next)), nameOf(CUBE_FACES_IN_TURN_ORDER[face])) << "after face " << face - 1;
+    }
+    // From 45 to 135 degrees: π/2 seconds.
+    const double quarter = std::chrono::duration<double>(turned[1] - turned[0]).count();
+    EXPECT_GT(quarter, 1.1);
+    EXPECT_LT(quarter, 2.1);
+    closeAndExpectCleanEnd(*viewer);
+}
+
+// Each platform switch loads that platform's files: the other two platforms
+// hold the mission without models in place of the default one.
+TEST_F(ZKModelViewerMotionTest, EachPlatformSwitchLoadsItsOwnFiles) {
+    struct Platform {
+        const char *option;
+        std::string global;
+        std::string mission;
+    };
+    const Platform platforms[] = {
+        {"-m", "Data/Platform/Macintosh/missions/GlblData", "Data/Platform/Macintosh/missions/ConFt"},
+        {"-p", "Data/Platform/Playstation/cw/fe.mis", "Data/Platform/Playstation/pa/conft.mis"},
+        {"-w", "Data/Platform/Windows/missions/GlblData", "Data/Platform/Windows/missions/ConFt"},
+    };
+    const std::string withModels = work.file(DEFAULT_MISSION_FILE);
+    const std::string withoutModels = work.file("Data/Platform/Windows/missions/M2C");
+    const std::string kept = work.file("with-models");
+    ASSERT_EQ(std::system(("cp " + withModels + " " + kept).c_str()), 0);
+    for(const Platform &chosen : platforms) {
+        SCOPED_TRACE(chosen.option);
+        for(const Platform &platform : platforms) {
+            const std::string source = &platform == &chosen ? kept : withoutModels;
+            ASSERT_EQ(std::system(("cp " + source + " " + work.file(platform.mission)).c_str()), 0);
+        }
+        auto viewer = show({chosen.option, "--width", "320", "--height", "240"});
+        EXPECT_FALSE(captureDrawn(*viewer).empty()) << "no model shown";
+        closeAndExpectCleanEnd(*viewer);
+        const std::vector<std::string> out = viewer->outputLines();
+        ASSERT_GE(out.size(), 2u) << joined(out);
+        EXPECT_EQ(out[0], "\"" + chosen.global + "\" is a valid little endian mission file");
+        EXPECT_EQ(out[1], "\"" + chosen.mission + "\" is a valid little endian mission file");
+    }
 }
 
 }
