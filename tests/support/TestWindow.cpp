@@ -1,6 +1,7 @@
 // A tiny SDL program for the viewer driver's tests: a 200 x 150 window at
 // (100, 50) with the given title, cleared to orange with a blue top-left
-// quarter, that prints every input event as one line and on SDL_QUIT ends
+// quarter, that prints every input event as one line (a key-down that the
+// X server repeats while the key is held as "repeat KEY") and on SDL_QUIT ends
 // with the given status; with --ignore-quit it runs on until it is killed.
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -18,8 +19,7 @@ constexpr int HEIGHT = 150;
 void printEvent(const SDL_Event &event) {
     switch(event.type) {
     case SDL_KEYDOWN:
-        if(event.key.repeat == 0)
-            std::cout << "down " << SDL_GetKeyName(event.key.keysym.sym) << std::endl;
+        std::cout << (event.key.repeat == 0 ? "down " : "repeat ") << SDL_GetKeyName(event.key.keysym.sym) << std::endl;
         break;
     case SDL_KEYUP:
         std::cout << "up " << SDL_GetKeyName(event.key.keysym.sym) << std::endl;
