@@ -71,14 +71,25 @@ uint32_t readBig32(const std::vector<uint8_t> &bytes, size_t offset) {
         bytes[offset + 3];
 }
 
-// The 8-bit value of the channel a mask selects.
-uint8_t channel(uint32_t pixel, uint32_t mask) {
+// The 8-bit value of the channel a mask selects. A capture is read while a
+// slow machine waits on it, so the mask's shift is found once, not per pixel.
+class Channel {
+public:
+    explicit Channel(uint32_t mask) : mask(mask) {
+        while((mask >> shift & 1) == 0)
+            shift++;
+        maximum = mask >> shift;
+    }
+    uint8_t of(uint32_t pixel) const {
+        const uint64_t value = (pixel & mask) >> shift;
+        return static_cast<uint8_t>(maximum == 255 ? value : value * 255 / maximum);
+    }
+
+private:
+    uint32_t mask;
     unsigned shift = 0;
-    while((mask >> shift & 1) == 0)
-        shift++;
-    uint64_t maximum = mask >> shift;
-    return static_cast<uint8_t>(((pixel & mask) >> shift) * uint64_t(255) / maximum);
-}
+    uint64_t maximum = 1;
+};
 
 struct XwdLayout {
     uint32_t fields[Xwd::FIELD_COUNT];
@@ -268,8 +279,13 @@ bool VirtualDisplay::isRunning() const {
 }
 
 ScreenImage VirtualDisplay::capture(int x, int y, unsigned width, unsigned height) const {
-    std::ifstream in(getScreenFile(), std::ios::binary);
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the whole file: the server keeps it at one size.
+    std::ifstream in(getScreenFile(), std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    std::vector<uint8_t> file(size > 0 ? static_cast<size_t>(size) : 0);
+    in.seekg(0);
+    if(file.empty() || !in.read(reinterpret_cast<char *>(file.data()), static_cast<std::streamsize>(file.size())))
+        return {};
     return cropXwd(file, x, y, width, height);
 }
 
@@ -285,13 +301,15 @@ ScreenImage VirtualDisplay::cropXwd(const std::vector<uint8_t> &file, int x, int
         return image;
     image.width = static_cast<unsigned>(right - left);
     image.height = static_cast<unsigned>(bottom - top);
-    image.rgb.reserve(size_t(image.width) * image.height * 3);
+    image.rgb.resize(size_t(image.width) * image.height * 3);
+    const Channel red(layout.fields[Xwd::RED_MASK]), green(layout.fields[Xwd::GREEN_MASK]), blue(layout.fields[Xwd::BLUE_MASK]);
+    uint8_t *out = image.rgb.data();
     for(int64_t row = top; row < bottom; row++) {
         for(int64_t column = left; column < right; column++) {
             uint32_t pixel = xwdPixel(file, layout, static_cast<uint32_t>(column), static_cast<uint32_t>(row));
-            image.rgb.push_back(channel(pixel, layout.fields[Xwd::RED_MASK]));
-            image.rgb.push_back(channel(pixel, layout.fields[Xwd::GREEN_MASK]));
-            image.rgb.push_back(channel(pixel, layout.fields[Xwd::BLUE_MASK]));
+            *out++ = red.of(pixel);
+            *out++ = green.of(pixel);
+            *out++ = blue.of(pixel);
         }
     }
     return image;
