@@ -15,7 +15,9 @@ namespace Support {
 // programs a test suite starts, with its screen kept as an XWD image file so
 // that any window can be read without touching its program. It has no key
 // autorepeat: a key held down while a slow machine reads the screen stays one
-// press, where the server would otherwise repeat it 25 times a second.
+// press, where the server would otherwise repeat it 25 times a second. It
+// does not reset when its last client leaves, so the next program started
+// is never refused.
 // One per suite; a fatal failure in SetUpTestSuite would only show the
 // suite's tests as skipped, so each test checks the start:
 //
