@@ -246,8 +246,8 @@ int VirtualDisplay::start() {
     ChildProcess::Launch launch;
     // -r: no key autorepeat. -noreset: the server would otherwise reset when
     // its last client leaves, and refuse the next program while it does.
-    launch.command = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-r", "-noreset", "-fbdir",
-        folder.path()};
+    launch.command = {
+        "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-r", "-noreset", "-fbdir", folder.path()};
     launch.environment = currentEnvironment();
     launch.descriptors = {{3, number[1]}, {1, log}, {2, log}};
     bool started = log >= 0 && server.start(launch);

@@ -195,7 +195,8 @@ protected:
     }
 
     // Starts the viewer in the working folder; true once its window shows.
-    [[nodiscard]] bool start(std::vector<std::string> arguments = {}, std::vector<std::pair<std::string, std::string>> environment = {}) {
+    [[nodiscard]] bool start(
+        std::vector<std::string> arguments = {}, std::vector<std::pair<std::string, std::string>> environment = {}) {
         ViewerDriver::Options options(ZK_MAP_VIEWER, std::move(arguments), work.path());
         options.environment = std::move(environment);
         options.timeout = 120s;
@@ -245,9 +246,7 @@ protected:
         if(!viewer->keyDown(SCREENSHOT_KEY))
             return false;
         const bool written = ViewerDriver::waitFor(
-            [&] {
-                return !readPng(work.file(SCREENSHOT)).empty() || viewer->poll().ending != ViewerDriver::Ending::RUNNING;
-            },
+            [&] { return !readPng(work.file(SCREENSHOT)).empty() || viewer->poll().ending != ViewerDriver::Ending::RUNNING; },
             30s);
         const bool released = viewer->keyUp(SCREENSHOT_KEY);
         return written && released && !readPng(work.file(SCREENSHOT)).empty();
@@ -452,7 +451,8 @@ TEST_F(ZKMapViewerTest, HighlightedSectionBlinks) {
         waitForPicture([&](const ScreenImage &picture) { return isBlack(picture.at(WIDTH / 2, HEIGHT / 2)); }, 20s);
     EXPECT_TRUE(isBlack(hidden.at(WIDTH / 2, HEIGHT / 2)));
     const ScreenImage shown = waitForPicture(
-        [&](const ScreenImage &picture) { return near(picture.at(WIDTH / 2, HEIGHT / 2), still.at(WIDTH / 2, HEIGHT / 2)); }, 20s);
+        [&](const ScreenImage &picture) { return near(picture.at(WIDTH / 2, HEIGHT / 2), still.at(WIDTH / 2, HEIGHT / 2)); },
+        20s);
     EXPECT_TRUE(near(shown.at(WIDTH / 2, HEIGHT / 2), still.at(WIDTH / 2, HEIGHT / 2)));
     ASSERT_TRUE(viewer->terminate());
     expectCleanEnd();

@@ -154,19 +154,20 @@ protected:
     // step shows.
     [[nodiscard]] static ScreenImage waitForStep(ViewerDriver &viewer, const ScreenImage &before) {
         ScreenImage last, stepped;
-        const bool shown = !before.empty() && ViewerDriver::waitFor(
-                                                  [&] {
-                                                      ScreenImage image = viewer.captureWindow();
-                                                      if(image.empty() || sameIndexLine(image, before)) {
-                                                          last = ScreenImage();
-                                                          return false;
-                                                      }
-                                                      if(sameIndexLine(image, last))
-                                                          stepped = image;
-                                                      last = std::move(image);
-                                                      return !stepped.empty();
-                                                  },
-                                                  30s);
+        const bool shown = !before.empty() &&
+            ViewerDriver::waitFor(
+                [&] {
+                    ScreenImage image = viewer.captureWindow();
+                    if(image.empty() || sameIndexLine(image, before)) {
+                        last = ScreenImage();
+                        return false;
+                    }
+                    if(sameIndexLine(image, last))
+                        stepped = image;
+                    last = std::move(image);
+                    return !stepped.empty();
+                },
+                30s);
         return shown ? stepped : ScreenImage();
     }
 
@@ -417,12 +418,12 @@ TEST_F(ZKModelViewerTest, ReleasesDuringTheCooldownGiveOneStep) {
     }
     ASSERT_FALSE(waitForIndexLine(*viewer, lines[0]).empty()) << "no wrap to model 0";
 
-    // Watched for longer than the cooldown, by the end of which the last
-    // step's cooldown has run out too.
+    // An unbound key steps nothing. The index line is watched for longer
+    // than a step's cooldown, which lets the one of the step to model 0 run out.
     ASSERT_TRUE(viewer->keyTap("z"));
     EXPECT_TRUE(indexLineStays(*viewer, lines[0], LONGER_THAN_THE_COOLDOWN)) << "an unbound key stepped";
-    // Three quick releases, 150 ms apart (the first and the last reach the
-    // viewer in different frames): the first steps to 1 at once, the other
+    // Three quick releases, 150 ms apart so that the first and the last reach
+    // the viewer in different frames: the first steps to 1 at once, the other
     // two wait for the cooldown and step once, to 2.
     ASSERT_TRUE(viewer->keyTaps({"j", "j", "j"}, 150ms));
     EXPECT_FALSE(waitForIndexLine(*viewer, lines[2]).empty()) << "model 2 never shown";
