@@ -80,8 +80,7 @@ double viewerFramesPerSecond(const Support::VirtualDisplay &display, const Suppo
     if(!viewer.start() || !viewer.waitForWindow("Zarnock Map Viewer", 20s))
         return 0.0;
     std::this_thread::sleep_for(RUN_TIME);
-    viewer.terminate();
-    if(!viewer.wait().exitedWith(0))
+    if(!viewer.terminate() || !viewer.wait().exitedWith(0))
         return 0.0;
     unsigned long frames = 0;
     double seconds = 0.0;

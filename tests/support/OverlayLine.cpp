@@ -15,14 +15,14 @@ std::string OverlayLine::read(const ScreenImage &picture) const {
 std::string OverlayLine::waitFor(const ViewerDriver &viewer, const std::string &text, std::chrono::milliseconds timeout) const {
     ScreenImage picture;
     std::string shown;
-    ViewerDriver::waitFor(
+    const bool seen = ViewerDriver::waitFor(
         [&] {
             picture = viewer.captureWindow();
             shown = read(picture);
             return shown == text;
         },
         timeout);
-    if(shown == text)
+    if(seen)
         return shown;
     return shown + " (" + ScreenText(picture, font).mismatch(text, pen, colour) + ")";
 }

@@ -1,6 +1,7 @@
 // A tiny SDL program for the viewer driver's tests: a 200 x 150 window at
 // (100, 50) with the given title, cleared to orange with a blue top-left
-// quarter, that prints every input event as one line and on SDL_QUIT ends
+// quarter, that prints every input event as one line (a key-down that the
+// X server repeats while the key is held as "repeat KEY") and on SDL_QUIT ends
 // with the given status; with --ignore-quit it runs on until it is killed.
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -18,8 +19,7 @@ constexpr int HEIGHT = 150;
 void printEvent(const SDL_Event &event) {
     switch(event.type) {
     case SDL_KEYDOWN:
-        if(event.key.repeat == 0)
-            std::cout << "down " << SDL_GetKeyName(event.key.keysym.sym) << std::endl;
+        std::cout << (event.key.repeat == 0 ? "down " : "repeat ") << SDL_GetKeyName(event.key.keysym.sym) << std::endl;
         break;
     case SDL_KEYUP:
         std::cout << "up " << SDL_GetKeyName(event.key.keysym.sym) << std::endl;
@@ -63,14 +63,18 @@ int main(int argc, char **argv) {
     const int status = std::atoi(argv[2]);
     const bool ignoreQuit = argc > 3 && std::strcmp(argv[3], "--ignore-quit") == 0;
     const float colors[2][3] = {{1.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 1.0f}};
-    if(SDL_Init(SDL_INIT_VIDEO) != 0)
+    if(SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::cerr << "SDL_Init: " << SDL_GetError() << std::endl;
         return 3;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_Window *window = SDL_CreateWindow(argv[1], 100, 50, WIDTH, HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
-    if(context == nullptr)
+    if(context == nullptr) {
+        std::cerr << "no window or GL context: " << SDL_GetError() << std::endl;
         return 4;
+    }
     std::cout << "ready" << std::endl;
     for(bool running = true; running;) {
         SDL_Event event;

@@ -1,5 +1,6 @@
 #include "ViewerDriver.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -194,14 +195,14 @@ ViewerDriver::Exit ViewerDriver::exitLocked() const {
 bool ViewerDriver::waitForWindow(const std::string &title, std::chrono::milliseconds timeout) {
     const std::vector<std::string> search = {"xdotool", "search", "--onlyvisible", "--name", exactTitlePattern(title)};
     unsigned long found = 0;
-    waitFor(
+    const bool shown = waitFor(
         [&] {
             ToolRun run = runTool(search, toolEnvironment, TOOL_TIMEOUT);
             found = run.status == 0 ? std::strtoul(run.output.c_str(), nullptr, 10) : 0;
             return found != 0;
         },
         timeout);
-    if(found == 0)
+    if(!shown)
         return false;
     window = static_cast<uint32_t>(found);
     return true;
@@ -219,12 +220,13 @@ bool ViewerDriver::getGeometry(Geometry &geometry) const {
     return true;
 }
 
-bool ViewerDriver::runXdotool(const std::vector<std::string> &arguments) const {
+// extraTime: what the run spends in its own pauses, on top of the usual limit.
+bool ViewerDriver::runXdotool(const std::vector<std::string> &arguments, std::chrono::milliseconds extraTime) const {
     if(window == 0)
         return false;
     std::vector<std::string> command = {"xdotool"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return runTool(command, toolEnvironment, TOOL_TIMEOUT).status == 0;
+    return runTool(command, toolEnvironment, TOOL_TIMEOUT + extraTime).status == 0;
 }
 
 bool ViewerDriver::keyDown(const std::string &key) const {
@@ -237,6 +239,29 @@ bool ViewerDriver::keyUp(const std::string &key) const {
 
 bool ViewerDriver::keyTap(const std::string &key) const {
     return runXdotool({"key", "--window", std::to_string(window), key});
+}
+
+bool ViewerDriver::keyTaps(const std::vector<std::string> &keys, std::chrono::milliseconds interval) const {
+    // xdotool waits half the delay after each press and each release.
+    std::vector<std::string> arguments = {"key", "--window", std::to_string(window), "--delay", std::to_string(interval.count())};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    return !keys.empty() && runXdotool(arguments, interval * static_cast<long>(keys.size()));
+}
+
+bool ViewerDriver::holdKeys(std::vector<std::pair<std::string, std::chrono::milliseconds>> keys) const {
+    const std::string target = std::to_string(window);
+    std::vector<std::string> arguments;
+    for(const auto &key : keys)
+        arguments.insert(arguments.end(), {"keydown", "--window", target, key.first});
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    std::chrono::milliseconds held{0};
+    for(const auto &key : keys) {
+        // xdotool's sleep takes seconds.
+        arguments.insert(arguments.end(), {"sleep", std::to_string((key.second - held).count() / 1000.0)});
+        arguments.insert(arguments.end(), {"keyup", "--window", target, key.first});
+        held = key.second;
+    }
+    return !keys.empty() && runXdotool(arguments, held);
 }
 
 bool ViewerDriver::moveMouse(int x, int y) const {

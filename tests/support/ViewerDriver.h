@@ -27,8 +27,8 @@ namespace Support {
 //   ViewerDriver viewer(display, {path, {"--width", "320"}, dataFolder});
 //   ASSERT_TRUE(viewer.start());
 //   ASSERT_TRUE(viewer.waitForWindow("Zarnock Map Viewer"));
-//   viewer.keyTap("Right");
-//   viewer.closeWindow();
+//   ASSERT_TRUE(viewer.keyTap("Right"));
+//   ASSERT_TRUE(viewer.closeWindow());
 //   EXPECT_TRUE(viewer.wait().exitedWith(0));
 class ViewerDriver {
 public:
@@ -89,38 +89,47 @@ public:
     ViewerDriver &operator=(const ViewerDriver &) = delete;
 
     // Starts the program once; false when it cannot be run (or is already started).
-    bool start();
+    [[nodiscard]] bool start();
     // Waits until the program has ended, killed at the timeout, and tells how.
-    Exit wait();
+    [[nodiscard]] Exit wait();
     // How the program ended so far, without waiting: RUNNING while it runs.
-    Exit poll();
+    [[nodiscard]] Exit poll();
 
     // Waits until a window with exactly this title is shown, and drives that
     // window from then on. False when none appears within the time.
-    bool waitForWindow(const std::string &title, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    [[nodiscard]] bool waitForWindow(const std::string &title, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // The window found, 0 before.
     uint32_t getWindow() const { return window; }
     // The window's place on the screen and its size; false when it is gone.
-    bool getGeometry(Geometry &geometry) const;
+    [[nodiscard]] bool getGeometry(Geometry &geometry) const;
 
     // Keys by their X key names: "a", "Up", "Return", "space", "Escape".
     // Each is false when there is no window or xdotool failed.
-    bool keyDown(const std::string &key) const;
-    bool keyUp(const std::string &key) const;
+    [[nodiscard]] bool keyDown(const std::string &key) const;
+    [[nodiscard]] bool keyUp(const std::string &key) const;
     // A press and release.
-    bool keyTap(const std::string &key) const;
+    [[nodiscard]] bool keyTap(const std::string &key) const;
+    // Presses and releases each key in turn, one release every interval, in
+    // one run of xdotool: how long starting a program takes on a loaded
+    // machine does not stretch the time between them.
+    [[nodiscard]] bool keyTaps(const std::vector<std::string> &keys, std::chrono::milliseconds interval) const;
+    // Presses the keys together, in the order given, and releases each once
+    // it was held for its time, in one run of xdotool, so each is held for its time however long
+    // starting xdotool takes. The display has no key autorepeat: a held key
+    // is one press.
+    [[nodiscard]] bool holdKeys(std::vector<std::pair<std::string, std::chrono::milliseconds>> keys) const;
     // Moves the pointer to (x, y) of the window.
-    bool moveMouse(int x, int y) const;
+    [[nodiscard]] bool moveMouse(int x, int y) const;
     // Buttons at the pointer, so move it over the window first: 1 left,
     // 2 middle, 3 right, 4 and 5 one wheel step up and down.
-    bool mouseDown(unsigned button) const;
-    bool mouseUp(unsigned button) const;
-    bool click(unsigned button) const;
+    [[nodiscard]] bool mouseDown(unsigned button) const;
+    [[nodiscard]] bool mouseUp(unsigned button) const;
+    [[nodiscard]] bool click(unsigned button) const;
     // Asks the program to close the window, as a window manager's close button
     // does; an SDL program sees SDL_QUIT.
-    bool closeWindow() const;
+    [[nodiscard]] bool closeWindow() const;
     // Sends SIGTERM, which SDL also turns into SDL_QUIT.
-    bool terminate();
+    [[nodiscard]] bool terminate();
 
     // The window's pixels as the screen shows them; empty when the window is gone.
     ScreenImage captureWindow() const;
@@ -131,10 +140,10 @@ public:
     std::string getOutputPath() const { return files.file("stdout.txt"); }
     std::string getErrorPath() const { return files.file("stderr.txt"); }
     // Waits until a line of standard output contains text; false at the end of the time.
-    bool waitForOutput(const std::string &text, std::chrono::milliseconds timeout) const;
+    [[nodiscard]] bool waitForOutput(const std::string &text, std::chrono::milliseconds timeout) const;
 
     // Tries condition every 10 milliseconds until it holds or the time is up.
-    static bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
+    [[nodiscard]] static bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
 
 private:
     const VirtualDisplay &display;
@@ -154,7 +163,7 @@ private:
 
     void watch();
     Exit exitLocked() const;
-    bool runXdotool(const std::vector<std::string> &arguments) const;
+    bool runXdotool(const std::vector<std::string> &arguments, std::chrono::milliseconds extraTime = {}) const;
 };
 
 }

@@ -32,15 +32,19 @@ std::string joined(const std::vector<std::string> &lines) {
 class ViewerDriverTest : public testing::Test {
 protected:
     static std::unique_ptr<VirtualDisplay> display;
+    static int startResult;
 
     // A fatal failure here would only show the suite's tests as skipped, so
     // the outcome is checked in SetUp, where it fails each test.
     static void SetUpTestSuite() {
         display = std::make_unique<VirtualDisplay>();
-        display->start();
+        startResult = display->start();
     }
     static void TearDownTestSuite() { display.reset(); }
-    void SetUp() override { ASSERT_TRUE(display->isRunning()) << "the suite's Xvfb did not start"; }
+    void SetUp() override {
+        ASSERT_EQ(startResult, VirtualDisplay::STARTED) << "the suite's Xvfb did not start";
+        ASSERT_TRUE(display->isRunning()) << "the suite's Xvfb has ended";
+    }
 
     // The test window, started and shown, ending with status on SDL_QUIT.
     std::unique_ptr<ViewerDriver> showWindow(
@@ -68,6 +72,16 @@ protected:
 };
 
 std::unique_ptr<VirtualDisplay> ViewerDriverTest::display;
+int ViewerDriverTest::startResult = 0;
+
+// The key lines of the test window's output, in order.
+std::vector<std::string> keyLines(const std::vector<std::string> &lines) {
+    std::vector<std::string> keys;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(keys), [](const std::string &line) {
+        return line.rfind("down ", 0) == 0 || line.rfind("repeat ", 0) == 0 || line.rfind("up ", 0) == 0;
+    });
+    return keys;
+}
 
 TEST_F(ViewerDriverTest, DisplayIsItsOwn) {
     EXPECT_TRUE(display->isRunning());
@@ -83,13 +97,22 @@ TEST_F(ViewerDriverTest, KeyPressesAndReleasesArriveInOrder) {
     EXPECT_TRUE(window->keyDown("a"));
     EXPECT_TRUE(window->keyUp("a"));
     EXPECT_TRUE(window->keyTap("Up"));
+    EXPECT_TRUE(window->keyTaps({"b", "c"}, 50ms));
     EXPECT_TRUE(window->keyDown("Return"));
     ASSERT_TRUE(window->waitForOutput("down Return", 10s)) << joined(window->outputLines());
-    std::vector<std::string> lines = window->outputLines();
-    std::vector<std::string> keys;
-    std::copy_if(lines.begin(), lines.end(), std::back_inserter(keys),
-        [](const std::string &line) { return line.rfind("down ", 0) == 0 || line.rfind("up ", 0) == 0; });
-    EXPECT_EQ(keys, (std::vector<std::string>{"down A", "up A", "down Up", "up Up", "down Return"}));
+    EXPECT_EQ(keyLines(window->outputLines()),
+        (std::vector<std::string>{"down A", "up A", "down Up", "up Up", "down B", "up B", "down C", "up C", "down Return"}));
+}
+
+// The X server's autorepeat would send a key-down 25 times a second once a
+// key is held for 660 ms; a viewer takes each as a press.
+TEST_F(ViewerDriverTest, KeysHeldPastTheAutorepeatDelayArriveAsOnePressAndOneRelease) {
+    auto window = showWindow(0);
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(window->holdKeys({{"a", 2000ms}, {"b", 1500ms}}));
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, 2000ms);
+    ASSERT_TRUE(window->waitForOutput("up A", 10s)) << joined(window->outputLines());
+    EXPECT_EQ(keyLines(window->outputLines()), (std::vector<std::string>{"down A", "down B", "up B", "up A"}));
 }
 
 TEST_F(ViewerDriverTest, MouseMovesAndButtonsArrive) {
@@ -125,14 +148,14 @@ TEST_F(ViewerDriverTest, CaptureReadsTheWindowWhereItIs) {
     const std::pair<unsigned, unsigned> orange[] = {{WINDOW_WIDTH - 1, WINDOW_HEIGHT - 1}, {WINDOW_WIDTH - 1, 0},
         {0, WINDOW_HEIGHT - 1}, {WINDOW_WIDTH / 2, WINDOW_HEIGHT / 2}};
     ScreenImage image;
-    ViewerDriver::waitFor(
+    EXPECT_TRUE(ViewerDriver::waitFor(
         [&] {
             image = window->captureWindow();
             return std::all_of(std::begin(orange), std::end(orange),
                        [&](const auto &place) { return image.at(place.first, place.second).red > 250; }) &&
                 image.at(0, 0).blue > 250;
         },
-        10s);
+        30s));
     ASSERT_EQ(image.width, WINDOW_WIDTH);
     ASSERT_EQ(image.height, WINDOW_HEIGHT);
     for(const auto &place : orange) {
@@ -168,7 +191,9 @@ TEST_P(ViewerDriverEndingTest, EndsCleanlyWithTheProgramsStatus) {
     ViewerDriver::Exit exit = window->wait();
     EXPECT_TRUE(exit.exitedWith(GetParam().status)) << exit.describe();
     EXPECT_EQ(exit.value, ViewerDriver::exitCodeOf(GetParam().status));
-    EXPECT_EQ(window->outputLines().back(), "quit");
+    const std::vector<std::string> lines = window->outputLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "quit");
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ViewerDriverEndingTest,
@@ -186,9 +211,14 @@ TEST_F(ViewerDriverTest, HungProgramIsKilledAtTheTimeout) {
     EXPECT_TRUE(window->terminate());
     EXPECT_TRUE(window->waitForOutput("quit", 10s));
     EXPECT_EQ(window->poll().ending, ViewerDriver::Ending::RUNNING);
-    // The watchdog kills it even while the test does something else.
-    std::this_thread::sleep_until(started + timeout + 500ms);
-    ViewerDriver::Exit exit = window->poll();
+    // The watchdog kills it; poll only looks.
+    ViewerDriver::Exit exit;
+    EXPECT_TRUE(ViewerDriver::waitFor(
+        [&] {
+            exit = window->poll();
+            return exit.ending != ViewerDriver::Ending::RUNNING;
+        },
+        timeout + 10s));
     EXPECT_EQ(exit.ending, ViewerDriver::Ending::TIMED_OUT) << exit.describe();
     EXPECT_EQ(exit.value, SIGKILL);
     EXPECT_LT(std::chrono::steady_clock::now() - started, timeout + 3s);
@@ -228,7 +258,7 @@ TEST_F(ViewerDriverTest, ProgramGetsItsFolderEnvironmentAndOutputFiles) {
 
     ViewerDriver both(*display, {"/bin/sh", {"-c", "echo one; echo two >&2; echo three"}});
     ASSERT_TRUE(both.start());
-    both.wait();
+    EXPECT_TRUE(both.wait().exitedWith(0));
     EXPECT_EQ(both.outputLines(), (std::vector<std::string>{"one", "three"}));
     EXPECT_EQ(both.errorLines(), std::vector<std::string>{"two"});
 }

@@ -70,14 +70,25 @@ uint32_t readBig32(const std::vector<uint8_t> &bytes, size_t offset) {
         bytes[offset + 3];
 }
 
-// The 8-bit value of the channel a mask selects.
-uint8_t channel(uint32_t pixel, uint32_t mask) {
+// The 8-bit value of the channel a mask selects. A capture is read while a
+// slow machine waits on it, so the mask's shift is found once, not per pixel.
+class Channel {
+public:
+    explicit Channel(uint32_t mask) : mask(mask) {
+        while((mask >> shift & 1) == 0)
+            shift++;
+        maximum = mask >> shift;
+    }
+    uint8_t of(uint32_t pixel) const {
+        const uint64_t value = (pixel & mask) >> shift;
+        return static_cast<uint8_t>(maximum == 255 ? value : value * 255 / maximum);
+    }
+
+private:
+    uint32_t mask;
     unsigned shift = 0;
-    while((mask >> shift & 1) == 0)
-        shift++;
-    uint64_t maximum = mask >> shift;
-    return static_cast<uint8_t>(((pixel & mask) >> shift) * uint64_t(255) / maximum);
-}
+    uint64_t maximum = 1;
+};
 
 struct XwdLayout {
     uint32_t fields[Xwd::FIELD_COUNT];
@@ -232,7 +243,10 @@ int VirtualDisplay::start() {
         return CANNOT_RUN_XVFB;
     int log = open(folder.file("xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ChildProcess::Launch launch;
-    launch.command = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-fbdir", folder.path()};
+    // -r: no key autorepeat. -noreset: the server would otherwise reset when
+    // its last client leaves, and refuse the next program while it does.
+    launch.command = {
+        "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-r", "-noreset", "-fbdir", folder.path()};
     launch.environment = currentEnvironment();
     launch.descriptors = {{3, number[1]}, {1, log}, {2, log}};
     bool started = log >= 0 && server.start(launch);
@@ -265,15 +279,12 @@ bool VirtualDisplay::isRunning() const {
 }
 
 ScreenImage VirtualDisplay::capture(int x, int y, unsigned width, unsigned height) const {
-    // Read in one go: a byte-by-byte copy of the 3 MB screen takes a tenth
-    // of a second, too slow for watching a window change from frame to frame.
+    // One read of the whole file: the server keeps it at one size.
     std::ifstream in(getScreenFile(), std::ios::binary | std::ios::ate);
-    const std::streamoff size = in.tellg();
-    if(size <= 0)
-        return {};
-    std::vector<uint8_t> file(static_cast<size_t>(size));
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    std::vector<uint8_t> file(size > 0 ? static_cast<size_t>(size) : 0);
     in.seekg(0);
-    if(!in.read(reinterpret_cast<char *>(file.data()), size))
+    if(file.empty() || !in.read(reinterpret_cast<char *>(file.data()), static_cast<std::streamsize>(file.size())))
         return {};
     return cropXwd(file, x, y, width, height);
 }
@@ -290,13 +301,15 @@ ScreenImage VirtualDisplay::cropXwd(const std::vector<uint8_t> &file, int x, int
         return image;
     image.width = static_cast<unsigned>(right - left);
     image.height = static_cast<unsigned>(bottom - top);
-    image.rgb.reserve(size_t(image.width) * image.height * 3);
+    image.rgb.resize(size_t(image.width) * image.height * 3);
+    const Channel red(layout.fields[Xwd::RED_MASK]), green(layout.fields[Xwd::GREEN_MASK]), blue(layout.fields[Xwd::BLUE_MASK]);
+    uint8_t *out = image.rgb.data();
     for(int64_t row = top; row < bottom; row++) {
         for(int64_t column = left; column < right; column++) {
             uint32_t pixel = xwdPixel(file, layout, static_cast<uint32_t>(column), static_cast<uint32_t>(row));
-            image.rgb.push_back(channel(pixel, layout.fields[Xwd::RED_MASK]));
-            image.rgb.push_back(channel(pixel, layout.fields[Xwd::GREEN_MASK]));
-            image.rgb.push_back(channel(pixel, layout.fields[Xwd::BLUE_MASK]));
+            *out++ = red.of(pixel);
+            *out++ = green.of(pixel);
+            *out++ = blue.of(pixel);
         }
     }
     return image;

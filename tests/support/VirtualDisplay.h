@@ -13,11 +13,19 @@ namespace Support {
 
 // An X display of its own (Xvfb, 1024 x 768 at 24 bits, no TCP) for the
 // programs a test suite starts, with its screen kept as an XWD image file so
-// that any window can be read without touching its program. One per suite:
+// that any window can be read without touching its program. It has no key
+// autorepeat: a key held down while a slow machine reads the screen stays one
+// press, where the server would otherwise repeat it 25 times a second. It
+// does not reset when its last client leaves, so the next program started
+// is never refused.
+// One per suite; a fatal failure in SetUpTestSuite would only show the
+// suite's tests as skipped, so each test checks the start:
 //
 //   static std::unique_ptr<VirtualDisplay> display;
-//   static void SetUpTestSuite() { display = std::make_unique<VirtualDisplay>(); ASSERT_EQ(display->start(), VirtualDisplay::STARTED); }
+//   static int startResult;
+//   static void SetUpTestSuite() { display = std::make_unique<VirtualDisplay>(); startResult = display->start(); }
 //   static void TearDownTestSuite() { display.reset(); }
+//   void SetUp() override { ASSERT_EQ(startResult, VirtualDisplay::STARTED); }
 class VirtualDisplay {
 public:
     // Results of start.
@@ -37,7 +45,7 @@ public:
 
     // Starts Xvfb on a free display number and waits until it takes
     // connections (at most 10 seconds).
-    int start();
+    [[nodiscard]] int start();
     // Stops the server: SIGTERM, then SIGKILL after 5 seconds.
     void stop();
     bool isRunning() const;
@@ -57,7 +65,7 @@ public:
     // Asks the window's program to close it, as a window manager's close
     // button does (a WM_DELETE_WINDOW message; SDL makes it SDL_QUIT). False
     // when the message could not be sent.
-    bool requestClose(uint32_t window) const;
+    [[nodiscard]] bool requestClose(uint32_t window) const;
 
 private:
     ScratchFolder folder;

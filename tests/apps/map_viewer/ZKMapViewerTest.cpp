@@ -166,9 +166,15 @@ constexpr unsigned SECTION_LINE_TOP = 40;
 constexpr unsigned UPPER_ROW = 150;
 constexpr unsigned LOWER_ROW = 400;
 
+// A picture of the whole window with the overlay's first line drawn.
+bool showsOverlay(const ScreenImage &picture) {
+    return picture.width == WIDTH && picture.height == HEIGHT && litPixels(picture, 0, 20) > 0;
+}
+
 class ZKMapViewerTest : public testing::Test {
 protected:
     static std::unique_ptr<VirtualDisplay> display;
+    static int displayStarted;
     Support::ScratchFolder work;
     std::unique_ptr<ViewerDriver> viewer;
 
@@ -176,12 +182,13 @@ protected:
     // the outcome is checked in SetUp, where it fails each test.
     static void SetUpTestSuite() {
         display = std::make_unique<VirtualDisplay>();
-        display->start();
+        displayStarted = display->start();
     }
     static void TearDownTestSuite() { display.reset(); }
 
     void SetUp() override {
-        ASSERT_TRUE(display->isRunning()) << "the suite's Xvfb did not start";
+        ASSERT_EQ(displayStarted, VirtualDisplay::STARTED) << "the suite's Xvfb did not start";
+        ASSERT_TRUE(display->isRunning()) << "the suite's Xvfb has ended";
         const std::string command = std::string(ZK_MAKE_SAMPLE_DATA) + " " + work.path();
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
@@ -191,19 +198,21 @@ protected:
     }
 
     // Starts the viewer in the working folder; true once its window shows.
-    bool start(std::vector<std::string> arguments = {}, std::vector<std::pair<std::string, std::string>> environment = {}) {
+    [[nodiscard]] bool start(
+        std::vector<std::string> arguments = {}, std::vector<std::pair<std::string, std::string>> environment = {}) {
         ViewerDriver::Options options(ZK_MAP_VIEWER, std::move(arguments), work.path());
         options.environment = std::move(environment);
-        options.timeout = 60s;
+        options.timeout = 120s;
         viewer = std::make_unique<ViewerDriver>(*display, options);
         return viewer->start() && viewer->waitForWindow(TITLE, 30s);
     }
 
     // The window's picture once condition holds for it; the last picture when the time runs out.
-    ScreenImage waitForPicture(
-        const std::function<bool(const ScreenImage &)> &condition, std::chrono::milliseconds timeout = 20s) const {
+    [[nodiscard]] ScreenImage waitForPicture(
+        const std::function<bool(const ScreenImage &)> &condition, std::chrono::milliseconds timeout = 30s) const {
         ScreenImage picture;
-        ViewerDriver::waitFor(
+        // The caller tests the picture itself, so that its message can tell what was shown instead.
+        [[maybe_unused]] const bool held = ViewerDriver::waitFor(
             [&] {
                 picture = viewer->captureWindow();
                 return picture.width == WIDTH && picture.height == HEIGHT && condition(picture);
@@ -213,62 +222,72 @@ protected:
     }
 
     // The frame loop draws the overlay; the key prompts and the loading do not reach it.
-    ScreenImage waitForOverlay() const {
-        return waitForPicture([](const ScreenImage &picture) { return litPixels(picture, 0, 20) > 0; });
+    [[nodiscard]] ScreenImage waitForOverlay() const { return waitForPicture(showsOverlay); }
+
+    // The picture once the loop has handled the keys sent so far. A
+    // screenshot asked for after them is taken in the frame that handles its
+    // key or a later one, so it shows their effect; the window is waited on
+    // until it shows the same. Empty when no screenshot comes.
+    [[nodiscard]] ScreenImage waitForSteadyPicture() const {
+        if(!takeScreenshot()) {
+            ADD_FAILURE() << "no screenshot";
+            return {};
+        }
+        const ScreenImage screenshot = readPng(work.file(SCREENSHOT));
+        const ScreenImage picture =
+            waitForPicture([&](const ScreenImage &shown) { return !rowsDiffer(shown, screenshot, 0, HEIGHT); });
+        EXPECT_FALSE(rowsDiffer(picture, screenshot, 0, HEIGHT)) << "the window never showed the screenshot's picture";
+        return picture;
     }
 
-    // A picture that no longer changes: the loop has handled the keys sent so far.
-    ScreenImage waitForSteadyPicture() const {
-        ScreenImage last = viewer->captureWindow();
-        return waitForPicture([&](const ScreenImage &picture) {
-            std::this_thread::sleep_for(100ms);
-            const bool same = !rowsDiffer(picture, last, 0, HEIGHT);
-            last = picture;
-            return same;
-        });
-    }
-
-    // Asks for a screenshot until one is written; false when none comes.
-    bool takeScreenshot() const {
+    // Asks for a screenshot and waits until it is written whole; false when
+    // none comes. CAMERA acts when it goes down, and only when the release
+    // comes in a later frame, so the key is held until then; the display has
+    // no key autorepeat, so holding it is one press and one screenshot.
+    [[nodiscard]] bool takeScreenshot() const {
         std::remove(work.file(SCREENSHOT).c_str());
-        return ViewerDriver::waitFor(
-                   [&] {
-                       viewer->keyTap(SCREENSHOT_KEY);
-                       std::this_thread::sleep_for(50ms);
-                       return work.exists(SCREENSHOT) || viewer->poll().ending != ViewerDriver::Ending::RUNNING;
-                   },
-                   20s) &&
-            work.exists(SCREENSHOT);
+        if(!viewer->keyDown(SCREENSHOT_KEY))
+            return false;
+        const bool written = ViewerDriver::waitFor(
+            [&] { return !readPng(work.file(SCREENSHOT)).empty() || viewer->poll().ending != ViewerDriver::Ending::RUNNING; },
+            30s);
+        const bool released = viewer->keyUp(SCREENSHOT_KEY);
+        return written && released && !readPng(work.file(SCREENSHOT)).empty();
     }
 
     // Holds the keys down together, each released after its time.
-    void fly(std::vector<std::pair<const char *, std::chrono::milliseconds>> keys) const {
-        std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
-        const auto pressed = std::chrono::steady_clock::now();
-        for(const auto &key : keys)
-            viewer->keyDown(key.first);
-        for(const auto &key : keys) {
-            std::this_thread::sleep_until(pressed + key.second);
-            viewer->keyUp(key.first);
-        }
+    [[nodiscard]] bool fly(const std::vector<std::pair<const char *, std::chrono::milliseconds>> &keys) const {
+        std::vector<std::pair<std::string, std::chrono::milliseconds>> held(keys.begin(), keys.end());
+        return viewer->holdKeys(held);
     }
 
     // A step of the highlight happens when the key goes down, and only when
     // the release comes in a later frame: the key is held until the section
     // line shows the new index. False when it does not change.
-    bool pressUntilSectionLineChanges(const char *key) const {
+    [[nodiscard]] bool pressUntilSectionLineChanges(const char *key) const {
         const ScreenImage before = viewer->captureWindow();
-        viewer->keyDown(key);
+        if(before.empty() || !viewer->keyDown(key))
+            return false;
         const ScreenImage after = waitForPicture(
-            [&](const ScreenImage &picture) { return rowsDiffer(before, picture, SECTION_LINE_TOP, OVERLAY_BOTTOM); }, 10s);
-        viewer->keyUp(key);
-        return rowsDiffer(before, after, SECTION_LINE_TOP, OVERLAY_BOTTOM);
+            [&](const ScreenImage &picture) { return rowsDiffer(before, picture, SECTION_LINE_TOP, OVERLAY_BOTTOM); }, 30s);
+        return viewer->keyUp(key) && rowsDiffer(before, after, SECTION_LINE_TOP, OVERLAY_BOTTOM);
     }
 
-    // Flies forward two seconds, past the far edge of the map, so that the
-    // window shows nothing but the overlay; the picture then.
-    ScreenImage flyPastTheFarEdge() const {
-        fly({{FORWARD, 2000ms}});
+    // Flies forward past the far edge of the map, until the window shows
+    // nothing but the overlay; the picture then.
+    [[nodiscard]] ScreenImage flyPastTheFarEdge() const {
+        EXPECT_TRUE(viewer->keyDown(FORWARD));
+        // Seen twice in a row: a capture read while the server was writing a
+        // frame to the screen could miss the last strip of terrain.
+        unsigned seen = 0;
+        const ScreenImage past = waitForPicture(
+            [&](const ScreenImage &picture) {
+                seen = showsOverlay(picture) && litPixels(picture, OVERLAY_BOTTOM, HEIGHT) == 0 ? seen + 1 : 0;
+                return seen >= 2;
+            },
+            30s);
+        EXPECT_TRUE(viewer->keyUp(FORWARD));
+        EXPECT_EQ(litPixels(past, OVERLAY_BOTTOM, HEIGHT), 0u) << "the terrain stayed in view";
         const ScreenImage picture = waitForSteadyPicture();
         EXPECT_EQ(litPixels(picture, OVERLAY_BOTTOM, HEIGHT), 0u) << "terrain in view";
         return picture;
@@ -281,16 +300,15 @@ protected:
 };
 
 std::unique_ptr<VirtualDisplay> ZKMapViewerTest::display;
+int ZKMapViewerTest::displayStarted = 0;
 
 TEST_F(ZKMapViewerTest, FirstRunAsksForEveryKeyAndWritesTheBindingFile) {
     ASSERT_TRUE(start());
     for(const Key &key : KEYS) {
         // Pressing alone binds nothing; the release does. A key taken already is refused.
         ASSERT_TRUE(viewer->keyDown(key.xName));
-        std::this_thread::sleep_for(20ms);
         ASSERT_TRUE(viewer->keyUp(key.xName));
         ASSERT_TRUE(viewer->keyTap(KEYS[0].xName));
-        std::this_thread::sleep_for(20ms);
     }
     EXPECT_TRUE(ViewerDriver::waitFor([&] { return slurp(work.file("controls.json")) == bindingFile(); }, 20s))
         << slurp(work.file("controls.json"));
@@ -321,7 +339,7 @@ TEST_F(ZKMapViewerTest, CompleteBindingFileIsReadAndKeptAsItWas) {
     ASSERT_TRUE(spit(work.file("controls.json"), compact));
 
     ASSERT_TRUE(start());
-    waitForOverlay();
+    EXPECT_TRUE(showsOverlay(waitForOverlay()));
     EXPECT_TRUE(takeScreenshot());
     ASSERT_TRUE(viewer->terminate());
     expectCleanEnd();
@@ -347,6 +365,7 @@ TEST_F(ZKMapViewerTest, ScreenshotIsTheWindowTheRightWayUp) {
     writeBindings();
     ASSERT_TRUE(start());
     const ScreenImage shown = waitForOverlay();
+    ASSERT_TRUE(showsOverlay(shown));
     ASSERT_TRUE(takeScreenshot());
     const ScreenImage screenshot = readPng(work.file(SCREENSHOT));
     ASSERT_EQ(screenshot.width, WIDTH);
@@ -357,7 +376,7 @@ TEST_F(ZKMapViewerTest, ScreenshotIsTheWindowTheRightWayUp) {
     EXPECT_FALSE(isBlack(screenshot.at(WIDTH / 2, HEIGHT / 2))) << "no terrain in the middle";
 
     // Past the map's edge only the overlay is left, at the top.
-    flyPastTheFarEdge();
+    EXPECT_TRUE(showsOverlay(flyPastTheFarEdge()));
     ASSERT_TRUE(takeScreenshot());
     const ScreenImage overlay = readPng(work.file(SCREENSHOT));
     EXPECT_GT(litPixels(overlay, 0, 20), 500u);
@@ -374,14 +393,16 @@ TEST_F(ZKMapViewerTest, FlyingBackShowsTheEmptyCellBlack) {
     writeBindings();
     ASSERT_TRUE(start());
     const ScreenImage before = waitForOverlay();
+    ASSERT_TRUE(showsOverlay(before));
     ASSERT_FALSE(isBlack(before.at(WIDTH / 2, LOWER_ROW)));
 
     // The camera looks at (-16, 0, -16) at first. Eight units back and
     // sixteen to the right bring the empty cell, which spans x from -8.5 to
     // 7.5 and z from -7.5 to 8.5, into the lower half of the view, with the
     // section beyond it in the upper half.
-    fly({{FLY_BACK, 500ms}, {FLY_RIGHT, 1000ms}});
+    ASSERT_TRUE(fly({{FLY_BACK, 500ms}, {FLY_RIGHT, 1000ms}}));
     const ScreenImage after = waitForSteadyPicture();
+    ASSERT_TRUE(showsOverlay(after));
     EXPECT_TRUE(isBlack(after.at(WIDTH / 2, LOWER_ROW)));
     EXPECT_FALSE(isBlack(after.at(WIDTH / 2, UPPER_ROW)));
     ASSERT_TRUE(takeScreenshot());
@@ -395,11 +416,12 @@ TEST_F(ZKMapViewerTest, FlyingBackShowsTheEmptyCellBlack) {
 TEST_F(ZKMapViewerTest, SectionSteppingWrapsAroundBothWays) {
     writeBindings();
     ASSERT_TRUE(start());
-    waitForOverlay();
+    ASSERT_TRUE(showsOverlay(waitForOverlay()));
     const ScreenImage none = flyPastTheFarEdge();
+    ASSERT_TRUE(showsOverlay(none));
     auto stepAndLook = [&](const char *key, int times) {
         for(int step = 0; step < times; step++)
-            pressUntilSectionLineChanges(key);
+            EXPECT_TRUE(pressUntilSectionLineChanges(key)) << key << " press " << step + 1 << " of " << times;
         return waitForSteadyPicture();
     };
     // Only the section line tells the index.
@@ -423,15 +445,17 @@ TEST_F(ZKMapViewerTest, HighlightedSectionBlinks) {
     writeBindings();
     ASSERT_TRUE(start());
     const ScreenImage still = waitForOverlay();
+    ASSERT_TRUE(showsOverlay(still));
     ASSERT_FALSE(isBlack(still.at(WIDTH / 2, HEIGHT / 2)));
     // The section in the middle of the view is section 0, the first one stepped to.
     ASSERT_TRUE(pressUntilSectionLineChanges(NEXT_SECTION));
     // Shown for a second, then hidden for a second, leaving the sky behind it.
     const ScreenImage hidden =
-        waitForPicture([&](const ScreenImage &picture) { return isBlack(picture.at(WIDTH / 2, HEIGHT / 2)); }, 5s);
+        waitForPicture([&](const ScreenImage &picture) { return isBlack(picture.at(WIDTH / 2, HEIGHT / 2)); }, 20s);
     EXPECT_TRUE(isBlack(hidden.at(WIDTH / 2, HEIGHT / 2)));
     const ScreenImage shown = waitForPicture(
-        [&](const ScreenImage &picture) { return near(picture.at(WIDTH / 2, HEIGHT / 2), still.at(WIDTH / 2, HEIGHT / 2)); }, 5s);
+        [&](const ScreenImage &picture) { return near(picture.at(WIDTH / 2, HEIGHT / 2), still.at(WIDTH / 2, HEIGHT / 2)); },
+        20s);
     EXPECT_TRUE(near(shown.at(WIDTH / 2, HEIGHT / 2), still.at(WIDTH / 2, HEIGHT / 2)));
     ASSERT_TRUE(viewer->terminate());
     expectCleanEnd();
@@ -440,20 +464,28 @@ TEST_F(ZKMapViewerTest, HighlightedSectionBlinks) {
 TEST_F(ZKMapViewerTest, MouseTurnsTheCameraOnlyWhileTheMiddleButtonIsHeld) {
     writeBindings();
     ASSERT_TRUE(start());
-    waitForOverlay();
+    ASSERT_TRUE(showsOverlay(waitForOverlay()));
     const ScreenImage still = flyPastTheFarEdge();
+    ASSERT_TRUE(showsOverlay(still));
     // Motion alone turns nothing.
-    for(int step = 0; step < 10; step++) {
-        viewer->moveMouse(100 + 30 * step, 200);
-        std::this_thread::sleep_for(10ms);
-    }
+    for(int step = 0; step < 10; step++)
+        ASSERT_TRUE(viewer->moveMouse(100 + 30 * step, 200));
     EXPECT_FALSE(rowsDiffer(still, waitForSteadyPicture(), 0, HEIGHT));
 
+    // A frame turns the camera when it gets motion while the button is held,
+    // so the pointer keeps moving until the rotation line shows a turn.
     ASSERT_TRUE(viewer->mouseDown(2));
-    for(int step = 0; step < 20; step++) {
-        viewer->moveMouse(400 - 15 * step, 200 + 5 * step);
-        std::this_thread::sleep_for(10ms);
-    }
+    int step = 0;
+    bool moved = true;
+    const ScreenImage turning = waitForPicture(
+        [&](const ScreenImage &picture) {
+            moved = moved && viewer->moveMouse(400 - 15 * (step % 20), 200 + 5 * (step % 20));
+            step++;
+            return !moved || rowsDiffer(still, picture, 20, SECTION_LINE_TOP);
+        },
+        30s);
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(rowsDiffer(still, turning, 20, SECTION_LINE_TOP)) << "no turn while the button was held";
     ASSERT_TRUE(viewer->mouseUp(2));
     const ScreenImage turned = waitForSteadyPicture();
     EXPECT_TRUE(rowsDiffer(still, turned, 20, SECTION_LINE_TOP)) << "the rotation line did not change";
@@ -474,11 +506,15 @@ TEST_F(ZKMapViewerTest, MissionWithoutMapGridShowsAnEmptyWorldWithTheGlobalFonts
     for(const Case &c : cases) {
         ASSERT_TRUE(start(c.arguments));
         const ScreenImage picture = waitForOverlay();
+        ASSERT_TRUE(showsOverlay(picture)) << c.arguments[1];
         EXPECT_TRUE(isBlack(picture.at(WIDTH / 2, HEIGHT / 2))) << c.arguments[1];
         EXPECT_EQ(litPixels(picture, OVERLAY_BOTTOM, HEIGHT), 0u) << c.arguments[1];
-        // Stepping through no sections keeps the index at -1.
-        viewer->keyTap(NEXT_SECTION);
-        EXPECT_FALSE(rowsDiffer(picture, waitForSteadyPicture(), 0, HEIGHT)) << c.arguments[1];
+        // Stepping through no sections keeps the index at -1. The key is held
+        // until a frame has handled it, as the screenshot taken after it shows.
+        ASSERT_TRUE(viewer->keyDown(NEXT_SECTION));
+        const ScreenImage stepped = waitForSteadyPicture();
+        ASSERT_TRUE(viewer->keyUp(NEXT_SECTION));
+        EXPECT_FALSE(rowsDiffer(picture, stepped, 0, HEIGHT)) << c.arguments[1];
         ASSERT_TRUE(viewer->terminate());
         expectCleanEnd();
         EXPECT_EQ(countStarting(viewer->outputLines(), "Pointer "), SampleData::FONT_COUNT) << c.arguments[1];

@@ -33,7 +33,7 @@ inline std::string joined(const std::vector<std::string> &lines) {
     return text;
 }
 
-inline bool writeText(const std::string &path, const std::string &text) {
+[[nodiscard]] inline bool writeText(const std::string &path, const std::string &text) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << text;
     return static_cast<bool>(file);
@@ -45,27 +45,30 @@ inline bool writeText(const std::string &path, const std::string &text) {
 class ModelViewerFixture : public testing::Test {
 protected:
     static std::unique_ptr<Support::VirtualDisplay> display;
+    static int displayStarted;
 
     // A fatal failure here would only show the suite's tests as skipped, so
     // the outcome is checked in SetUp, where it fails each test.
     static void SetUpTestSuite() {
         display = std::make_unique<Support::VirtualDisplay>();
-        display->start();
+        displayStarted = display->start();
     }
     static void TearDownTestSuite() { display.reset(); }
 
     Support::ScratchFolder work;
 
     void SetUp() override {
-        ASSERT_TRUE(display->isRunning()) << "the suite's Xvfb did not start";
+        ASSERT_EQ(displayStarted, Support::VirtualDisplay::STARTED) << "the suite's Xvfb did not start";
+        ASSERT_TRUE(display->isRunning()) << "the suite's Xvfb has ended";
         ASSERT_EQ(std::system((ZK_MAKE_SAMPLE_DATA " " + work.path() + " > /dev/null").c_str()), 0);
         ASSERT_TRUE(writeText(work.file("controls.json"), BINDINGS));
         ASSERT_EQ(std::system(("mkdir " + work.file("out")).c_str()), 0);
     }
 
-    // The viewer, started in the working folder; not yet waited for.
+    // The viewer, started in the working folder; not yet waited for. The
+    // timeout only guards against a hang, so it leaves room for a loaded machine.
     std::unique_ptr<Support::ViewerDriver> launch(const std::vector<std::string> &arguments,
-        std::vector<std::pair<std::string, std::string>> environment = {}, std::chrono::milliseconds timeout = 30s) {
+        std::vector<std::pair<std::string, std::string>> environment = {}, std::chrono::milliseconds timeout = 120s) {
         Support::ViewerDriver::Options options(ZK_MODEL_VIEWER, arguments, work.path());
         options.environment = std::move(environment);
         options.timeout = timeout;
@@ -77,7 +80,7 @@ protected:
     // The viewer with its window shown.
     std::unique_ptr<Support::ViewerDriver> show(const std::vector<std::string> &arguments) {
         auto viewer = launch(arguments);
-        EXPECT_TRUE(viewer->waitForWindow(TITLE)) << joined(viewer->outputLines()) << joined(viewer->errorLines());
+        EXPECT_TRUE(viewer->waitForWindow(TITLE, 30s)) << joined(viewer->outputLines()) << joined(viewer->errorLines());
         return viewer;
     }
 
@@ -90,6 +93,7 @@ protected:
 };
 
 inline std::unique_ptr<Support::VirtualDisplay> ModelViewerFixture::display;
+inline int ModelViewerFixture::displayStarted = 0;
 
 }
 

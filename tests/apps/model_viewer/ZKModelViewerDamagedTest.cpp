@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 using Support::ViewerDriver;
 using namespace ModelViewerTest;
@@ -198,22 +197,30 @@ protected:
         SCOPED_TRACE(damage.name);
         ASSERT_TRUE(writeBytes(work.file(DEFAULT_MISSION_FILE), damage.file));
         ASSERT_EQ(std::system(("rm -f " + work.file("out") + "/*").c_str()), 0);
-        auto viewer = launch({"--model-path", "out", "--width", "160", "--height", "120"}, {}, 20s);
+        auto viewer = launch({"--model-path", "out", "--width", "160", "--height", "120"}, {}, 60s);
+        const auto running = [&] { return viewer->poll().ending == ViewerDriver::Ending::RUNNING; };
 
         bool shown = false;
-        ViewerDriver::waitFor(
+        EXPECT_TRUE(ViewerDriver::waitFor(
             [&] {
                 shown = viewer->waitForWindow(TITLE, 50ms);
-                return shown || viewer->poll().ending != ViewerDriver::Ending::RUNNING;
+                return shown || !running();
             },
-            15s);
+            30s))
+            << "neither a window nor an end";
         if(shown) {
-            // Export and step, then step again, and end.
-            viewer->keyTap("a");
-            std::this_thread::sleep_for(300ms);
-            viewer->keyTap("j");
-            std::this_thread::sleep_for(100ms);
-            viewer->terminate();
+            // Export and step, and end. SDL queues the end after the keys sent
+            // before it, and the frame in which it arrives is still completed,
+            // so the frame loop handles them whenever it runs. A viewer that
+            // stops by itself meanwhile takes no more keys: a key that cannot
+            // be sent is only a fault when the viewer goes on running.
+            const auto send = [&](bool sent) {
+                EXPECT_TRUE(sent || ViewerDriver::waitFor([&] { return !running(); }, 10s))
+                    << "a key did not reach the running viewer";
+            };
+            send(viewer->keyTap("a"));
+            send(viewer->keyTap("j"));
+            send(viewer->terminate());
         }
         const ViewerDriver::Exit exit = viewer->wait();
         const std::vector<std::string> errors = viewer->errorLines();

@@ -27,8 +27,8 @@ namespace {
 constexpr unsigned TEXTURE_COUNT = 9;
 constexpr unsigned MODEL_COUNT = 3;
 
-// Time for a step's cooldown to run out, with room for a loaded machine.
-constexpr auto AFTER_COOLDOWN = 700ms;
+// Longer than a step's cooldown of half a second.
+constexpr auto LONGER_THAN_THE_COOLDOWN = 1000ms;
 
 bool isBackground(const ScreenImage::Pixel &pixel) {
     return pixel.red < 16 && pixel.green < 16 && pixel.blue < 16;
@@ -62,6 +62,35 @@ unsigned countDrawnInMiddle(const ScreenImage &image) {
     return countDrawn(image, image.width / 4, image.height / 4, image.width * 3 / 4, image.height * 3 / 4);
 }
 
+// The overlay's first line, "index = " and the model index in font 2 (12
+// pixels a glyph and 2 between) from the top-left corner, with room for ten
+// digits; the models stand below it.
+constexpr unsigned INDEX_LINE_WIDTH = 256;
+constexpr unsigned INDEX_LINE_HEIGHT = 16;
+
+// Whether two captures show the same index line: text drawn at the same pixels.
+bool sameIndexLine(const ScreenImage &a, const ScreenImage &b) {
+    if(a.empty() || a.width != b.width || a.height != b.height)
+        return false;
+    for(unsigned y = 0; y < INDEX_LINE_HEIGHT; y++) {
+        for(unsigned x = 0; x < std::min(INDEX_LINE_WIDTH, a.width); x++) {
+            if(isBackground(a.at(x, y)) != isBackground(b.at(x, y)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A glTF document is written in one piece after its buffer: it is whole,
+// and its buffer too, once it reads as JSON.
+bool isWholeDocument(const std::string &path) {
+    std::ifstream file(path);
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    return file && Json::parseFromStream(builder, file, &root, &errors) && root.isObject();
+}
+
 // The key name the key-binding file gives an input of "Player 1"; empty
 // when the file or the input is missing, "null" when the set is null.
 std::string boundKey(const std::string &path, const std::string &input) {
@@ -86,7 +115,7 @@ protected:
     // Runs the viewer to its end without a window in between.
     ViewerDriver::Exit runToEnd(const std::vector<std::string> &arguments, std::vector<std::string> &out,
         std::vector<std::string> &err, std::vector<std::pair<std::string, std::string>> environment = {}) {
-        auto viewer = launch(arguments, std::move(environment), 15s);
+        auto viewer = launch(arguments, std::move(environment), 30s);
         const ViewerDriver::Exit exit = viewer->wait();
         out = viewer->outputLines();
         err = viewer->errorLines();
@@ -97,9 +126,9 @@ protected:
     // first shows whatever the screen held there, such as the last frame of
     // an earlier run; the viewer's own frames change as the model turns, so
     // the third of three captures that each differ from the one before is its own.
-    static ScreenImage captureDrawn(ViewerDriver &viewer) {
+    [[nodiscard]] static ScreenImage captureDrawn(ViewerDriver &viewer) {
         std::vector<ScreenImage> captures;
-        ViewerDriver::waitFor(
+        const bool drawn = ViewerDriver::waitFor(
             [&] {
                 ScreenImage image = viewer.captureWindow();
                 if(image.empty() || countDrawnInMiddle(image) == 0 || (!captures.empty() && image.rgb == captures.back().rgb))
@@ -107,20 +136,68 @@ protected:
                 captures.push_back(std::move(image));
                 return captures.size() >= 3;
             },
-            10s);
-        return captures.size() >= 3 ? captures.back() : ScreenImage();
+            30s);
+        return drawn ? captures.back() : ScreenImage();
     }
 
     // Waits for a frame with the overlay's top line and nothing else drawn
     // below it: a viewer with no model on screen, or its notice.
-    static bool waitForTextOnly(ViewerDriver &viewer) {
+    [[nodiscard]] static bool waitForTextOnly(ViewerDriver &viewer) {
         return ViewerDriver::waitFor(
             [&] {
                 const ScreenImage image = viewer.captureWindow();
                 return !image.empty() && countDrawn(image, 0, 0, image.width, 16) > 10 &&
                     countDrawn(image, 0, 32, image.width, image.height) == 0;
             },
-            10s);
+            30s);
+    }
+
+    // The window once its index line differs from the one before showed and
+    // two captures in a row agree on it: a step was taken and its frame is on
+    // screen. The step comes after the export in the frame that handles a
+    // release, so the export of that release is whole by then. Empty when no
+    // step shows.
+    [[nodiscard]] static ScreenImage waitForStep(ViewerDriver &viewer, const ScreenImage &before) {
+        ScreenImage last, stepped;
+        const bool shown = !before.empty() &&
+            ViewerDriver::waitFor(
+                [&] {
+                    ScreenImage image = viewer.captureWindow();
+                    if(image.empty() || sameIndexLine(image, before)) {
+                        last = ScreenImage();
+                        return false;
+                    }
+                    if(sameIndexLine(image, last))
+                        stepped = image;
+                    last = std::move(image);
+                    return !stepped.empty();
+                },
+                30s);
+        return shown ? stepped : ScreenImage();
+    }
+
+    // The window once its index line is the one shown showed; empty when it never is.
+    [[nodiscard]] static ScreenImage waitForIndexLine(ViewerDriver &viewer, const ScreenImage &shown) {
+        ScreenImage image;
+        const bool found = ViewerDriver::waitFor(
+            [&] {
+                image = viewer.captureWindow();
+                return sameIndexLine(image, shown);
+            },
+            30s);
+        return found ? image : ScreenImage();
+    }
+
+    // Whether every capture for the time given shows the index line that shown showed.
+    [[nodiscard]] static bool indexLineStays(ViewerDriver &viewer, const ScreenImage &shown, std::chrono::milliseconds time) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        bool stayed = true;
+        unsigned captures = 0;
+        while(stayed && (std::chrono::steady_clock::now() < end || captures < 2)) {
+            stayed = sameIndexLine(viewer.captureWindow(), shown);
+            captures++;
+        }
+        return stayed;
     }
 
     std::vector<std::string> exportedFiles() const {
@@ -146,11 +223,11 @@ protected:
         return names;
     }
 
-    // Releases "a" and waits until the model export of that release is there.
-    bool exportAndWaitFor(ViewerDriver &viewer, const std::string &file) {
+    // Releases "a" and waits until the model export of that release is there, whole.
+    [[nodiscard]] bool exportAndWaitFor(ViewerDriver &viewer, const std::string &file) {
         if(!viewer.keyTap("a"))
             return false;
-        return ViewerDriver::waitFor([&] { return work.exists("out/" + file); }, 5s);
+        return ViewerDriver::waitFor([&] { return isWholeDocument(work.file("out/" + file)); }, 30s);
     }
 
     void emptyExportFolder() { ASSERT_EQ(std::system(("rm -f " + work.file("out") + "/*").c_str()), 0); }
@@ -251,9 +328,14 @@ TEST_F(ZKModelViewerTest, StartsWithTheDefaultsAndShowsTheFirstModelTurning) {
     // Without an export folder there is no line about the export key.
     EXPECT_EQ(countMagenta(first, 16, 32), 0u);
 
-    // A third of a second later the model has turned.
-    std::this_thread::sleep_for(300ms);
-    const ScreenImage later = viewer->captureWindow();
+    // Later the model has turned.
+    ScreenImage later;
+    EXPECT_TRUE(ViewerDriver::waitFor(
+        [&] {
+            later = viewer->captureWindow();
+            return !later.empty() && later.rgb != first.rgb;
+        },
+        30s));
     EXPECT_NE(first.rgb, later.rgb);
     closeAndExpectCleanEnd(*viewer);
 
@@ -279,10 +361,14 @@ TEST_F(ZKModelViewerTest, ExportFolderShowsTheExportLine) {
 // one, wrapping to 0; the first export also writes every texture.
 TEST_F(ZKModelViewerTest, ActionExportsTexturesOnceAndTheModelOnScreen) {
     auto viewer = show({"--model-path", "out"});
+    ScreenImage shown = captureDrawn(*viewer);
+    ASSERT_FALSE(shown.empty());
 
+    // Each release is sent once the step of the one before shows, so that
+    // it finds the next model on screen.
     ASSERT_TRUE(exportAndWaitFor(*viewer, modelFile(0, ".gltf")));
-    std::this_thread::sleep_for(AFTER_COOLDOWN);
-    std::vector<std::string> expected;
+    shown = waitForStep(*viewer, shown);
+    ASSERT_FALSE(shown.empty()) << "no step after the export of model 0";
     for(unsigned texture = 0; texture < TEXTURE_COUNT; texture++) {
         const std::string name = "cbmp_" + std::to_string(texture) + ".png";
         const Support::PngPixels png = Support::readPng(work.file("out/" + name));
@@ -299,7 +385,8 @@ TEST_F(ZKModelViewerTest, ActionExportsTexturesOnceAndTheModelOnScreen) {
         const unsigned model = step % MODEL_COUNT;
         emptyExportFolder();
         ASSERT_TRUE(exportAndWaitFor(*viewer, modelFile(model, ".gltf"))) << "model " << model;
-        std::this_thread::sleep_for(AFTER_COOLDOWN);
+        shown = waitForStep(*viewer, shown);
+        ASSERT_FALSE(shown.empty()) << "no step after the export of model " << model;
         EXPECT_EQ(exportedFiles(), (std::vector<std::string>{modelFile(model, ".bin"), modelFile(model, ".gltf")}));
         ASSERT_EQ(std::system(("cp " + textures.path() + "* " + work.file("out")).c_str()), 0);
         EXPECT_VALID_GLTF(work.file("out/" + modelFile(model, ".gltf")));
@@ -310,7 +397,7 @@ TEST_F(ZKModelViewerTest, ActionExportsTexturesOnceAndTheModelOnScreen) {
 TEST_F(ZKModelViewerTest, WithoutExportFolderExportsGoToTheWorkingFolder) {
     auto viewer = show({});
     ASSERT_TRUE(viewer->keyTap("a"));
-    EXPECT_TRUE(ViewerDriver::waitFor([&] { return work.exists(modelFile(0, ".gltf")); }, 5s));
+    EXPECT_TRUE(ViewerDriver::waitFor([&] { return isWholeDocument(work.file(modelFile(0, ".gltf"))); }, 30s));
     closeAndExpectCleanEnd(*viewer);
     EXPECT_TRUE(work.exists("cbmp_0.png"));
     EXPECT_TRUE(work.exists("cbmp_" + std::to_string(TEXTURE_COUNT - 1) + ".png"));
@@ -322,14 +409,29 @@ TEST_F(ZKModelViewerTest, WithoutExportFolderExportsGoToTheWorkingFolder) {
 // give one step once it has run out.
 TEST_F(ZKModelViewerTest, ReleasesDuringTheCooldownGiveOneStep) {
     auto viewer = show({"--model-path", "out"});
+    // The index lines of the models, stepped to one release at a time and
+    // round to model 0 again.
+    ScreenImage lines[MODEL_COUNT];
+    lines[0] = captureDrawn(*viewer);
+    ASSERT_FALSE(lines[0].empty());
+    for(unsigned step = 1; step <= MODEL_COUNT; step++) {
+        ASSERT_TRUE(viewer->keyTap("j"));
+        const ScreenImage stepped = waitForStep(*viewer, lines[step - 1]);
+        ASSERT_FALSE(stepped.empty()) << "step " << step;
+        if(step < MODEL_COUNT)
+            lines[step] = stepped;
+    }
+    ASSERT_FALSE(waitForIndexLine(*viewer, lines[0]).empty()) << "no wrap to model 0";
+
+    // An unbound key steps nothing. The index line is watched for longer
+    // than a step's cooldown, which lets the one of the step to model 0 run out.
     ASSERT_TRUE(viewer->keyTap("z"));
-    std::this_thread::sleep_for(AFTER_COOLDOWN);
-    // Three quick releases: the first steps to 1 at once, the other two wait
-    // for the cooldown and step once, to 2.
-    ASSERT_TRUE(viewer->keyTap("j"));
-    ASSERT_TRUE(viewer->keyTap("j"));
-    ASSERT_TRUE(viewer->keyTap("j"));
-    std::this_thread::sleep_for(AFTER_COOLDOWN);
+    EXPECT_TRUE(indexLineStays(*viewer, lines[0], LONGER_THAN_THE_COOLDOWN)) << "an unbound key stepped";
+    // Three quick releases, 150 ms apart so that the first and the last reach
+    // the viewer in different frames: the first steps to 1 at once, the other
+    // two wait for the cooldown and step once, to 2.
+    ASSERT_TRUE(viewer->keyTaps({"j", "j", "j"}, 150ms));
+    EXPECT_FALSE(waitForIndexLine(*viewer, lines[2]).empty()) << "model 2 never shown";
     EXPECT_TRUE(exportAndWaitFor(*viewer, modelFile(2, ".gltf")));
     closeAndExpectCleanEnd(*viewer);
     EXPECT_FALSE(work.exists("out/" + modelFile(0, ".gltf")));
@@ -355,19 +457,25 @@ TEST_F(ZKModelViewerTest, StartIndexPastTheModelsShowsNothingUntilTheFirstStep) 
         SCOPED_TRACE(c.start);
         emptyExportFolder();
         auto viewer = show({"--model-path", "out", "--start", c.start, "--width", "320", "--height", "240"});
-        if(c.firstShown)
-            EXPECT_FALSE(captureDrawn(*viewer).empty()) << "no model shown";
-        else
+        ScreenImage before;
+        if(c.firstShown) {
+            before = captureDrawn(*viewer);
+            EXPECT_FALSE(before.empty()) << "no model shown";
+        } else {
             EXPECT_TRUE(waitForTextOnly(*viewer)) << "a model is shown";
+            before = viewer->captureWindow();
+        }
+        ASSERT_FALSE(before.empty());
 
+        // The export is whole once the step after it shows.
         ASSERT_TRUE(viewer->keyTap("a"));
-        ASSERT_TRUE(ViewerDriver::waitFor([&] { return work.exists("out/cbmp_0.png"); }, 5s));
-        std::this_thread::sleep_for(AFTER_COOLDOWN);
+        ASSERT_FALSE(waitForStep(*viewer, before).empty()) << "no step";
+        EXPECT_TRUE(work.exists("out/cbmp_0.png"));
         const std::vector<std::string> files = exportedFiles();
         const bool modelWritten =
             std::any_of(files.begin(), files.end(), [](const std::string &name) { return name.rfind("cobj_", 0) == 0; });
         EXPECT_EQ(modelWritten, c.firstShown) << joined(files);
-        EXPECT_GT(countDrawnInMiddle(viewer->captureWindow()), 0u);
+        EXPECT_TRUE(ViewerDriver::waitFor([&] { return countDrawnInMiddle(viewer->captureWindow()) > 0; }, 30s));
 
         EXPECT_TRUE(exportAndWaitFor(*viewer, modelFile(c.secondModel, ".gltf")));
         closeAndExpectCleanEnd(*viewer);
@@ -413,14 +521,11 @@ TEST_F(ZKModelViewerTest, KeysAskedForAreSavedAndUsed) {
     ASSERT_EQ(std::remove(work.file("controls.json").c_str()), 0);
     auto viewer = show({"--model-path", "out", "--width", "320", "--height", "240"});
     // One key per input, in input order; "k" is the eleventh, for ACTION.
-    for(const char *key : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o"}) {
+    for(const char *key : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o"})
         ASSERT_TRUE(viewer->keyTap(key));
-        std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_TRUE(ViewerDriver::waitFor([&] { return work.exists("controls.json"); }, 5s));
-    std::this_thread::sleep_for(AFTER_COOLDOWN);
+    EXPECT_TRUE(ViewerDriver::waitFor([&] { return work.exists("controls.json"); }, 30s));
     ASSERT_TRUE(viewer->keyTap("k"));
-    EXPECT_TRUE(ViewerDriver::waitFor([&] { return work.exists("out/" + modelFile(0, ".gltf")); }, 5s));
+    EXPECT_TRUE(ViewerDriver::waitFor([&] { return isWholeDocument(work.file("out/" + modelFile(0, ".gltf"))); }, 30s));
     closeAndExpectCleanEnd(*viewer);
 
     EXPECT_EQ(boundKey(work.file("controls.json"), "TOGGLE_COMMAND_LINE"), "A");
@@ -431,8 +536,8 @@ TEST_F(ZKModelViewerTest, KeysAskedForAreSavedAndUsed) {
 TEST_F(ZKModelViewerTest, ClosingDuringTheKeyPromptsEnds) {
     ASSERT_EQ(std::remove(work.file("controls.json").c_str()), 0);
     auto viewer = show({"--model-path", "out", "--width", "320", "--height", "240"});
+    // The close request reaches the window after the key, as it was sent.
     ASSERT_TRUE(viewer->keyTap("a"));
-    std::this_thread::sleep_for(100ms);
     closeAndExpectCleanEnd(*viewer);
     // The file keeps the one key given; the frame loop never ran, so nothing was exported.
     EXPECT_EQ(boundKey(work.file("controls.json"), "TOGGLE_COMMAND_LINE"), "A");
