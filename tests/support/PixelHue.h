@@ -4,6 +4,7 @@
 #include "ScreenImage.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Support {
 
@@ -47,6 +48,27 @@ inline Hue hueOf(const ScreenImage::Pixel &pixel) {
     default:
         return Hue::NONE;
     }
+}
+
+// The hue's name, for failure messages.
+inline std::string nameOf(Hue hue) {
+    switch(hue) {
+    case Hue::RED:
+        return "red";
+    case Hue::GREEN:
+        return "green";
+    case Hue::BLUE:
+        return "blue";
+    case Hue::YELLOW:
+        return "yellow";
+    case Hue::PURPLE:
+        return "purple";
+    case Hue::CYAN:
+        return "cyan";
+    case Hue::NONE:
+        break;
+    }
+    return "none";
 }
 
 // The pixels of hue in the rectangle [left, right) x [top, bottom).

@@ -761,26 +761,6 @@ constexpr unsigned LAST_SECTION = SampleData::SECTION_COUNT - 1;
 // The overlay's section line is printed in cyan, which no section has.
 constexpr Hue SECTION_LINE_HUE = Hue::CYAN;
 
-std::string nameOf(Hue hue) {
-    switch(hue) {
-    case Hue::RED:
-        return "red";
-    case Hue::GREEN:
-        return "green";
-    case Hue::BLUE:
-        return "blue";
-    case Hue::YELLOW:
-        return "yellow";
-    case Hue::PURPLE:
-        return "purple";
-    case Hue::CYAN:
-        return "cyan";
-    case Hue::NONE:
-        break;
-    }
-    return "none";
-}
-
 // The hue most pixels of the 21 by 21 patch around (x, y) have; NONE when
 // most are black, white or grey.
 Hue patchHue(const ScreenImage &picture, unsigned x, unsigned y) {

@@ -625,26 +625,6 @@ Hue frontFace(const ScreenImage &image) {
     return front;
 }
 
-std::string nameOf(Hue hue) {
-    switch(hue) {
-    case Hue::RED:
-        return "red";
-    case Hue::GREEN:
-        return "green";
-    case Hue::BLUE:
-        return "blue";
-    case Hue::YELLOW:
-        return "yellow";
-    case Hue::PURPLE:
-        return "purple";
-    case Hue::CYAN:
-        return "cyan";
-    case Hue::NONE:
-        break;
-    }
-    return "none";
-}
-
 // The highest row below the overlay's first line with something drawn in
 // the columns [left, right); the height when there is none.
 unsigned topDrawnRow(const ScreenImage &image, unsigned left, unsigned right) {
