@@ -708,9 +708,23 @@ TEST_F(ZKMapViewerTest, OverlayLinesTellThePositionAndTheSectionSteppedTo) {
         30s))
         << "no section line in cyan";
 
+    // Forward until no terrain shows below the overlay, twice in a row (a
+    // capture read while a frame was being written could miss the last strip):
+    // the far edge has then passed the overlay's rows too.
     ASSERT_TRUE(viewer->keyDown(FORWARD));
-    EXPECT_EQ(ROTATION_LINE.waitFor(*viewer, "Rotation = (0.000000, 0.785398)"), "Rotation = (0.000000, 0.785398)");
+    unsigned seen = 0;
+    const bool past = ViewerDriver::waitFor(
+        [&] {
+            const ScreenImage picture = viewer->captureWindow();
+            const bool clear =
+                picture.height == HEIGHT && litPixels(picture, 0, 20) > 0 && litPixels(picture, OVERLAY_BOTTOM, HEIGHT) == 0;
+            seen = clear ? seen + 1 : 0;
+            return seen >= 2;
+        },
+        30s);
     ASSERT_TRUE(viewer->keyUp(FORWARD));
+    ASSERT_TRUE(past) << "the terrain stayed in view";
+    EXPECT_EQ(ROTATION_LINE.waitFor(*viewer, "Rotation = (0.000000, 0.785398)"), "Rotation = (0.000000, 0.785398)");
     // Once the position no longer changes, the release has been seen.
     std::string position = POSITION_LINE.read(viewer->captureWindow());
     EXPECT_TRUE(ViewerDriver::waitFor(
