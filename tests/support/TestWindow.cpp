@@ -3,6 +3,9 @@
 // quarter, that prints every input event as one line (a key-down that the
 // X server repeats while the key is held as "repeat KEY") and on SDL_QUIT ends
 // with the given status; with --ignore-quit it runs on until it is killed.
+// With --flash it fills the whole window with red and green in turn, one
+// colour a frame, as fast as it can, so that a picture taken while a frame
+// is being put on the screen would show both.
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -42,6 +45,13 @@ void printEvent(const SDL_Event &event) {
     }
 }
 
+void flash(SDL_Window *window, bool red) {
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(red ? 1.0f : 0.0f, red ? 0.0f : 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+}
+
 void draw(SDL_Window *window, const float (&colors)[2][3]) {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(colors[0][0], colors[0][1], colors[0][2], 1.0f);
@@ -57,11 +67,15 @@ void draw(SDL_Window *window, const float (&colors)[2][3]) {
 
 int main(int argc, char **argv) {
     if(argc < 3) {
-        std::cout << "Usage: " << argv[0] << " TITLE STATUS [--ignore-quit]" << std::endl;
+        std::cout << "Usage: " << argv[0] << " TITLE STATUS [--ignore-quit] [--flash]" << std::endl;
         return 2;
     }
     const int status = std::atoi(argv[2]);
-    const bool ignoreQuit = argc > 3 && std::strcmp(argv[3], "--ignore-quit") == 0;
+    bool ignoreQuit = false, flashing = false;
+    for(int i = 3; i < argc; i++) {
+        ignoreQuit = ignoreQuit || std::strcmp(argv[i], "--ignore-quit") == 0;
+        flashing = flashing || std::strcmp(argv[i], "--flash") == 0;
+    }
     const float colors[2][3] = {{1.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 1.0f}};
     if(SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::cerr << "SDL_Init: " << SDL_GetError() << std::endl;
@@ -76,11 +90,17 @@ int main(int argc, char **argv) {
         return 4;
     }
     std::cout << "ready" << std::endl;
+    bool red = true;
     for(bool running = true; running;) {
         SDL_Event event;
         while(SDL_PollEvent(&event)) {
             printEvent(event);
             running = running && (event.type != SDL_QUIT || ignoreQuit);
+        }
+        if(flashing) {
+            flash(window, red);
+            red = !red;
+            continue;
         }
         draw(window, colors);
         SDL_Delay(10);

@@ -142,9 +142,7 @@ TEST_F(ViewerDriverTest, CaptureReadsTheWindowWhereItIs) {
     EXPECT_EQ(geometry.y, WINDOW_Y);
     EXPECT_EQ(geometry.width, WINDOW_WIDTH);
     EXPECT_EQ(geometry.height, WINDOW_HEIGHT);
-    // Orange with a blue top-left quarter, once the first frame is shown. The
-    // screen file may be read while the server is still writing the frame
-    // into it, so wait until every corner shows it.
+    // Orange with a blue top-left quarter, once the first frame is shown.
     const std::pair<unsigned, unsigned> orange[] = {{WINDOW_WIDTH - 1, WINDOW_HEIGHT - 1}, {WINDOW_WIDTH - 1, 0},
         {0, WINDOW_HEIGHT - 1}, {WINDOW_WIDTH / 2, WINDOW_HEIGHT / 2}};
     ScreenImage image;
@@ -173,6 +171,43 @@ TEST_F(ViewerDriverTest, CaptureReadsTheWindowWhereItIs) {
     ScreenImage around = display->capture(WINDOW_X - 2, WINDOW_Y - 2, 1, 1);
     ASSERT_FALSE(around.empty());
     EXPECT_EQ(around.at(0, 0).red, 0);
+}
+
+// The colour every pixel of a picture has: red, green, or neither when the
+// picture holds both or anything else.
+enum class Fill {
+    RED,
+    GREEN,
+    MIXED
+};
+
+Fill fillOf(const ScreenImage &image) {
+    unsigned red = 0, green = 0;
+    for(unsigned y = 0; y < image.height; y++) {
+        for(unsigned x = 0; x < image.width; x++) {
+            const ScreenImage::Pixel pixel = image.at(x, y);
+            red += pixel.red > 250 && pixel.green < 5 && pixel.blue < 5 ? 1 : 0;
+            green += pixel.green > 250 && pixel.red < 5 && pixel.blue < 5 ? 1 : 0;
+        }
+    }
+    const unsigned all = image.width * image.height;
+    return all != 0 && red == all ? Fill::RED : all != 0 && green == all ? Fill::GREEN : Fill::MIXED;
+}
+
+// A window that turns red and green in turn as fast as it can: however a
+// capture falls against its frames, it shows one of them whole.
+TEST_F(ViewerDriverTest, EveryCaptureIsOneWholeFrame) {
+    auto window = showWindow(0, {"--flash"});
+    ViewerDriver::Geometry geometry;
+    ASSERT_TRUE(window->getGeometry(geometry));
+    ASSERT_TRUE(ViewerDriver::waitFor([&] { return fillOf(window->captureWindow()) != Fill::MIXED; }, 30s))
+        << "the window never shows a whole colour";
+    unsigned counts[3] = {};
+    for(int capture = 0; capture < 400; capture++)
+        counts[static_cast<int>(fillOf(display->capture(geometry.x, geometry.y, geometry.width, geometry.height)))]++;
+    EXPECT_EQ(counts[static_cast<int>(Fill::MIXED)], 0u) << "of 400 captures";
+    EXPECT_GT(counts[static_cast<int>(Fill::RED)], 0u);
+    EXPECT_GT(counts[static_cast<int>(Fill::GREEN)], 0u);
 }
 
 // Both ways of ending a viewer from outside reach it as SDL_QUIT, and its
@@ -263,60 +298,52 @@ TEST_F(ViewerDriverTest, ProgramGetsItsFolderEnvironmentAndOutputFiles) {
     EXPECT_EQ(both.errorLines(), std::vector<std::string>{"two"});
 }
 
-// XWD files made here: a 100-byte header, no colours, rows of 32-bit pixels.
-std::vector<uint8_t> xwdFile(unsigned width, unsigned height, uint32_t byteOrder, const std::vector<uint32_t> &pixels) {
-    const uint32_t fields[25] = {100, 7, 2, 24, width, height, 0, byteOrder, 32, 0, 32, 32, width * 4, 4, 0xFF0000, 0xFF00, 0xFF,
-        8, 0, 0, width, height, 0, 0, 0};
-    std::vector<uint8_t> file;
-    auto append = [&file](uint32_t value, bool big) {
-        for(int i = 0; i < 4; i++)
-            file.push_back(static_cast<uint8_t>(value >> (big ? 24 - 8 * i : 8 * i)));
-    };
-    for(uint32_t field : fields)
-        append(field, true);
-    for(uint32_t pixel : pixels)
-        append(pixel, byteOrder != 0);
-    return file;
+// Pixels as an X server sends them: 32 bits each, rows padded to the pad's
+// bytes, in either byte order.
+std::vector<uint8_t> zPixmap(unsigned width, const std::vector<uint32_t> &pixels, bool mostSignificantFirst, unsigned padBytes) {
+    std::vector<uint8_t> bytes;
+    for(size_t i = 0; i < pixels.size(); i++) {
+        for(int b = 0; b < 4; b++)
+            bytes.push_back(static_cast<uint8_t>(pixels[i] >> (mostSignificantFirst ? 24 - 8 * b : 8 * b)));
+        if((i + 1) % width == 0)
+            bytes.resize((bytes.size() + padBytes - 1) / padBytes * padBytes, 0);
+    }
+    return bytes;
 }
 
-TEST(VirtualDisplayXwdTest, CropTakesPixelsInEitherByteOrder) {
+TEST(VirtualDisplayPixelsTest, PixelsReadInEitherByteOrderAndChannelMasks) {
     const std::vector<uint32_t> pixels = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
-    for(uint32_t byteOrder : {0u, 1u}) {
-        ScreenImage image = VirtualDisplay::cropXwd(xwdFile(2, 2, byteOrder, pixels), 1, 0, 5, 5);
-        ASSERT_EQ(image.width, 1u);
+    for(bool mostSignificantFirst : {false, true}) {
+        VirtualDisplay::PixelLayout layout = {32, 32, mostSignificantFirst, 0xFF0000, 0xFF00, 0xFF};
+        ScreenImage image = VirtualDisplay::fromZPixmap(zPixmap(2, pixels, mostSignificantFirst, 4), layout, 2, 2);
+        ASSERT_EQ(image.width, 2u);
         ASSERT_EQ(image.height, 2u);
-        EXPECT_EQ(image.at(0, 0).red, 0x40);
-        EXPECT_EQ(image.at(0, 0).green, 0x50);
-        EXPECT_EQ(image.at(0, 0).blue, 0x60);
-        EXPECT_EQ(image.at(0, 1).red, 0xA0);
+        EXPECT_EQ(image.at(1, 0).red, 0x40);
+        EXPECT_EQ(image.at(1, 0).green, 0x50);
+        EXPECT_EQ(image.at(1, 0).blue, 0x60);
+        EXPECT_EQ(image.at(0, 1).red, 0x70);
+        EXPECT_EQ(image.at(1, 1).blue, 0xC0);
     }
+    // Blue and red swapped, and 5-bit channels stretched to 8 bits.
+    const VirtualDisplay::PixelLayout swapped = {32, 32, false, 0xFF, 0xFF00, 0xFF0000};
+    EXPECT_EQ(VirtualDisplay::fromZPixmap(zPixmap(1, {0x102030}, false, 4), swapped, 1, 1).at(0, 0).red, 0x30);
+    const VirtualDisplay::PixelLayout fiveBits = {32, 32, false, 0x7C00, 0x3E0, 0x1F};
+    EXPECT_EQ(VirtualDisplay::fromZPixmap(zPixmap(1, {0x7C1F}, false, 4), fiveBits, 1, 1).at(0, 0).blue, 255);
+    // Rows padded to 64 bits: a row of one pixel takes 8 bytes.
+    const VirtualDisplay::PixelLayout padded = {32, 64, false, 0xFF0000, 0xFF00, 0xFF};
+    EXPECT_EQ(VirtualDisplay::fromZPixmap(zPixmap(1, {0x10, 0x20}, false, 8), padded, 1, 2).at(0, 1).blue, 0x20);
 }
 
-TEST(VirtualDisplayXwdTest, FileThatContradictsItselfGivesNothing) {
-    const std::vector<uint32_t> pixels = {1, 2, 3, 4};
-    struct Mutation {
-        const char *name;
-        size_t byteOffset;
-        uint8_t value;
-    };
-    const Mutation mutations[] = {
-        {"version 6", 7, 6},
-        {"XY pixmap", 11, 1},
-        {"24 bits a pixel", 47, 24},
-        {"short rows", 51, 4},
-        {"header past the end", 2, 1},
-    };
-    ASSERT_FALSE(VirtualDisplay::cropXwd(xwdFile(2, 2, 0, pixels), 0, 0, 2, 2).empty());
-    for(const Mutation &mutation : mutations) {
-        std::vector<uint8_t> file = xwdFile(2, 2, 0, pixels);
-        file[mutation.byteOffset] = mutation.value;
-        EXPECT_TRUE(VirtualDisplay::cropXwd(file, 0, 0, 2, 2).empty()) << mutation.name;
-    }
-    std::vector<uint8_t> cut = xwdFile(2, 2, 0, pixels);
-    cut.pop_back();
-    EXPECT_TRUE(VirtualDisplay::cropXwd(cut, 0, 0, 2, 2).empty());
-    EXPECT_TRUE(VirtualDisplay::cropXwd({}, 0, 0, 2, 2).empty());
-    EXPECT_TRUE(VirtualDisplay::cropXwd(xwdFile(2, 2, 0, pixels), 2, 0, 2, 2).empty());
+TEST(VirtualDisplayPixelsTest, TooFewPixelsOrAnotherDepthGiveNothing) {
+    const VirtualDisplay::PixelLayout layout = {32, 32, false, 0xFF0000, 0xFF00, 0xFF};
+    std::vector<uint8_t> bytes = zPixmap(2, {1, 2, 3, 4}, false, 4);
+    ASSERT_FALSE(VirtualDisplay::fromZPixmap(bytes, layout, 2, 2).empty());
+    EXPECT_TRUE(VirtualDisplay::fromZPixmap(bytes, layout, 2, 3).empty());
+    bytes.pop_back();
+    EXPECT_TRUE(VirtualDisplay::fromZPixmap(bytes, layout, 2, 2).empty());
+    VirtualDisplay::PixelLayout sixteen = layout;
+    sixteen.bitsPerPixel = 16;
+    EXPECT_TRUE(VirtualDisplay::fromZPixmap(zPixmap(2, {1, 2, 3, 4}, false, 4), sixteen, 2, 2).empty());
 }
 
 }

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -43,41 +42,14 @@ std::string readDisplayNumber(int descriptor, std::chrono::steady_clock::time_po
     return "";
 }
 
-// XWD files: a header of big-endian 32-bit fields, then colormap entries of 12 bytes, then the pixel rows.
-namespace Xwd {
-// Indexes of the header fields used.
-constexpr size_t HEADER_SIZE = 0;
-constexpr size_t FILE_VERSION = 1;
-constexpr size_t PIXMAP_FORMAT = 2;
-constexpr size_t PIXMAP_WIDTH = 4;
-constexpr size_t PIXMAP_HEIGHT = 5;
-constexpr size_t PIXEL_BYTE_ORDER = 7;
-constexpr size_t BITS_PER_PIXEL = 11;
-constexpr size_t BYTES_PER_LINE = 12;
-constexpr size_t RED_MASK = 14;
-constexpr size_t GREEN_MASK = 15;
-constexpr size_t BLUE_MASK = 16;
-constexpr size_t COLOR_COUNT = 19;
-constexpr size_t FIELD_COUNT = 25;
-constexpr uint32_t VERSION = 7;
-constexpr uint32_t Z_PIXMAP = 2;
-constexpr uint32_t LSB_FIRST = 0;
-constexpr size_t COLOR_ENTRY_SIZE = 12;
-}
-
-uint32_t readBig32(const std::vector<uint8_t> &bytes, size_t offset) {
-    return uint32_t(bytes[offset]) << 24 | uint32_t(bytes[offset + 1]) << 16 | uint32_t(bytes[offset + 2]) << 8 |
-        bytes[offset + 3];
-}
-
 // The 8-bit value of the channel a mask selects. A capture is read while a
 // slow machine waits on it, so the mask's shift is found once, not per pixel.
 class Channel {
 public:
     explicit Channel(uint32_t mask) : mask(mask) {
-        while((mask >> shift & 1) == 0)
+        while(mask != 0 && (mask >> shift & 1) == 0)
             shift++;
-        maximum = mask >> shift;
+        maximum = mask != 0 ? mask >> shift : 1;
     }
     uint8_t of(uint32_t pixel) const {
         const uint64_t value = (pixel & mask) >> shift;
@@ -90,40 +62,73 @@ private:
     uint64_t maximum = 1;
 };
 
-struct XwdLayout {
-    uint32_t fields[Xwd::FIELD_COUNT];
-    uint64_t pixelOffset;
-};
-
-// False when the header does not describe 32-bit ZPixmap rows that lie in the file.
-bool readXwdLayout(const std::vector<uint8_t> &file, XwdLayout &layout) {
-    if(file.size() < Xwd::FIELD_COUNT * 4)
-        return false;
-    for(size_t i = 0; i < Xwd::FIELD_COUNT; i++)
-        layout.fields[i] = readBig32(file, i * 4);
-    const uint32_t *fields = layout.fields;
-    layout.pixelOffset = uint64_t(fields[Xwd::HEADER_SIZE]) + uint64_t(fields[Xwd::COLOR_COUNT]) * Xwd::COLOR_ENTRY_SIZE;
-    uint64_t rows = uint64_t(fields[Xwd::BYTES_PER_LINE]) * fields[Xwd::PIXMAP_HEIGHT];
-    return fields[Xwd::HEADER_SIZE] >= Xwd::FIELD_COUNT * 4 && fields[Xwd::FILE_VERSION] == Xwd::VERSION &&
-        fields[Xwd::PIXMAP_FORMAT] == Xwd::Z_PIXMAP && fields[Xwd::BITS_PER_PIXEL] == 32 &&
-        uint64_t(fields[Xwd::BYTES_PER_LINE]) >= uint64_t(fields[Xwd::PIXMAP_WIDTH]) * 4 && fields[Xwd::RED_MASK] != 0 &&
-        fields[Xwd::GREEN_MASK] != 0 && fields[Xwd::BLUE_MASK] != 0 && layout.pixelOffset + rows <= file.size();
+uint16_t readU16(const uint8_t *bytes) {
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-uint32_t xwdPixel(const std::vector<uint8_t> &file, const XwdLayout &layout, uint32_t x, uint32_t y) {
-    size_t offset = static_cast<size_t>(layout.pixelOffset + uint64_t(y) * layout.fields[Xwd::BYTES_PER_LINE] + uint64_t(x) * 4);
-    uint32_t big = readBig32(file, offset);
-    if(layout.fields[Xwd::PIXEL_BYTE_ORDER] != Xwd::LSB_FIRST)
-        return big;
-    return (big >> 24) | (big >> 8 & 0xFF00) | (big << 8 & 0xFF0000) | (big << 24);
+uint32_t readU32(const uint8_t *bytes) {
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
 }
 
 // The X11 protocol, spoken over the display's local socket just far enough
-// to send one client message: no library speaks it for us here, and xdotool
-// only destroys windows, which SDL programs do not survive.
+// to send a client message and to read the screen's pixels: no library
+// speaks it for us here, and xdotool only destroys windows, which SDL
+// programs do not survive.
 namespace {
+
+// What the connection set-up tells of the first screen: its root window and
+// how the pixels of its root depth are laid out in an image.
+struct ScreenLayout {
+    uint32_t root = 0;
+    VirtualDisplay::PixelLayout pixels;
+};
+
+size_t paddedTo4(size_t count) {
+    return (count + 3) / 4 * 4;
+}
+
+// Reads the set-up reply's data (after its first 8 bytes):
+//   0   4  release number, resource id base and mask, motion buffer size (16 bytes in all)
+//   16  2  vendor length v
+//   20  1  screen count, 21 1 pixmap format count n, 22 1 image byte order (1: most significant byte first)
+//   32  v  vendor, padded to 4 bytes; then n formats of 8 bytes (depth, bits per pixel, scanline pad)
+// and then the first screen: root window at 0, root visual at 32, root depth at 38,
+// depth count at 39, and from 40 the depths, each with its visuals of 24 bytes
+// (id at 0, red, green and blue masks at 8, 12 and 16). False when a field lies outside.
+bool readScreenLayout(const std::vector<uint8_t> &data, ScreenLayout &layout) {
+    if(data.size() < 32 || data[20] == 0)
+        return false;
+    const size_t formats = 32 + paddedTo4(readU16(&data[16])), formatCount = data[21];
+    size_t offset = formats + 8 * formatCount;
+    if(offset + 40 > data.size())
+        return false;
+    layout.root = readU32(&data[offset]);
+    const uint32_t rootVisual = readU32(&data[offset + 32]);
+    const uint8_t rootDepth = data[offset + 38], depthCount = data[offset + 39];
+    layout.pixels.mostSignificantFirst = data[22] == 1;
+    for(size_t format = 0; format < formatCount; format++) {
+        if(data[formats + 8 * format] == rootDepth) {
+            layout.pixels.bitsPerPixel = data[formats + 8 * format + 1];
+            layout.pixels.scanlinePad = data[formats + 8 * format + 2];
+        }
+    }
+    offset += 40;
+    for(unsigned depth = 0; depth < depthCount && offset + 8 <= data.size(); depth++) {
+        const size_t visuals = readU16(&data[offset + 2]);
+        for(size_t visual = 0; visual < visuals && offset + 8 + 24 * (visual + 1) <= data.size(); visual++) {
+            const uint8_t *entry = &data[offset + 8 + 24 * visual];
+            if(readU32(entry) == rootVisual) {
+                layout.pixels.redMask = readU32(entry + 8);
+                layout.pixels.greenMask = readU32(entry + 12);
+                layout.pixels.blueMask = readU32(entry + 16);
+            }
+        }
+        offset += 8 + 24 * visuals;
+    }
+    return layout.pixels.bitsPerPixel != 0 && layout.pixels.redMask != 0;
+}
 
 class X11Connection {
 public:
@@ -146,6 +151,7 @@ public:
     X11Connection &operator=(const X11Connection &) = delete;
 
     bool isOpen() const { return socketDescriptor >= 0; }
+    const ScreenLayout &getScreen() const { return screen; }
 
     // InternAtom (opcode 16): the atom of name, 0 when there is none.
     uint32_t internAtom(const std::string &atomName) {
@@ -158,7 +164,7 @@ public:
         uint8_t reply[32];
         if(!sendAll(request) || !receiveAll(reply, sizeof reply) || reply[0] != 1)
             return 0;
-        return uint32_t(reply[8]) | uint32_t(reply[9]) << 8 | uint32_t(reply[10]) << 16 | uint32_t(reply[11]) << 24;
+        return readU32(reply + 8);
     }
 
     // SendEvent (opcode 25) of a 32-bit ClientMessage (event 33) to the
@@ -179,8 +185,30 @@ public:
         return sendAll(request) && sendAll(roundTrip) && receiveAll(reply, sizeof reply) && reply[0] == 1;
     }
 
+    // GetImage (opcode 73) of a rectangle of the root window in ZPixmap
+    // format (2), all planes: the root's pixels with every window on it, as
+    // the server holds them between two requests, so never half of a frame
+    // that a program is putting on the screen. The rectangle must lie on the
+    // screen; false on an error reply.
+    bool getImage(int16_t x, int16_t y, uint16_t width, uint16_t height, std::vector<uint8_t> &pixels) {
+        std::vector<uint8_t> request = {73, 2};
+        appendU16(request, 5);
+        appendU32(request, screen.root);
+        appendU16(request, static_cast<uint16_t>(x));
+        appendU16(request, static_cast<uint16_t>(y));
+        appendU16(request, width);
+        appendU16(request, height);
+        appendU32(request, 0xFFFFFFFF);
+        uint8_t reply[32];
+        if(!sendAll(request) || !receiveAll(reply, sizeof reply) || reply[0] != 1)
+            return false;
+        pixels.resize(size_t(readU32(reply + 4)) * 4);
+        return receiveAll(pixels.data(), pixels.size());
+    }
+
 private:
     int socketDescriptor = -1;
+    ScreenLayout screen;
 
     static void appendU16(std::vector<uint8_t> &bytes, uint16_t value) {
         bytes.push_back(static_cast<uint8_t>(value));
@@ -192,14 +220,15 @@ private:
     }
 
     // The connection set-up in little-endian order, protocol 11.0, no
-    // authorisation (our Xvfb asks for none); the server's long reply is skipped.
+    // authorisation (our Xvfb asks for none); the server's reply is read for
+    // the first screen's layout.
     bool setUp() {
         std::vector<uint8_t> request = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         uint8_t head[8];
         if(!sendAll(request) || !receiveAll(head, sizeof head) || head[0] != 1)
             return false;
-        std::vector<uint8_t> rest(4 * (size_t(head[6]) | size_t(head[7]) << 8));
-        return receiveAll(rest.data(), rest.size());
+        std::vector<uint8_t> rest(4 * size_t(readU16(head + 6)));
+        return receiveAll(rest.data(), rest.size()) && readScreenLayout(rest, screen);
     }
 
     bool sendAll(const std::vector<uint8_t> &bytes) {
@@ -245,8 +274,7 @@ int VirtualDisplay::start() {
     ChildProcess::Launch launch;
     // -r: no key autorepeat. -noreset: the server would otherwise reset when
     // its last client leaves, and refuse the next program while it does.
-    launch.command = {
-        "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-r", "-noreset", "-fbdir", folder.path()};
+    launch.command = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-r", "-noreset"};
     launch.environment = currentEnvironment();
     launch.descriptors = {{3, number[1]}, {1, log}, {2, log}};
     bool started = log >= 0 && server.start(launch);
@@ -279,34 +307,41 @@ bool VirtualDisplay::isRunning() const {
 }
 
 ScreenImage VirtualDisplay::capture(int x, int y, unsigned width, unsigned height) const {
-    // One read of the whole file: the server keeps it at one size.
-    std::ifstream in(getScreenFile(), std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-    std::vector<uint8_t> file(size > 0 ? static_cast<size_t>(size) : 0);
-    in.seekg(0);
-    if(file.empty() || !in.read(reinterpret_cast<char *>(file.data()), static_cast<std::streamsize>(file.size())))
+    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(x) + width, SCREEN_WIDTH);
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + height, SCREEN_HEIGHT);
+    if(!isRunning() || right <= left || bottom <= top)
         return {};
-    return cropXwd(file, x, y, width, height);
+    X11Connection connection(name);
+    std::vector<uint8_t> pixels;
+    const uint16_t cutWidth = static_cast<uint16_t>(right - left), cutHeight = static_cast<uint16_t>(bottom - top);
+    if(!connection.isOpen() ||
+        !connection.getImage(static_cast<int16_t>(left), static_cast<int16_t>(top), cutWidth, cutHeight, pixels))
+        return {};
+    return fromZPixmap(pixels, connection.getScreen().pixels, cutWidth, cutHeight);
 }
 
-ScreenImage VirtualDisplay::cropXwd(const std::vector<uint8_t> &file, int x, int y, unsigned width, unsigned height) {
-    XwdLayout layout;
-    if(!readXwdLayout(file, layout))
+ScreenImage VirtualDisplay::fromZPixmap(
+    const std::vector<uint8_t> &pixels, const PixelLayout &layout, unsigned width, unsigned height) {
+    if(layout.bitsPerPixel != 32 || layout.scanlinePad % 8 != 0 || layout.scanlinePad == 0)
         return {};
-    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
-    const int64_t right = std::min<int64_t>(int64_t(x) + width, layout.fields[Xwd::PIXMAP_WIDTH]);
-    const int64_t bottom = std::min<int64_t>(int64_t(y) + height, layout.fields[Xwd::PIXMAP_HEIGHT]);
+    const uint64_t pad = layout.scanlinePad / 8;
+    const uint64_t bytesPerLine = (uint64_t(width) * 4 + pad - 1) / pad * pad;
+    if(width == 0 || height == 0 || bytesPerLine * height > pixels.size())
+        return {};
     ScreenImage image;
-    if(right <= left || bottom <= top)
-        return image;
-    image.width = static_cast<unsigned>(right - left);
-    image.height = static_cast<unsigned>(bottom - top);
-    image.rgb.resize(size_t(image.width) * image.height * 3);
-    const Channel red(layout.fields[Xwd::RED_MASK]), green(layout.fields[Xwd::GREEN_MASK]), blue(layout.fields[Xwd::BLUE_MASK]);
+    image.width = width;
+    image.height = height;
+    image.rgb.resize(size_t(width) * height * 3);
+    const Channel red(layout.redMask), green(layout.greenMask), blue(layout.blueMask);
     uint8_t *out = image.rgb.data();
-    for(int64_t row = top; row < bottom; row++) {
-        for(int64_t column = left; column < right; column++) {
-            uint32_t pixel = xwdPixel(file, layout, static_cast<uint32_t>(column), static_cast<uint32_t>(row));
+    for(unsigned row = 0; row < height; row++) {
+        const uint8_t *in = &pixels[static_cast<size_t>(row * bytesPerLine)];
+        for(unsigned column = 0; column < width; column++, in += 4) {
+            const uint32_t little = readU32(in);
+            const uint32_t pixel = layout.mostSignificantFirst
+                ? (little >> 24) | (little >> 8 & 0xFF00) | (little << 8 & 0xFF0000) | (little << 24)
+                : little;
             *out++ = red.of(pixel);
             *out++ = green.of(pixel);
             *out++ = blue.of(pixel);

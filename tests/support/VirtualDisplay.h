@@ -12,8 +12,8 @@
 namespace Support {
 
 // An X display of its own (Xvfb, 1024 x 768 at 24 bits, no TCP) for the
-// programs a test suite starts, with its screen kept as an XWD image file so
-// that any window can be read without touching its program. It has no key
+// programs a test suite starts, whose screen can be read at any time
+// without touching the programs. It has no key
 // autorepeat: a key held down while a slow machine reads the screen stays one
 // press, where the server would otherwise repeat it 25 times a second. It
 // does not reset when its last client leaves, so the next program started
@@ -52,15 +52,26 @@ public:
 
     // The display's name for DISPLAY, such as ":3"; empty before start.
     const std::string &getName() const { return name; }
-    // The file Xvfb keeps the screen in.
-    std::string getScreenFile() const { return folder.file("Xvfb_screen0"); }
+    // How an X server lays out the pixels of an image: 32 bits a pixel,
+    // each row padded to scanlinePad bits, in either byte order, with a mask
+    // for each colour channel.
+    struct PixelLayout {
+        uint8_t bitsPerPixel = 0;
+        uint8_t scanlinePad = 0;
+        bool mostSignificantFirst = false;
+        uint32_t redMask = 0;
+        uint32_t greenMask = 0;
+        uint32_t blueMask = 0;
+    };
 
-    // The rectangle of the screen at (x, y), cut to the screen; empty when
-    // the screen file cannot be read.
+    // The rectangle of the screen at (x, y), cut to the screen, as the
+    // server held it at one moment: one whole frame of every window on it.
+    // Empty when the server cannot be asked.
     ScreenImage capture(int x, int y, unsigned width, unsigned height) const;
-    // The rectangle of an XWD image file's pixels; empty when the file is
-    // short, not a 32-bit ZPixmap, or its header contradicts itself.
-    static ScreenImage cropXwd(const std::vector<uint8_t> &file, int x, int y, unsigned width, unsigned height);
+    // The picture of an image's pixels in a layout; empty when the pixels
+    // are fewer than its rows need or the layout is not 32 bits a pixel.
+    static ScreenImage fromZPixmap(
+        const std::vector<uint8_t> &pixels, const PixelLayout &layout, unsigned width, unsigned height);
 
     // Asks the window's program to close it, as a window manager's close
     // button does (a WM_DELETE_WINDOW message; SDL makes it SDL_QUIT). False
