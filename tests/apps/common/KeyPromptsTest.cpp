@@ -13,12 +13,16 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Apps::Common::KeyPromptOptions;
@@ -67,9 +71,36 @@ protected:
         Graphics::Text2DBuffer::loadFonts(*environment, {});
     }
 
+    // Runs the key-binding step. Should it still be asking for keys after
+    // 20 seconds, long after it has taken every event the test queued, the
+    // window is closed for it (as a user would), so that the test fails
+    // instead of waiting for keys nobody presses.
     int setUp(const KeyPromptOptions &options) {
-        Support::OutputCapture quiet(std::cout);
-        return KeyPrompts::setUpKeyBindings(*system, *environment, *text, options);
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool returned = false, closed = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if(finished.wait_for(lock, std::chrono::seconds(20), [&] { return returned; }))
+                return;
+            closed = true;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        });
+        int result;
+        {
+            Support::OutputCapture quiet(std::cout);
+            result = KeyPrompts::setUpKeyBindings(*system, *environment, *text, options);
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            returned = true;
+        }
+        finished.notify_one();
+        watchdog.join();
+        EXPECT_FALSE(closed) << "still asking for keys after 20 seconds: the window was closed to end it";
+        return result;
     }
 
     static void push(Uint32 type, SDL_Keycode key = SDLK_UNKNOWN) {
