@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -29,6 +30,7 @@ using Support::ScreenImage;
 using Support::ViewerDriver;
 using Support::VirtualDisplay;
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -761,12 +763,76 @@ TEST_F(ZKMapViewerTest, OverlayLinesTellThePositionAndTheSectionSteppedTo) {
     expectCleanEnd();
 }
 
+// The x, y and z of a position line; false when the line does not read so.
+bool readPosition(const std::string &line, double (&position)[3]) {
+    return std::sscanf(line.c_str(), "Position = (%lf, %lf, %lf)", &position[0], &position[1], &position[2]) == 3;
+}
+
+// Releasing one key of a pair stops the flight along its axis even while
+// the other key of the pair is still held. Over a mission without terrain
+// the position line reads in every picture.
+TEST_F(ZKMapViewerTest, ReleasingTheSecondKeyOfAPairStopsTheFlightWithTheFirstStillHeld) {
+    writeBindings();
+    std::vector<std::string> arguments = WIDE;
+    arguments.insert(arguments.end(), {"--id", SampleData::PLAIN_MISSION});
+    ASSERT_TRUE(start(arguments));
+    const std::string startLine = "Position = (16.000000, 0.000000, 16.000000)";
+    ASSERT_EQ(POSITION_LINE.waitFor(*viewer, startLine), startLine);
+    struct Pair {
+        const char *held;
+        const char *other;
+        // The position's axis the pair flies along; the held key flies towards larger values.
+        unsigned axis;
+    };
+    for(const Pair &pair : {Pair{FORWARD, FLY_BACK, 2}, Pair{"Left", FLY_RIGHT, 0}}) {
+        SCOPED_TRACE(std::string(pair.held) + " held, " + pair.other + " pressed and released");
+        double position[3] = {};
+        auto axisValueOf = [&](const ScreenImage &picture, double &value) {
+            const bool read = readPosition(POSITION_LINE.read(picture), position);
+            value = position[pair.axis];
+            return read;
+        };
+        double value = 0, highest = 0;
+        ASSERT_TRUE(viewer->keyDown(pair.held));
+        ASSERT_TRUE(ViewerDriver::waitFor([&] { return axisValueOf(viewer->captureWindow(), highest) && highest > 20; }, 20s))
+            << "no flight with the first key held";
+        ASSERT_TRUE(viewer->keyDown(pair.other));
+        ASSERT_TRUE(ViewerDriver::waitFor(
+            [&] {
+                if(!axisValueOf(viewer->captureWindow(), value))
+                    return false;
+                highest = std::max(highest, value);
+                return value < highest - 2;
+            },
+            20s))
+            << "the second key does not turn the flight back";
+        ASSERT_TRUE(viewer->keyUp(pair.other));
+
+        // The frame that takes a screenshot has handled the release sent
+        // before it, and the next screenshot shows that frame or a later one.
+        ASSERT_TRUE(takeScreenshot());
+        ASSERT_TRUE(takeScreenshot());
+        const std::string stopped = POSITION_LINE.read(readPng(work.file(SCREENSHOT)));
+        ASSERT_TRUE(readPosition(stopped, position)) << stopped;
+        // Half a second of frames, all showing that place, and a screenshot
+        // after them: a flight still going would have moved eight units.
+        const Clock::time_point watched = Clock::now();
+        std::string shown = stopped;
+        while(shown == stopped && Clock::now() - watched < 500ms)
+            shown = POSITION_LINE.read(viewer->captureWindow());
+        EXPECT_EQ(shown, stopped) << "the flight goes on after the release";
+        ASSERT_TRUE(takeScreenshot());
+        EXPECT_EQ(POSITION_LINE.read(readPng(work.file(SCREENSHOT))), stopped) << "the flight goes on after the release";
+        ASSERT_TRUE(viewer->keyUp(pair.held));
+    }
+    ASSERT_TRUE(viewer->closeWindow());
+    expectCleanEnd();
+}
 }
 
 namespace {
 
 using Support::Hue;
-using Clock = std::chrono::steady_clock;
 
 // Terrain section s is drawn with the texture of id s + 1, so each section
 // shows in a colour of its own.
