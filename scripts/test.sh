@@ -21,4 +21,13 @@ cmake --build build -j "$(nproc)"
 # x11 makes a missing display fail instead of falling back to offscreen; the
 # shader cache can pass a compile that the current context would reject.
 export SDL_VIDEODRIVER=x11 MESA_SHADER_CACHE_DISABLE=true
-xvfb-run -a ctest --test-dir build --output-on-failure -j "$(nproc)"
+# Test names hold no printed parameters, whose bytes would change with every build.
+if ctest --test-dir build -N | grep -q "GetParam()"; then
+    echo "Test names with printed parameters:" >&2
+    ctest --test-dir build -N | grep "GetParam()" >&2
+    exit 1
+fi
+# -noreset: the server would otherwise reset whenever its last client leaves
+# and refuse a test program that connects meanwhile.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir build --output-on-failure -j "$(nproc)"
+

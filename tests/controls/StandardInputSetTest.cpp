@@ -40,6 +40,10 @@ struct LookupCase {
     int expected;
 };
 
+void PrintTo(const LookupCase &c, std::ostream *out) {
+    *out << c.caseName;
+}
+
 class InputSetLookupTest : public testing::TestWithParam<LookupCase> {};
 
 std::unique_ptr<InputSetInternal> makeSet(bool cursor) {

@@ -146,6 +146,10 @@ struct FileCase {
     int expected;
 };
 
+void PrintTo(const FileCase &c, std::ostream *out) {
+    *out << c.caseName;
+}
+
 class SystemBindingFileContentTest : public SystemBindingFileTest, public testing::WithParamInterface<FileCase> {};
 
 TEST_P(SystemBindingFileContentTest, ReadGivesTheResult) {

@@ -55,6 +55,10 @@ struct ModeCase {
     unsigned expected;
 };
 
+void PrintTo(const ModeCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class WindowModeTest : public WindowTest, public testing::WithParamInterface<ModeCase> {};
 
 TEST_P(WindowModeTest, FullScreenAndBorderSwitches) {

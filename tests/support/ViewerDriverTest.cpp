@@ -218,6 +218,10 @@ struct EndingCase {
     int status;
 };
 
+void PrintTo(const EndingCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class ViewerDriverEndingTest : public ViewerDriverTest, public testing::WithParamInterface<EndingCase> {};
 
 TEST_P(ViewerDriverEndingTest, EndsCleanlyWithTheProgramsStatus) {

@@ -114,6 +114,10 @@ struct MortonCase {
     unsigned int offset;
 };
 
+void PrintTo(const MortonCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class MortonTest : public testing::TestWithParam<MortonCase> {};
 
 TEST_P(MortonTest, InterleavesXInEvenAndYInOddBits) {

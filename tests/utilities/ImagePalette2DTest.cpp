@@ -42,6 +42,10 @@ struct ClampCase {
     std::vector<uint8_t> stored;
 };
 
+void PrintTo(const ClampCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class PaletteClampTest : public testing::TestWithParam<ClampCase> {};
 
 // Every way indexes enter an image clamps them to its own palette's last entry.
@@ -82,6 +86,10 @@ struct BitfieldCase {
     bool result;
     std::vector<uint8_t> stored;
 };
+
+void PrintTo(const BitfieldCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class FromBitfieldTest : public testing::TestWithParam<BitfieldCase> {};
 

@@ -34,6 +34,10 @@ struct WriteCase {
     std::vector<uint8_t> bytes;
 };
 
+void PrintTo(const WriteCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class PixelWriteTest : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(PixelWriteTest, StoresTheExpectedBytes) {
@@ -78,6 +82,10 @@ struct ReadCase {
     std::vector<uint8_t> bytes;
     Color color;
 };
+
+void PrintTo(const ReadCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class PixelReadTest : public testing::TestWithParam<ReadCase> {};
 

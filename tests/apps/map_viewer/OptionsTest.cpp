@@ -22,6 +22,10 @@ struct Case {
     int height;
 };
 
+void PrintTo(const Case &c, std::ostream *out) {
+    *out << c.name;
+}
+
 // What a command line leaves; the usage cases stop before the rest matters.
 const Case CASES[] = {
     {"NoArguments", {}, Options::PARSED, "pa_urban_jungle", Data::Manager::WINDOWS, 640, 480},

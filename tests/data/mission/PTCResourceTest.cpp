@@ -144,6 +144,10 @@ struct BrokenCase {
     const char *operation;
 };
 
+void PrintTo(const BrokenCase &broken, std::ostream *out) {
+    *out << broken.name;
+}
+
 const BrokenCase BROKEN_CASES[] = {
     {"GridSizeBelowEight", [](Buffer::Endian e) { return ByteWriter(e).tag(tagID("GRDB")).u32(4).zeros(48).take(); },
         "getReader"},

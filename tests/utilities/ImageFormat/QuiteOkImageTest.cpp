@@ -144,6 +144,10 @@ struct ReadCase {
     int result;
 };
 
+void PrintTo(const ReadCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class QoiReadFailureTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(QoiReadFailureTest, RefusesWithoutTouchingTheImage) {
@@ -214,6 +218,10 @@ struct ReferenceCase {
     unsigned short width, height;
     unsigned channels;
 };
+
+void PrintTo(const ReferenceCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class QoiReferenceTest : public testing::TestWithParam<ReferenceCase> {};
 

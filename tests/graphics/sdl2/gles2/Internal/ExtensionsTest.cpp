@@ -12,6 +12,10 @@ struct CountCase {
     int expected;
 };
 
+void PrintTo(const CountCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class CountNamesTest : public testing::TestWithParam<CountCase> {};
 
 TEST_P(CountNamesTest, CountsSpaceSeparatedNames) {
@@ -30,6 +34,10 @@ struct BitFieldCase {
     std::vector<std::string> names; // sorted
     int expected;
 };
+
+void PrintTo(const BitFieldCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class GetBitFieldTest : public testing::TestWithParam<BitFieldCase> {};
 

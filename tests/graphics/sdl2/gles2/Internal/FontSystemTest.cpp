@@ -22,6 +22,10 @@ struct QuadCase {
     float left, top, right, bottom;
 };
 
+void PrintTo(const QuadCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 Data::Mission::FontGlyph glyphOf(uint8_t x, uint8_t y, uint8_t width, uint8_t height, int16_t xOffset, int16_t yOffset) {
     Data::Mission::FontGlyph glyph;
     glyph.character = 'g';

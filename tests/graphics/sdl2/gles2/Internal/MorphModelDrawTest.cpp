@@ -19,6 +19,10 @@ struct FrameCase {
     int expected;
 };
 
+void PrintTo(const FrameCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class MorphFrameAtTest : public testing::TestWithParam<FrameCase> {};
 
 // Two morph frames: the base frame below 1, frame k in [k + 1, k + 2).

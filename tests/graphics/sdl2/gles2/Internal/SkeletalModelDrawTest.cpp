@@ -33,6 +33,10 @@ struct BonesCase {
     int expectedFirst; // index into the frames, -1 for the identity matrices
 };
 
+void PrintTo(const BonesCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
 class SkeletalBonesAtTest : public testing::TestWithParam<BonesCase> {};
 
 // Three frames of animation.

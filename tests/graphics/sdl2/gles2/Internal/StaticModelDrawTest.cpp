@@ -210,6 +210,10 @@ struct ClockCase {
     float expected;
 };
 
+void PrintTo(const ClockCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
 class StaticModelDrawClockTest : public Support::ModelDrawFixture, public testing::WithParamInterface<ClockCase> {};
 
 TEST_P(StaticModelDrawClockTest, AdvancesAndWraps) {
