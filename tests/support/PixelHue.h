@@ -4,6 +4,7 @@
 #include "ScreenImage.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace Support {
@@ -83,6 +84,17 @@ inline unsigned countHue(const ScreenImage &image, Hue hue, unsigned left, unsig
 
 inline unsigned countHue(const ScreenImage &image, Hue hue) {
     return countHue(image, hue, 0, 0, image.width, image.height);
+}
+
+// The pixels of every hue in the picture, indexed by the hue's value: one
+// pass, for pictures judged while the program runs on.
+inline std::array<unsigned, 7> countHues(const ScreenImage &image) {
+    std::array<unsigned, 7> counts = {};
+    for(unsigned y = 0; y < image.height; y++) {
+        for(unsigned x = 0; x < image.width; x++)
+            counts[static_cast<size_t>(hueOf(image.at(x, y)))]++;
+    }
+    return counts;
 }
 
 }

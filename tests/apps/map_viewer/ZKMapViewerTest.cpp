@@ -22,7 +22,6 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 using Support::SampleData;
@@ -727,18 +726,11 @@ TEST_F(ZKMapViewerTest, OverlayLinesTellThePositionAndTheSectionSteppedTo) {
     ASSERT_TRUE(viewer->keyUp(FORWARD));
     ASSERT_TRUE(past) << "the terrain stayed in view";
     EXPECT_EQ(ROTATION_LINE.waitFor(*viewer, "Rotation = (0.000000, 0.785398)"), "Rotation = (0.000000, 0.785398)");
-    // Once the position no longer changes, the release has been seen.
-    std::string position = POSITION_LINE.read(viewer->captureWindow());
-    EXPECT_TRUE(ViewerDriver::waitFor(
-        [&] {
-            std::this_thread::sleep_for(100ms);
-            const std::string now = POSITION_LINE.read(viewer->captureWindow());
-            const bool same = now == position;
-            position = now;
-            return same && !now.empty();
-        },
-        20s))
-        << position;
+    // The frame that takes a screenshot has handled the release sent before
+    // it, and the next screenshot shows that frame or a later one.
+    ASSERT_TRUE(takeScreenshot());
+    ASSERT_TRUE(takeScreenshot());
+    const std::string position = POSITION_LINE.read(readPng(work.file(SCREENSHOT)));
     const std::string unmoved = "Position = (16.000000, 0.000000, ";
     ASSERT_EQ(position.rfind(unmoved, 0), 0u) << position;
     const std::string z = position.substr(unmoved.size());
@@ -834,6 +826,9 @@ namespace {
 
 using Support::Hue;
 
+// Pixels the pointer moves at a time while it turns the camera.
+constexpr int TURN_STEP = 5;
+
 // Terrain section s is drawn with the texture of id s + 1, so each section
 // shows in a colour of its own.
 const Hue SECTION_HUES[SampleData::SECTION_COUNT] = {Hue::RED, Hue::GREEN, Hue::BLUE, Hue::YELLOW, Hue::PURPLE};
@@ -869,8 +864,8 @@ unsigned blackFromTheLeft(const ScreenImage &picture, unsigned row) {
     return black;
 }
 
-// The map viewer's window read straight off the screen file, many times a
-// second; every key is held only until the window shows what it did.
+// The map viewer's window asked of the server many times a second; every
+// key is held only until the window shows what it did.
 class ZKMapViewerBehaviourTest : public ZKMapViewerTest {
 protected:
     ViewerDriver::Geometry geometry;
@@ -985,22 +980,24 @@ TEST_F(ZKMapViewerBehaviourTest, WheelUpZoomsInAndWheelDownZoomsOut) {
     ASSERT_TRUE(viewer->moveMouse(WIDTH / 2, HEIGHT / 2));
     const unsigned before = Support::countHue(look(), SECTION_HUES[far], 0, 0, WIDTH, HEIGHT / 2);
     ASSERT_GT(before, 2000u) << "the far section is not at the top";
-    // Wheel steps, a few between two looks, until the far section's share of
-    // the view has shrunk by a third or grown by a quarter past what it was
-    // at first. Each step moves the view by the length of its frame.
+    // Wheel steps, a few at a time, until the far section's share of the
+    // view has shrunk by a third or grown by a quarter past what it was at
+    // first. Each step moves the view by the length of its frame; the next
+    // few wait until the view has moved, so that the zoom stops within a
+    // few steps of its goal.
     unsigned shown = before;
     auto zoom = [&](unsigned button) {
         const unsigned from = shown;
-        lookUntil([&](const ScreenImage &picture) {
+        ScreenImage picture = look();
+        for(unsigned batch = 0; !picture.empty() && batch < 200; batch++) {
             shown = Support::countHue(picture, SECTION_HUES[far], 0, 0, WIDTH, HEIGHT / 2);
             if(shown < from * 2 / 3 || shown > std::max(from, before) * 5 / 4)
-                return true;
-            for(int step = 0; step < 5; step++) {
-                if(!viewer->click(button))
-                    return true;
-            }
-            return false;
-        });
+                break;
+            for(int step = 0; step < 5; step++)
+                EXPECT_TRUE(viewer->click(button));
+            const ScreenImage previous = picture;
+            picture = lookUntil([&](const ScreenImage &next) { return rowsDiffer(previous, next, OVERLAY_BOTTOM, HEIGHT); });
+        }
         return shown;
     };
     EXPECT_LT(zoom(4), before * 2 / 3) << "wheel up";
@@ -1036,13 +1033,25 @@ TEST_F(ZKMapViewerBehaviourTest, FlightAfterATurnGoesTheWayTheCameraLooks) {
     ASSERT_TRUE(grab());
     // Seen from near that corner, the section at the top of the view is the
     // one to the right of the start section once the camera has turned by
-    // some 80 degrees or more.
-    const ScreenImage turned = lookUntil([&](const ScreenImage &picture) {
-        if(patchHue(picture, WIDTH / 2, OVERLAY_BOTTOM + 20) == right)
-            return true;
-        x += 20;
-        return !(x < static_cast<int>(WIDTH) - 100 ? viewer->moveMouse(x, HEIGHT / 2) : viewer->mouseUp(2) && grab());
-    });
+    // some 80 degrees or more. The pointer moves a few pixels at a time, and
+    // the next move waits until the view has turned by the last one, so
+    // that the turn ends within one move of where that section shows.
+    ScreenImage turned = look();
+    unsigned moves = 0;
+    while(!turned.empty() && patchHue(turned, WIDTH / 2, OVERLAY_BOTTOM + 20) != right) {
+        if(x + TURN_STEP >= static_cast<int>(WIDTH) - 100) {
+            ASSERT_TRUE(viewer->mouseUp(2));
+            ASSERT_TRUE(grab());
+            turned = look();
+            continue;
+        }
+        x += TURN_STEP;
+        moves++;
+        ASSERT_TRUE(viewer->moveMouse(x, HEIGHT / 2));
+        const ScreenImage before = turned;
+        turned = lookUntil([&](const ScreenImage &picture) { return rowsDiffer(before, picture, OVERLAY_BOTTOM, HEIGHT); });
+        ASSERT_LT(moves, 2000u) << "the view does not turn to the right";
+    }
     ASSERT_TRUE(viewer->mouseUp(2));
     ASSERT_FALSE(turned.empty()) << "the view does not turn to the right";
     ASSERT_EQ(nameOf(centreHue(waitForSteadyPicture())), nameOf(start));

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 using Support::ScreenImage;
 using Support::ViewerDriver;
@@ -611,18 +610,18 @@ unsigned countCubeSides(const ScreenImage &image) {
 // degrees of looking at the camera; NONE when no cube is shown (the boned
 // model's vane has the colour of the cube's back).
 Hue frontFace(const ScreenImage &image) {
-    if(countCubeSides(image) < 500 || Support::countHue(image, WINDMILL_POST) > 50)
-        return Hue::NONE;
+    const std::array<unsigned, 7> counts = Support::countHues(image);
+    auto count = [&counts](Hue hue) { return counts[static_cast<size_t>(hue)]; };
+    unsigned sides = 0, most = 0;
     Hue front = Hue::NONE;
-    unsigned most = 0;
     for(Hue face : CUBE_FACES_IN_TURN_ORDER) {
-        const unsigned count = Support::countHue(image, face);
-        if(count > most) {
-            most = count;
+        sides += count(face);
+        if(count(face) > most) {
+            most = count(face);
             front = face;
         }
     }
-    return front;
+    return sides < 500 || count(WINDMILL_POST) > 50 ? Hue::NONE : front;
 }
 
 // The highest row below the overlay's first line with something drawn in
@@ -666,11 +665,27 @@ double turnBetween(double a, double b) {
     return std::min(difference, PI - difference);
 }
 
-// The viewer's window read straight off the screen file, many times a
-// second: its place is looked up once, not at every picture.
+// A picture of the window with the times just before it was asked for and
+// just after it came: the server held it at a moment between the two.
+struct TimedPicture {
+    ScreenImage image;
+    Clock::time_point asked;
+    Clock::time_point came;
+};
+
+// The viewer's window asked of the server many times a second: its place is
+// looked up once, not at every picture.
 class ZKModelViewerMotionTest : public ZKModelViewerTest {
 protected:
     ViewerDriver::Geometry geometry;
+
+    TimedPicture lookTimed() const {
+        TimedPicture picture;
+        picture.asked = Clock::now();
+        picture.image = look();
+        picture.came = Clock::now();
+        return picture;
+    }
 
     // The viewer with the default window, drawing its own frames.
     std::unique_ptr<ViewerDriver> watch(const std::vector<std::string> &arguments) {
@@ -717,24 +732,25 @@ TEST_F(ZKModelViewerMotionTest, MorphAndBoneAnimationsAdvanceBeyondTheSpin) {
     ASSERT_TRUE(viewer->keyTap("j"));
     ASSERT_FALSE(lookUntil([](const ScreenImage &image) { return Support::countHue(image, WINDMILL_POST) > 200; }).empty())
         << "no boned model";
-    // A jump of the blade between two pictures close in time that the spin cannot make.
+    // A jump of the blade between two pictures close in time that the spin
+    // cannot make, timed from just before the first was asked for to just
+    // after the second came.
     double blade = 0, mostBeyondSpin = 0;
     Clock::time_point seen;
-    bool found = false;
-    const bool jumped = !lookUntil([&](const ScreenImage &image) {
-        const Clock::time_point now = Clock::now();
+    bool found = false, jumped = false;
+    for(const Clock::time_point end = Clock::now() + 20s; !jumped && Clock::now() < end;) {
+        const TimedPicture picture = lookTimed();
         double angle;
-        if(!longestDirection(image, WINDMILL_BLADE, angle))
-            return false;
-        const double seconds = std::chrono::duration<double>(now - seen).count();
-        const bool jump = found && seconds < 0.15 && turnBetween(angle, blade) > 0.2 + 2 * seconds;
+        if(picture.image.empty() || !longestDirection(picture.image, WINDMILL_BLADE, angle))
+            continue;
+        const double seconds = std::chrono::duration<double>(picture.came - seen).count();
+        jumped = found && seconds < 0.15 && turnBetween(angle, blade) > 0.2 + 2 * seconds;
         if(found && seconds < 0.15)
             mostBeyondSpin = std::max(mostBeyondSpin, turnBetween(angle, blade) - 2 * seconds);
         blade = angle;
-        seen = now;
+        seen = picture.asked;
         found = true;
-        return jump;
-    }).empty();
+    }
     EXPECT_TRUE(jumped) << "the blade turns at most " << mostBeyondSpin << " radians more than the spin allows";
     closeAndExpectCleanEnd(*viewer);
 }
@@ -760,19 +776,45 @@ TEST_F(ZKModelViewerMotionTest, ModelTurnsAboutTheVerticalAxisFromRestAtEverySte
     ASSERT_FALSE(placed.empty()) << "no cube";
     EXPECT_EQ(nameOf(frontFace(placed)), nameOf(Hue::CYAN)) << "the cube does not start from rest";
 
-    Clock::time_point turned[2];
+    // Each face's coming to the front happened between the last picture
+    // before it and the first after it. The spinning cube changes every
+    // frame, so the longest a picture can have stayed on screen bounds the
+    // frame time: a frame shows a face change up to two frames late (the
+    // frame's own time and its drawing).
+    Clock::time_point earliest[2] = {}, latest[2] = {};
+    TimedPicture last = lookTimed();
+    Clock::time_point shownSince = last.asked;
+    Clock::duration longestFrame{};
     for(int face = 1; face <= 2; face++) {
-        const ScreenImage next = lookUntil([&](const ScreenImage &image) {
-            const Hue front = frontFace(image);
-            return front != Hue::NONE && front != CUBE_FACES_IN_TURN_ORDER[face - 1];
-        });
-        turned[face - 1] = Clock::now();
-        ASSERT_EQ(nameOf(frontFace(next)), nameOf(CUBE_FACES_IN_TURN_ORDER[face])) << "after face " << face - 1;
+        const Hue from = CUBE_FACES_IN_TURN_ORDER[face - 1];
+        bool changed = false;
+        const Clock::time_point end = Clock::now() + 20s;
+        while(!changed && Clock::now() < end) {
+            TimedPicture next = lookTimed();
+            if(next.image.empty())
+                continue;
+            if(next.image.rgb != last.image.rgb) {
+                longestFrame = std::max(longestFrame, next.came - shownSince);
+                shownSince = last.asked;
+            }
+            const Hue front = frontFace(next.image);
+            if(front == from)
+                earliest[face - 1] = next.asked;
+            changed = front != Hue::NONE && front != from;
+            latest[face - 1] = next.came;
+            last = std::move(next);
+            ASSERT_TRUE(!changed || earliest[face - 1] != Clock::time_point()) << "face " << face - 1 << " never seen in front";
+            ASSERT_EQ(nameOf(changed ? front : CUBE_FACES_IN_TURN_ORDER[face]), nameOf(CUBE_FACES_IN_TURN_ORDER[face]))
+                << "after face " << face - 1;
+        }
+        ASSERT_TRUE(changed) << "face " << face - 1 << " stays in front";
     }
-    // From 45 to 135 degrees: π/2 seconds.
-    const double quarter = std::chrono::duration<double>(turned[1] - turned[0]).count();
-    EXPECT_GT(quarter, 1.1);
-    EXPECT_LT(quarter, 2.1);
+    // From 45 to 135 degrees at one radian a second: π/2 seconds.
+    auto seconds = [](Clock::duration duration) { return std::chrono::duration<double>(duration).count(); };
+    const double frames = 2 * seconds(longestFrame);
+    const double shortest = seconds(earliest[1] - latest[0]) - frames, longest = seconds(latest[1] - earliest[0]) + frames;
+    EXPECT_LE(shortest, PI / 2) << "a quarter turn took between " << shortest << " and " << longest << " s";
+    EXPECT_GE(longest, PI / 2) << "a quarter turn took between " << shortest << " and " << longest << " s";
     closeAndExpectCleanEnd(*viewer);
 }
 
