@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -260,6 +261,22 @@ protected:
     [[nodiscard]] bool fly(const std::vector<std::pair<const char *, std::chrono::milliseconds>> &keys) const {
         std::vector<std::pair<std::string, std::chrono::milliseconds>> held(keys.begin(), keys.end());
         return viewer->holdKeys(held);
+    }
+
+    // Short holds of key, each followed by a screenshot and the window
+    // showing its picture, until condition holds for that picture. A hold
+    // moves the view by 16 units a second of the hold and of a frame, so the
+    // flight ends within a unit or two of where condition starts to hold,
+    // however late the pictures come. The picture then; empty when it never did.
+    ScreenImage nudgeUntil(const char *key, const std::function<bool(const ScreenImage &)> &condition) const {
+        for(unsigned nudge = 0; nudge < 200; nudge++) {
+            const ScreenImage picture = waitForSteadyPicture();
+            if(picture.empty() || condition(picture))
+                return picture;
+            if(!viewer->holdKeys({{key, 40ms}}))
+                return {};
+        }
+        return {};
     }
 
     // A step of the highlight happens when the key goes down, and only when
@@ -760,6 +777,11 @@ bool readPosition(const std::string &line, double (&position)[3]) {
     return std::sscanf(line.c_str(), "Position = (%lf, %lf, %lf)", &position[0], &position[1], &position[2]) == 3;
 }
 
+// The turn and the tilt of a rotation line; false when the line does not read so.
+bool readRotation(const std::string &line, double (&rotation)[2]) {
+    return std::sscanf(line.c_str(), "Rotation = (%lf, %lf)", &rotation[0], &rotation[1]) == 2;
+}
+
 // Releasing one key of a pair stops the flight along its axis even while
 // the other key of the pair is still held. Over a mission without terrain
 // the position line reads in every picture.
@@ -825,9 +847,6 @@ TEST_F(ZKMapViewerTest, ReleasingTheSecondKeyOfAPairStopsTheFlightWithTheFirstSt
 namespace {
 
 using Support::Hue;
-
-// Pixels the pointer moves at a time while it turns the camera.
-constexpr int TURN_STEP = 5;
 
 // Terrain section s is drawn with the texture of id s + 1, so each section
 // shows in a colour of its own.
@@ -1007,20 +1026,18 @@ TEST_F(ZKMapViewerBehaviourTest, WheelUpZoomsInAndWheelDownZoomsOut) {
 }
 
 // After the camera turned to the right with the middle button held, "UP"
-// flies the way it looks and "LEFT" to its left. The camera turns about the
-// point in the middle of the view, which is first brought to the corner of
-// the start section that it shares with the sections to its right (ahead of
-// the camera once it has turned) and ahead of it (then to its left).
+// flies the way it looks and "LEFT" to its left: the position moves along
+// (-sin x, cos x) and (cos x, sin x) of the rotation x shown. Over a mission
+// without terrain the overlay reads in every picture, so the turn is
+// stepped by the rotation line itself and each flight is measured by the
+// position line, whatever the pictures lag.
 TEST_F(ZKMapViewerBehaviourTest, FlightAfterATurnGoesTheWayTheCameraLooks) {
-    startFlying();
-    const Hue start = SECTION_HUES[0], right = SECTION_HUES[1], ahead = SECTION_HUES[3];
-    ASSERT_EQ(nameOf(centreHue(look())), nameOf(start));
-    auto centreIs = [](Hue hue) { return [hue](const ScreenImage &picture) { return centreHue(picture) == hue; }; };
-    for(const auto &outAndBack : {std::make_pair(FLY_RIGHT, "Left"), std::make_pair(FORWARD, FLY_BACK)}) {
-        ASSERT_FALSE(
-            holdUntil(outAndBack.first, [&](const ScreenImage &picture) { return centreHue(picture) != start; }).empty());
-        ASSERT_FALSE(holdUntil(outAndBack.second, centreIs(start)).empty());
-    }
+    writeBindings();
+    std::vector<std::string> arguments = WIDE;
+    arguments.insert(arguments.end(), {"--id", SampleData::PLAIN_MISSION});
+    ASSERT_TRUE(start(arguments));
+    const std::string startLine = "Rotation = (0.000000, 0.785398)";
+    ASSERT_EQ(ROTATION_LINE.waitFor(*viewer, startLine), startLine);
 
     // The button's own event turns the camera by the last motion seen, so
     // the pointer comes to the starting place with a last step of one pixel
@@ -1031,37 +1048,79 @@ TEST_F(ZKMapViewerBehaviourTest, FlightAfterATurnGoesTheWayTheCameraLooks) {
         return viewer->moveMouse(x - 1, HEIGHT / 2) && viewer->moveMouse(x, HEIGHT / 2) && viewer->mouseDown(2);
     };
     ASSERT_TRUE(grab());
-    // Seen from near that corner, the section at the top of the view is the
-    // one to the right of the start section once the camera has turned by
-    // some 80 degrees or more. The pointer moves a few pixels at a time, and
-    // the next move waits until the view has turned by the last one, so
-    // that the turn ends within one move of where that section shows.
-    ScreenImage turned = look();
-    unsigned moves = 0;
-    while(!turned.empty() && patchHue(turned, WIDTH / 2, OVERLAY_BOTTOM + 20) != right) {
-        if(x + TURN_STEP >= static_cast<int>(WIDTH) - 100) {
+    // Move by move, each waited on until the rotation line shows it, until
+    // the camera has turned by some 83 degrees. A move turns the camera by
+    // its pixels times the length of the frame that takes it, so each move
+    // is sized from the turn per pixel of the one before, to cover half of
+    // what is left: the turn ends near its goal however long the frames.
+    constexpr double GOAL = 1.55;
+    double turn[2] = {}, perPixel = 0;
+    std::string shown = ROTATION_LINE.read(viewer->captureWindow());
+    ASSERT_TRUE(readRotation(shown, turn)) << shown;
+    for(unsigned moves = 0; turn[0] < 1.45; moves++) {
+        ASSERT_LT(moves, 500u) << "the camera does not turn to the right: " << shown;
+        const int step = perPixel > 0 ? std::clamp(static_cast<int>((GOAL - turn[0]) / 2 / perPixel), 1, 60) : 5;
+        if(x + step >= static_cast<int>(WIDTH) - 100) {
             ASSERT_TRUE(viewer->mouseUp(2));
             ASSERT_TRUE(grab());
-            turned = look();
             continue;
         }
-        x += TURN_STEP;
-        moves++;
+        x += step;
         ASSERT_TRUE(viewer->moveMouse(x, HEIGHT / 2));
-        const ScreenImage before = turned;
-        turned = lookUntil([&](const ScreenImage &picture) { return rowsDiffer(before, picture, OVERLAY_BOTTOM, HEIGHT); });
-        ASSERT_LT(moves, 2000u) << "the view does not turn to the right";
+        const std::string before = shown;
+        const double turnedBefore = turn[0];
+        ASSERT_TRUE(ViewerDriver::waitFor(
+            [&] {
+                shown = ROTATION_LINE.read(viewer->captureWindow());
+                return shown != before && readRotation(shown, turn);
+            },
+            20s))
+            << "a move of the pointer does not turn the camera: " << before;
+        perPixel = (turn[0] - turnedBefore) / step;
     }
     ASSERT_TRUE(viewer->mouseUp(2));
-    ASSERT_FALSE(turned.empty()) << "the view does not turn to the right";
-    ASSERT_EQ(nameOf(centreHue(waitForSteadyPicture())), nameOf(start));
+    EXPECT_LT(turn[0], 1.8) << shown;
 
-    const ScreenImage forward = holdUntil(FORWARD, [&](const ScreenImage &picture) { return centreHue(picture) != start; });
-    EXPECT_EQ(nameOf(centreHue(forward)), nameOf(right)) << "forwards";
-    ASSERT_FALSE(holdUntil(FLY_BACK, [&](const ScreenImage &picture) { return centreHue(picture) == start; }).empty());
-    const ScreenImage left = holdUntil("Left", [&](const ScreenImage &picture) { return centreHue(picture) != start; });
-    EXPECT_EQ(nameOf(centreHue(left)), nameOf(ahead)) << "to the left";
-    ASSERT_TRUE(viewer->terminate());
+    // Each flight from where the last one stopped: a screenshot taken after
+    // the release shows the frame that handled it or a later one.
+    auto stoppedAt = [&](double(&position)[3], double(&rotation)[2]) {
+        if(!takeScreenshot() || !takeScreenshot())
+            return false;
+        const ScreenImage screenshot = readPng(work.file(SCREENSHOT));
+        return readPosition(POSITION_LINE.read(screenshot), position) && readRotation(ROTATION_LINE.read(screenshot), rotation);
+    };
+    double from[3], rotation[2];
+    ASSERT_TRUE(stoppedAt(from, rotation));
+    const double c = std::cos(rotation[0]), s = std::sin(rotation[0]);
+    struct Flight {
+        const char *key;
+        const char *name;
+        double x;
+        double z;
+    };
+    for(const Flight &flight : {Flight{FORWARD, "forwards", -s, c}, Flight{"Left", "to the left", c, s}}) {
+        double position[3] = {};
+        ASSERT_TRUE(viewer->keyDown(flight.key));
+        const bool flown = ViewerDriver::waitFor(
+            [&] {
+                return readPosition(POSITION_LINE.read(viewer->captureWindow()), position) &&
+                    std::hypot(position[0] - from[0], position[2] - from[2]) > 3;
+            },
+            20s);
+        ASSERT_TRUE(viewer->keyUp(flight.key));
+        ASSERT_TRUE(flown) << "no flight " << flight.name;
+        double to[3], still[2];
+        ASSERT_TRUE(stoppedAt(to, still)) << flight.name;
+        EXPECT_EQ(still[0], rotation[0]) << flight.name;
+        const double dx = to[0] - from[0], dz = to[2] - from[2], length = std::hypot(dx, dz);
+        EXPECT_NEAR(dx / length, flight.x, 0.01) << flight.name << ": from (" << from[0] << ", " << from[2] << ") to (" << to[0]
+                                                 << ", " << to[2] << ") at a turn of " << rotation[0];
+        EXPECT_NEAR(dz / length, flight.z, 0.01) << flight.name << ": from (" << from[0] << ", " << from[2] << ") to (" << to[0]
+                                                 << ", " << to[2] << ") at a turn of " << rotation[0];
+        EXPECT_EQ(to[1], 0.0) << flight.name;
+        std::copy(std::begin(to), std::end(to), std::begin(from));
+    }
+    ASSERT_TRUE(viewer->closeWindow());
     expectCleanEnd();
 }
 
