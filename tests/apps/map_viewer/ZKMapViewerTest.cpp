@@ -490,19 +490,14 @@ TEST_F(ZKMapViewerTest, MouseTurnsTheCameraOnlyWhileTheMiddleButtonIsHeld) {
         ASSERT_TRUE(viewer->moveMouse(100 + 30 * step, 200));
     EXPECT_FALSE(rowsDiffer(still, waitForSteadyPicture(), 0, HEIGHT));
 
-    // A frame turns the camera when it gets motion while the button is held,
-    // so the pointer keeps moving until the rotation line shows a turn.
+    // A frame turns the camera when it gets motion while the button is held:
+    // one move, waited on until the rotation line shows the turn, so that the
+    // turn stays small and the map behind the camera out of view however
+    // late the pictures come.
     ASSERT_TRUE(viewer->mouseDown(2));
-    int step = 0;
-    bool moved = true;
-    const ScreenImage turning = waitForPicture(
-        [&](const ScreenImage &picture) {
-            moved = moved && viewer->moveMouse(400 - 15 * (step % 20), 200 + 5 * (step % 20));
-            step++;
-            return !moved || rowsDiffer(still, picture, 20, SECTION_LINE_TOP);
-        },
-        30s);
-    EXPECT_TRUE(moved);
+    ASSERT_TRUE(viewer->moveMouse(385, 205));
+    const ScreenImage turning =
+        waitForPicture([&](const ScreenImage &picture) { return rowsDiffer(still, picture, 20, SECTION_LINE_TOP); }, 30s);
     EXPECT_TRUE(rowsDiffer(still, turning, 20, SECTION_LINE_TOP)) << "no turn while the button was held";
     ASSERT_TRUE(viewer->mouseUp(2));
     const ScreenImage turned = waitForSteadyPicture();
