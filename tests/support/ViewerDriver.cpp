@@ -1,11 +1,11 @@
 #include "ViewerDriver.h"
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,18 +66,6 @@ std::string exactTitlePattern(const std::string &title) {
         pattern += character;
     }
     return pattern + "$";
-}
-
-// The value after NAME= in xdotool's --shell output; false when it is missing.
-bool shellValue(const std::string &output, const std::string &name, long &value) {
-    std::istringstream lines(output);
-    for(std::string line; std::getline(lines, line);) {
-        if(line.compare(0, name.size() + 1, name + "=") == 0) {
-            value = std::strtol(line.c_str() + name.size() + 1, nullptr, 10);
-            return true;
-        }
-    }
-    return false;
 }
 
 constexpr auto TOOL_TIMEOUT = std::chrono::seconds(5);
@@ -209,14 +197,10 @@ bool ViewerDriver::waitForWindow(const std::string &title, std::chrono::millisec
 }
 
 bool ViewerDriver::getGeometry(Geometry &geometry) const {
-    if(window == 0)
+    VirtualDisplay::Rectangle rectangle;
+    if(!display.getWindowRectangle(window, rectangle))
         return false;
-    ToolRun run = runTool({"xdotool", "getwindowgeometry", "--shell", std::to_string(window)}, toolEnvironment, TOOL_TIMEOUT);
-    long x, y, width, height;
-    if(run.status != 0 || !shellValue(run.output, "X", x) || !shellValue(run.output, "Y", y) ||
-        !shellValue(run.output, "WIDTH", width) || !shellValue(run.output, "HEIGHT", height) || width < 0 || height < 0)
-        return false;
-    geometry = {static_cast<int>(x), static_cast<int>(y), static_cast<unsigned>(width), static_cast<unsigned>(height)};
+    geometry = {rectangle.x, rectangle.y, rectangle.width, rectangle.height};
     return true;
 }
 
@@ -239,6 +223,12 @@ bool ViewerDriver::keyUp(const std::string &key) const {
 
 bool ViewerDriver::keyTap(const std::string &key) const {
     return runXdotool({"key", "--window", std::to_string(window), key});
+}
+
+bool ViewerDriver::keyTapAtOnce(char key) const {
+    const auto keysym = static_cast<uint32_t>(static_cast<unsigned char>(key));
+    return std::isalnum(static_cast<unsigned char>(key)) && display.sendKey(window, keysym, true) &&
+        display.sendKey(window, keysym, false);
 }
 
 bool ViewerDriver::keyTaps(const std::vector<std::string> &keys, std::chrono::milliseconds interval) const {
@@ -290,10 +280,7 @@ bool ViewerDriver::terminate() {
 }
 
 ScreenImage ViewerDriver::captureWindow() const {
-    Geometry geometry;
-    if(!getGeometry(geometry))
-        return {};
-    return display.capture(geometry.x, geometry.y, geometry.width, geometry.height);
+    return display.captureWindow(window);
 }
 
 std::vector<std::string> ViewerDriver::outputLines() const {

@@ -109,6 +109,11 @@ public:
     [[nodiscard]] bool keyUp(const std::string &key) const;
     // A press and release.
     [[nodiscard]] bool keyTap(const std::string &key) const;
+    // A press and release of a letter or digit key over the display's own
+    // connection: no program is started, so the server has handled both
+    // within milliseconds of the call on a loaded machine too, where
+    // starting xdotool can take a fifth of a second.
+    [[nodiscard]] bool keyTapAtOnce(char key) const;
     // Presses and releases each key in turn, one release every interval, in
     // one run of xdotool: how long starting a program takes on a loaded
     // machine does not stretch the time between them.

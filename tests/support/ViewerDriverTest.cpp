@@ -98,10 +98,14 @@ TEST_F(ViewerDriverTest, KeyPressesAndReleasesArriveInOrder) {
     EXPECT_TRUE(window->keyUp("a"));
     EXPECT_TRUE(window->keyTap("Up"));
     EXPECT_TRUE(window->keyTaps({"b", "c"}, 50ms));
+    EXPECT_TRUE(window->keyTapAtOnce('j'));
+    EXPECT_TRUE(window->keyTapAtOnce('7'));
+    EXPECT_FALSE(window->keyTapAtOnce('%')) << "only letters and digits go over the display's connection";
     EXPECT_TRUE(window->keyDown("Return"));
     ASSERT_TRUE(window->waitForOutput("down Return", 10s)) << joined(window->outputLines());
     EXPECT_EQ(keyLines(window->outputLines()),
-        (std::vector<std::string>{"down A", "up A", "down Up", "up Up", "down B", "up B", "down C", "up C", "down Return"}));
+        (std::vector<std::string>{"down A", "up A", "down Up", "up Up", "down B", "up B", "down C", "up C", "down J", "up J",
+            "down 7", "up 7", "down Return"}));
 }
 
 // The X server's autorepeat would send a key-down 25 times a second once a

@@ -73,7 +73,7 @@ uint32_t readU32(const uint8_t *bytes) {
 }
 
 // The X11 protocol, spoken over the display's local socket just far enough
-// to send a client message and to read the screen's pixels: no library
+// to send a client message or a key, and to read windows and the screen's pixels: no library
 // speaks it for us here, and xdotool only destroys windows, which SDL
 // programs do not survive.
 namespace {
@@ -83,6 +83,8 @@ namespace {
 struct ScreenLayout {
     uint32_t root = 0;
     VirtualDisplay::PixelLayout pixels;
+    uint8_t minimumKeycode = 8;
+    uint8_t maximumKeycode = 255;
 };
 
 size_t paddedTo4(size_t count) {
@@ -93,6 +95,7 @@ size_t paddedTo4(size_t count) {
 //   0   4  release number, resource id base and mask, motion buffer size (16 bytes in all)
 //   16  2  vendor length v
 //   20  1  screen count, 21 1 pixmap format count n, 22 1 image byte order (1: most significant byte first)
+//   26  1  smallest keycode, 27 1 largest keycode
 //   32  v  vendor, padded to 4 bytes; then n formats of 8 bytes (depth, bits per pixel, scanline pad)
 // and then the first screen: root window at 0, root visual at 32, root depth at 38,
 // depth count at 39, and from 40 the depths, each with its visuals of 24 bytes
@@ -108,6 +111,8 @@ bool readScreenLayout(const std::vector<uint8_t> &data, ScreenLayout &layout) {
     const uint32_t rootVisual = readU32(&data[offset + 32]);
     const uint8_t rootDepth = data[offset + 38], depthCount = data[offset + 39];
     layout.pixels.mostSignificantFirst = data[22] == 1;
+    layout.minimumKeycode = data[26];
+    layout.maximumKeycode = data[27];
     for(size_t format = 0; format < formatCount; format++) {
         if(data[formats + 8 * format] == rootDepth) {
             layout.pixels.bitsPerPixel = data[formats + 8 * format + 1];
@@ -130,9 +135,11 @@ bool readScreenLayout(const std::vector<uint8_t> &data, ScreenLayout &layout) {
     return layout.pixels.bitsPerPixel != 0 && layout.pixels.redMask != 0;
 }
 
-class X11Connection {
+}
+
+class VirtualDisplay::Connection {
 public:
-    explicit X11Connection(const std::string &displayName) {
+    explicit Connection(const std::string &displayName) {
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
         std::string path = "/tmp/.X11-unix/X" + displayName.substr(1);
@@ -146,9 +153,9 @@ public:
         if(connect(socketDescriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || !setUp())
             closeSocket();
     }
-    ~X11Connection() { closeSocket(); }
-    X11Connection(const X11Connection &) = delete;
-    X11Connection &operator=(const X11Connection &) = delete;
+    ~Connection() { closeSocket(); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
 
     bool isOpen() const { return socketDescriptor >= 0; }
     const ScreenLayout &getScreen() const { return screen; }
@@ -206,6 +213,105 @@ public:
         return receiveAll(pixels.data(), pixels.size());
     }
 
+    // GetGeometry (opcode 14) for the window's size and TranslateCoordinates
+    // (opcode 40) of its corner to the root for its place on the screen, sent
+    // together so that they cost one round trip.
+    bool getWindowRectangle(uint32_t window, VirtualDisplay::Rectangle &rectangle) {
+        std::vector<uint8_t> requests = {14, 0, 2, 0};
+        appendU32(requests, window);
+        requests.insert(requests.end(), {40, 0, 4, 0});
+        appendU32(requests, window);
+        appendU32(requests, screen.root);
+        appendU32(requests, 0);
+        uint8_t geometry[32], translation[32];
+        if(!sendAll(requests) || !receiveAll(geometry, sizeof geometry) || !receiveAll(translation, sizeof translation) ||
+            geometry[0] != 1 || translation[0] != 1)
+            return false;
+        rectangle.width = readU16(geometry + 16);
+        rectangle.height = readU16(geometry + 18);
+        rectangle.x = static_cast<int16_t>(readU16(translation + 12));
+        rectangle.y = static_cast<int16_t>(readU16(translation + 14));
+        return true;
+    }
+
+    // GetKeyboardMapping (opcode 101) of every keycode: the first keycode
+    // whose keysyms hold keysym, 0 when none does.
+    uint8_t keycodeOf(uint32_t keysym) {
+        const unsigned count = screen.maximumKeycode - screen.minimumKeycode + 1u;
+        if(screen.maximumKeycode < screen.minimumKeycode)
+            return 0;
+        std::vector<uint8_t> request = {101, 0, 2, 0, screen.minimumKeycode, static_cast<uint8_t>(count), 0, 0};
+        uint8_t reply[32];
+        if(!sendAll(request) || !receiveAll(reply, sizeof reply) || reply[0] != 1)
+            return 0;
+        std::vector<uint8_t> keysyms(size_t(readU32(reply + 4)) * 4);
+        if(!receiveAll(keysyms.data(), keysyms.size()) || reply[1] == 0)
+            return 0;
+        const size_t perKeycode = reply[1];
+        for(size_t index = 0; index + 1 <= keysyms.size() / 4; index++) {
+            if(readU32(&keysyms[index * 4]) == keysym)
+                return static_cast<uint8_t>(screen.minimumKeycode + index / perKeycode);
+        }
+        return 0;
+    }
+
+    // GetInputFocus (opcode 43): the focused window, 0 on failure.
+    uint32_t inputFocus() {
+        std::vector<uint8_t> request = {43, 0, 1, 0};
+        uint8_t reply[32];
+        if(!sendAll(request) || !receiveAll(reply, sizeof reply) || reply[0] != 1)
+            return 0;
+        return readU32(reply + 8);
+    }
+
+    // QueryExtension (opcode 98): the major opcode of the extension, 0 when absent.
+    uint8_t extensionOpcode(const std::string &extension) {
+        std::vector<uint8_t> request = {98, 0};
+        appendU16(request, static_cast<uint16_t>(2 + (extension.size() + 3) / 4));
+        appendU16(request, static_cast<uint16_t>(extension.size()));
+        appendU16(request, 0);
+        request.insert(request.end(), extension.begin(), extension.end());
+        request.resize(request.size() + (4 - extension.size() % 4) % 4, 0);
+        uint8_t reply[32];
+        if(!sendAll(request) || !receiveAll(reply, sizeof reply) || reply[0] != 1 || reply[8] == 0)
+            return 0;
+        return reply[9];
+    }
+
+    // A key press (event 2) or release (3) for the window, the way xdotool
+    // sends one: XTEST's FakeInput (minor opcode 2) when the window has the
+    // focus, where the server delivers it as from the keyboard, and otherwise
+    // SendEvent (opcode 25) of the event to the window itself. A round trip
+    // follows, so the server has handled it when this returns true.
+    bool sendKey(uint32_t window, uint8_t keycode, bool press) {
+        const uint8_t type = press ? 2 : 3;
+        const uint8_t xtest = inputFocus() == window ? extensionOpcode("XTEST") : 0;
+        std::vector<uint8_t> request;
+        if(xtest != 0) {
+            request = {xtest, 2, 9, 0, type, keycode, 0, 0};
+            appendU32(request, 0);
+            appendU32(request, screen.root);
+            request.resize(request.size() + 8, 0);
+            request.resize(request.size() + 4 + 7, 0);
+            request.push_back(0);
+        } else {
+            request = {25, 1};
+            appendU16(request, 11);
+            appendU32(request, window);
+            appendU32(request, press ? 1 : 2);
+            request.insert(request.end(), {type, keycode, 0, 0});
+            appendU32(request, 0);
+            appendU32(request, screen.root);
+            appendU32(request, window);
+            appendU32(request, 0);
+            request.resize(request.size() + 8, 0);
+            request.insert(request.end(), {0, 0, 1, 0});
+        }
+        std::vector<uint8_t> roundTrip = {43, 0, 1, 0};
+        uint8_t reply[32];
+        return sendAll(request) && sendAll(roundTrip) && receiveAll(reply, sizeof reply) && reply[0] == 1;
+    }
+
 private:
     int socketDescriptor = -1;
     ScreenLayout screen;
@@ -258,7 +364,7 @@ private:
     }
 };
 
-}
+VirtualDisplay::VirtualDisplay() = default;
 
 VirtualDisplay::~VirtualDisplay() {
     stop();
@@ -295,6 +401,10 @@ int VirtualDisplay::start() {
 }
 
 void VirtualDisplay::stop() {
+    {
+        std::lock_guard<std::mutex> lock(connectionMutex);
+        connection.reset();
+    }
     if(!server.isStarted() || server.hasEnded())
         return;
     server.signalGroup(SIGTERM);
@@ -306,19 +416,73 @@ bool VirtualDisplay::isRunning() const {
     return server.isStarted() && !server.hasEnded() && !name.empty();
 }
 
-ScreenImage VirtualDisplay::capture(int x, int y, unsigned width, unsigned height) const {
-    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
-    const int64_t right = std::min<int64_t>(int64_t(x) + width, SCREEN_WIDTH);
-    const int64_t bottom = std::min<int64_t>(int64_t(y) + height, SCREEN_HEIGHT);
-    if(!isRunning() || right <= left || bottom <= top)
+// The rectangle cut to the screen, read from the root window.
+ScreenImage VirtualDisplay::captureOn(Connection &connection, const Rectangle &rectangle) {
+    const int64_t left = std::max<int64_t>(rectangle.x, 0), top = std::max<int64_t>(rectangle.y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(rectangle.x) + rectangle.width, SCREEN_WIDTH);
+    const int64_t bottom = std::min<int64_t>(int64_t(rectangle.y) + rectangle.height, SCREEN_HEIGHT);
+    if(right <= left || bottom <= top)
         return {};
-    X11Connection connection(name);
     std::vector<uint8_t> pixels;
     const uint16_t cutWidth = static_cast<uint16_t>(right - left), cutHeight = static_cast<uint16_t>(bottom - top);
-    if(!connection.isOpen() ||
-        !connection.getImage(static_cast<int16_t>(left), static_cast<int16_t>(top), cutWidth, cutHeight, pixels))
+    if(!connection.getImage(static_cast<int16_t>(left), static_cast<int16_t>(top), cutWidth, cutHeight, pixels))
         return {};
     return fromZPixmap(pixels, connection.getScreen().pixels, cutWidth, cutHeight);
+}
+
+// Every request goes over one connection, opened on first use: on a loaded
+// machine each new connection costs more round trips to a server that waits
+// its turn for the processor. After a failed request the replies may be out
+// of step with the requests, so the connection is dropped and the next
+// request opens a new one.
+template <typename Result, typename Request>
+Result VirtualDisplay::overConnection(Result failed, Request request) const {
+    std::lock_guard<std::mutex> lock(connectionMutex);
+    if(!isRunning())
+        return failed;
+    if(connection == nullptr || !connection->isOpen())
+        connection = std::make_unique<Connection>(name);
+    if(!connection->isOpen())
+        return failed;
+    bool done = false;
+    Result result = request(*connection, done);
+    if(!done)
+        connection.reset();
+    return done ? result : failed;
+}
+
+ScreenImage VirtualDisplay::capture(int x, int y, unsigned width, unsigned height) const {
+    return overConnection(ScreenImage(), [&](Connection &open, bool &done) {
+        ScreenImage image = captureOn(open, {x, y, width, height});
+        done = !image.empty();
+        return image;
+    });
+}
+
+ScreenImage VirtualDisplay::captureWindow(uint32_t window) const {
+    if(window == 0)
+        return {};
+    return overConnection(ScreenImage(), [&](Connection &open, bool &done) {
+        Rectangle rectangle;
+        ScreenImage image = open.getWindowRectangle(window, rectangle) ? captureOn(open, rectangle) : ScreenImage();
+        done = !image.empty();
+        return image;
+    });
+}
+
+bool VirtualDisplay::getWindowRectangle(uint32_t window, Rectangle &rectangle) const {
+    return window != 0 && overConnection(false, [&](Connection &open, bool &done) {
+        done = open.getWindowRectangle(window, rectangle);
+        return done;
+    });
+}
+
+bool VirtualDisplay::sendKey(uint32_t window, uint32_t keysym, bool press) const {
+    return window != 0 && overConnection(false, [&](Connection &open, bool &done) {
+        const uint8_t keycode = open.keycodeOf(keysym);
+        done = keycode != 0 && open.sendKey(window, keycode, press);
+        return done;
+    });
 }
 
 ScreenImage VirtualDisplay::fromZPixmap(
@@ -351,13 +515,11 @@ ScreenImage VirtualDisplay::fromZPixmap(
 }
 
 bool VirtualDisplay::requestClose(uint32_t window) const {
-    if(!isRunning())
-        return false;
-    X11Connection connection(name);
-    if(!connection.isOpen())
-        return false;
-    uint32_t protocols = connection.internAtom("WM_PROTOCOLS"), deleteWindow = connection.internAtom("WM_DELETE_WINDOW");
-    return protocols != 0 && deleteWindow != 0 && connection.sendClientMessage(window, protocols, deleteWindow);
+    return overConnection(false, [&](Connection &open, bool &done) {
+        const uint32_t protocols = open.internAtom("WM_PROTOCOLS"), deleteWindow = open.internAtom("WM_DELETE_WINDOW");
+        done = protocols != 0 && deleteWindow != 0 && open.sendClientMessage(window, protocols, deleteWindow);
+        return done;
+    });
 }
 
 }

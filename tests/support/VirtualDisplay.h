@@ -6,6 +6,8 @@
 #include "ScreenImage.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,7 @@ public:
     static constexpr unsigned SCREEN_WIDTH = 1024;
     static constexpr unsigned SCREEN_HEIGHT = 768;
 
-    VirtualDisplay() = default;
+    VirtualDisplay();
     // Stops the server.
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay &) = delete;
@@ -64,10 +66,26 @@ public:
         uint32_t blueMask = 0;
     };
 
+    struct Rectangle {
+        int x = 0;
+        int y = 0;
+        unsigned width = 0;
+        unsigned height = 0;
+    };
+
     // The rectangle of the screen at (x, y), cut to the screen, as the
     // server held it at one moment: one whole frame of every window on it.
     // Empty when the server cannot be asked.
     ScreenImage capture(int x, int y, unsigned width, unsigned height) const;
+    // The same for the window's rectangle, found on the same connection;
+    // empty when the window is gone.
+    ScreenImage captureWindow(uint32_t window) const;
+    // The window's place on the screen and its size; false when it is gone.
+    [[nodiscard]] bool getWindowRectangle(uint32_t window, Rectangle &rectangle) const;
+    // Presses or releases the key of the keysym (for a letter or digit, its
+    // character) for the window. False when no keycode has the keysym or the
+    // server could not be asked; once true, the server has handled it.
+    [[nodiscard]] bool sendKey(uint32_t window, uint32_t keysym, bool press) const;
     // The picture of an image's pixels in a layout; empty when the pixels
     // are fewer than its rows need or the layout is not 32 bits a pixel.
     static ScreenImage fromZPixmap(
@@ -79,9 +97,17 @@ public:
     [[nodiscard]] bool requestClose(uint32_t window) const;
 
 private:
+    class Connection;
+
+    static ScreenImage captureOn(Connection &connection, const Rectangle &rectangle);
+    template <typename Result, typename Request>
+    Result overConnection(Result failed, Request request) const;
+
     ScratchFolder folder;
     ChildProcess server;
     std::string name;
+    mutable std::mutex connectionMutex;
+    mutable std::unique_ptr<Connection> connection;
 };
 
 }

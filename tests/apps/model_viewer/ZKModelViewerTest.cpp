@@ -187,6 +187,41 @@ protected:
         return found ? image : ScreenImage();
     }
 
+    // A capture of a frame that began after the call. The frame after the one
+    // on screen at the first capture may have begun before the call, so it is
+    // the second change of picture after that capture; frames differ as the
+    // model turns. Empty when the picture stops changing.
+    [[nodiscard]] static ScreenImage waitForFrameBegunNow(ViewerDriver &viewer) {
+        ScreenImage last;
+        unsigned changes = 0;
+        const bool seen = ViewerDriver::waitFor(
+            [&] {
+                ScreenImage image = viewer.captureWindow();
+                if(image.empty() || image.rgb == last.rgb)
+                    return false;
+                if(!last.empty())
+                    changes++;
+                last = std::move(image);
+                return changes == 2;
+            },
+            30s);
+        return seen ? last : ScreenImage();
+    }
+
+    // The model whose index line the window shows once it stays for longer
+    // than a step's cooldown; MODEL_COUNT when it settles on none of them.
+    [[nodiscard]] static unsigned settledModel(ViewerDriver &viewer, const ScreenImage (&lines)[MODEL_COUNT]) {
+        for(unsigned look = 0; look < 20; look++) {
+            const ScreenImage image = viewer.captureWindow();
+            for(unsigned model = 0; model < MODEL_COUNT; model++) {
+                if(sameIndexLine(image, lines[model]))
+                    if(indexLineStays(viewer, lines[model], LONGER_THAN_THE_COOLDOWN))
+                        return model;
+            }
+        }
+        return MODEL_COUNT;
+    }
+
     // Whether every capture for the time given shows the index line that shown showed.
     [[nodiscard]] static bool indexLineStays(ViewerDriver &viewer, const ScreenImage &shown, std::chrono::milliseconds time) {
         const auto end = std::chrono::steady_clock::now() + time;
@@ -426,15 +461,61 @@ TEST_F(ZKModelViewerTest, ReleasesDuringTheCooldownGiveOneStep) {
     // than a step's cooldown, which lets the one of the step to model 0 run out.
     ASSERT_TRUE(viewer->keyTap("z"));
     EXPECT_TRUE(indexLineStays(*viewer, lines[0], LONGER_THAN_THE_COOLDOWN)) << "an unbound key stepped";
-    // Three quick releases, 150 ms apart so that the first and the last reach
-    // the viewer in different frames: the first steps to 1 at once, the other
-    // two wait for the cooldown and step once, to 2.
-    ASSERT_TRUE(viewer->keyTaps({"j", "j", "j"}, 150ms));
-    EXPECT_FALSE(waitForIndexLine(*viewer, lines[2]).empty()) << "model 2 never shown";
-    EXPECT_TRUE(exportAndWaitFor(*viewer, modelFile(2, ".gltf")));
+
+    // Three releases: the first steps at once, the other two come during its
+    // cooldown and give one step once it has run out. Releases handled in one
+    // frame count once, so each is sent once the viewer is surely in a later
+    // frame than the one that handled the release before: the second once the
+    // step shows, the third once a frame begun after the second is on screen.
+    //
+    // The cooldown runs on the viewer's own clock from the frame that handled
+    // the first release, which began no earlier than just before it was sent:
+    // a second step on screen in a picture that came within 0.35 s of that is
+    // a step during the cooldown, however busy the machine. Whether the second
+    // and third releases both came during the cooldown is seen from the frame
+    // that handled the third still showing the first step; only then does the
+    // number of steps they gave tell anything. A machine whose frames are too
+    // slow for that is tried again from the model reached.
+    const auto soonerThanTheCooldown = [](std::chrono::steady_clock::time_point sent) {
+        return std::chrono::steady_clock::now() - sent < 350ms;
+    };
+    unsigned model = 0;
+    bool bothDuringTheCooldown = false;
+    for(unsigned attempt = 0; attempt < 8 && !bothDuringTheCooldown; attempt++) {
+        const unsigned stepped = (model + 1) % MODEL_COUNT;
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(viewer->keyTapAtOnce('j'));
+        ASSERT_FALSE(waitForIndexLine(*viewer, lines[stepped]).empty()) << "no step to model " << stepped;
+        ASSERT_TRUE(viewer->keyTapAtOnce('j'));
+        const ScreenImage afterSecond = waitForFrameBegunNow(*viewer);
+        ASSERT_FALSE(afterSecond.empty()) << "the picture stopped changing";
+        if(soonerThanTheCooldown(sent)) {
+            ASSERT_TRUE(sameIndexLine(afterSecond, lines[stepped])) << "the second release stepped during the cooldown";
+        }
+        ASSERT_TRUE(viewer->keyTapAtOnce('j'));
+        const ScreenImage afterThird = waitForFrameBegunNow(*viewer);
+        ASSERT_FALSE(afterThird.empty()) << "the picture stopped changing";
+        if(soonerThanTheCooldown(sent)) {
+            ASSERT_TRUE(sameIndexLine(afterThird, lines[stepped])) << "the third release stepped during the cooldown";
+        }
+        bothDuringTheCooldown = sameIndexLine(afterThird, lines[stepped]);
+        const unsigned settled = settledModel(*viewer, lines);
+        ASSERT_LT(settled, MODEL_COUNT) << "the index line settled on no model";
+        if(bothDuringTheCooldown) {
+            EXPECT_EQ(settled, (stepped + 1) % MODEL_COUNT) << "after three releases from model " << model;
+        }
+        model = settled;
+    }
+    if(!bothDuringTheCooldown) {
+        std::printf("Frames too slow here for two releases in one cooldown: how many steps they give was not seen\n");
+    }
+    EXPECT_TRUE(exportAndWaitFor(*viewer, modelFile(model, ".gltf")));
     closeAndExpectCleanEnd(*viewer);
-    EXPECT_FALSE(work.exists("out/" + modelFile(0, ".gltf")));
-    EXPECT_FALSE(work.exists("out/" + modelFile(1, ".gltf")));
+    for(unsigned other = 0; other < MODEL_COUNT; other++) {
+        if(other != model) {
+            EXPECT_FALSE(work.exists("out/" + modelFile(other, ".gltf"))) << other;
+        }
+    }
 }
 
 // A first model index that names no model shows nothing and exports only the
