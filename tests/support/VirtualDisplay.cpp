@@ -162,14 +162,8 @@ public:
 
     // InternAtom (opcode 16): the atom of name, 0 when there is none.
     uint32_t internAtom(const std::string &atomName) {
-        std::vector<uint8_t> request = {16, 0};
-        appendU16(request, static_cast<uint16_t>(2 + (atomName.size() + 3) / 4));
-        appendU16(request, static_cast<uint16_t>(atomName.size()));
-        appendU16(request, 0);
-        request.insert(request.end(), atomName.begin(), atomName.end());
-        request.resize(request.size() + (4 - atomName.size() % 4) % 4, 0);
         uint8_t reply[32];
-        if(!sendAll(request) || !receiveAll(reply, sizeof reply) || reply[0] != 1)
+        if(!sendAll(namedRequest(16, atomName)) || !receiveAll(reply, sizeof reply) || reply[0] != 1)
             return 0;
         return readU32(reply + 8);
     }
@@ -234,23 +228,25 @@ public:
         return true;
     }
 
-    // GetKeyboardMapping (opcode 101) of every keycode: the first keycode
-    // whose keysyms hold keysym, 0 when none does.
+    // GetKeyboardMapping (opcode 101) of every keycode, once a connection:
+    // the first keycode whose keysyms hold keysym, 0 when none does.
     uint8_t keycodeOf(uint32_t keysym) {
-        const unsigned count = screen.maximumKeycode - screen.minimumKeycode + 1u;
-        if(screen.maximumKeycode < screen.minimumKeycode)
-            return 0;
-        std::vector<uint8_t> request = {101, 0, 2, 0, screen.minimumKeycode, static_cast<uint8_t>(count), 0, 0};
-        uint8_t reply[32];
-        if(!sendAll(request) || !receiveAll(reply, sizeof reply) || reply[0] != 1)
-            return 0;
-        std::vector<uint8_t> keysyms(size_t(readU32(reply + 4)) * 4);
-        if(!receiveAll(keysyms.data(), keysyms.size()) || reply[1] == 0)
-            return 0;
-        const size_t perKeycode = reply[1];
-        for(size_t index = 0; index + 1 <= keysyms.size() / 4; index++) {
+        if(keysymsPerKeycode == 0) {
+            if(screen.maximumKeycode < screen.minimumKeycode)
+                return 0;
+            const unsigned count = screen.maximumKeycode - screen.minimumKeycode + 1u;
+            std::vector<uint8_t> request = {101, 0, 2, 0, screen.minimumKeycode, static_cast<uint8_t>(count), 0, 0};
+            uint8_t reply[32];
+            if(!sendAll(request) || !receiveAll(reply, sizeof reply) || reply[0] != 1)
+                return 0;
+            keysyms.resize(size_t(readU32(reply + 4)) * 4);
+            if(!receiveAll(keysyms.data(), keysyms.size()) || reply[1] == 0)
+                return 0;
+            keysymsPerKeycode = reply[1];
+        }
+        for(size_t index = 0; index < keysyms.size() / 4; index++) {
             if(readU32(&keysyms[index * 4]) == keysym)
-                return static_cast<uint8_t>(screen.minimumKeycode + index / perKeycode);
+                return static_cast<uint8_t>(screen.minimumKeycode + index / keysymsPerKeycode);
         }
         return 0;
     }
@@ -264,18 +260,17 @@ public:
         return readU32(reply + 8);
     }
 
-    // QueryExtension (opcode 98): the major opcode of the extension, 0 when absent.
-    uint8_t extensionOpcode(const std::string &extension) {
-        std::vector<uint8_t> request = {98, 0};
-        appendU16(request, static_cast<uint16_t>(2 + (extension.size() + 3) / 4));
-        appendU16(request, static_cast<uint16_t>(extension.size()));
-        appendU16(request, 0);
-        request.insert(request.end(), extension.begin(), extension.end());
-        request.resize(request.size() + (4 - extension.size() % 4) % 4, 0);
+    // QueryExtension (opcode 98) of XTEST, once a connection: its major
+    // opcode, 0 when the server has none.
+    uint8_t xtestOpcode() {
+        if(xtestAsked)
+            return xtest;
         uint8_t reply[32];
-        if(!sendAll(request) || !receiveAll(reply, sizeof reply) || reply[0] != 1 || reply[8] == 0)
+        if(!sendAll(namedRequest(98, "XTEST")) || !receiveAll(reply, sizeof reply) || reply[0] != 1)
             return 0;
-        return reply[9];
+        xtestAsked = true;
+        xtest = reply[8] != 0 ? reply[9] : 0;
+        return xtest;
     }
 
     // A key press (event 2) or release (3) for the window, the way xdotool
@@ -285,15 +280,14 @@ public:
     // follows, so the server has handled it when this returns true.
     bool sendKey(uint32_t window, uint8_t keycode, bool press) {
         const uint8_t type = press ? 2 : 3;
-        const uint8_t xtest = inputFocus() == window ? extensionOpcode("XTEST") : 0;
+        const uint8_t fakeInput = inputFocus() == window ? xtestOpcode() : 0;
         std::vector<uint8_t> request;
-        if(xtest != 0) {
-            request = {xtest, 2, 9, 0, type, keycode, 0, 0};
+        if(fakeInput != 0) {
+            request = {fakeInput, 2, 9, 0, type, keycode, 0, 0};
             appendU32(request, 0);
             appendU32(request, screen.root);
-            request.resize(request.size() + 8, 0);
-            request.resize(request.size() + 4 + 7, 0);
-            request.push_back(0);
+            // Then unused bytes, the pointer's place (0, 0) and device 0.
+            request.resize(36, 0);
         } else {
             request = {25, 1};
             appendU16(request, 11);
@@ -315,6 +309,24 @@ public:
 private:
     int socketDescriptor = -1;
     ScreenLayout screen;
+    // The keyboard map (keysymsPerKeycode 0 until read) and XTEST's opcode,
+    // asked for once a connection since they do not change.
+    std::vector<uint8_t> keysyms;
+    size_t keysymsPerKeycode = 0;
+    bool xtestAsked = false;
+    uint8_t xtest = 0;
+
+    // A request whose data is a name: its length, two unused bytes and the
+    // name, padded to 4 bytes.
+    static std::vector<uint8_t> namedRequest(uint8_t opcode, const std::string &name) {
+        std::vector<uint8_t> request = {opcode, 0};
+        appendU16(request, static_cast<uint16_t>(2 + (name.size() + 3) / 4));
+        appendU16(request, static_cast<uint16_t>(name.size()));
+        appendU16(request, 0);
+        request.insert(request.end(), name.begin(), name.end());
+        request.resize(paddedTo4(request.size()), 0);
+        return request;
+    }
 
     static void appendU16(std::vector<uint8_t> &bytes, uint16_t value) {
         bytes.push_back(static_cast<uint8_t>(value));

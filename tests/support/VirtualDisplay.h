@@ -66,6 +66,7 @@ public:
         uint32_t blueMask = 0;
     };
 
+    // A place on the screen, from its top left corner, and a size in pixels.
     struct Rectangle {
         int x = 0;
         int y = 0;
@@ -106,6 +107,8 @@ private:
     ScratchFolder folder;
     ChildProcess server;
     std::string name;
+    // One connection to the server for every request, opened on first use
+    // and again after a request failed.
     mutable std::mutex connectionMutex;
     mutable std::unique_ptr<Connection> connection;
 };

@@ -173,6 +173,9 @@ bool showsOverlay(const ScreenImage &picture) {
     return picture.width == WIDTH && picture.height == HEIGHT && litPixels(picture, 0, 20) > 0;
 }
 
+// The first line is 44 characters of 16 pixels: wider than the default window.
+const std::vector<std::string> WIDE = {"--width", "800"};
+
 class ZKMapViewerTest : public testing::Test {
 protected:
     static std::unique_ptr<VirtualDisplay> display;
@@ -209,6 +212,15 @@ protected:
         return viewer->start() && viewer->waitForWindow(TITLE, 30s);
     }
 
+    // The viewer, wide enough for the overlay's first line, over the mission
+    // without terrain: the overlay is on black there and reads in every picture.
+    [[nodiscard]] bool startOnThePlainMission() {
+        writeBindings();
+        std::vector<std::string> arguments = WIDE;
+        arguments.insert(arguments.end(), {"--id", SampleData::PLAIN_MISSION});
+        return start(arguments);
+    }
+
     // The window's picture once condition holds for it; the last picture when the time runs out.
     [[nodiscard]] ScreenImage waitForPicture(
         const std::function<bool(const ScreenImage &)> &condition, std::chrono::milliseconds timeout = 30s) const {
@@ -242,6 +254,14 @@ protected:
         return picture;
     }
 
+    // A screenshot that shows the effect of every key sent before the call:
+    // the frame that takes a screenshot has handled the keys sent before it,
+    // and the next screenshot shows that frame or a later one. Empty when a
+    // screenshot does not come.
+    [[nodiscard]] ScreenImage screenshotAfterTheKeys() const {
+        return takeScreenshot() && takeScreenshot() ? readPng(work.file(SCREENSHOT)) : ScreenImage();
+    }
+
     // Asks for a screenshot and waits until it is written whole; false when
     // none comes. CAMERA acts when it goes down, and only when the release
     // comes in a later frame, so the key is held until then; the display has
@@ -261,22 +281,6 @@ protected:
     [[nodiscard]] bool fly(const std::vector<std::pair<const char *, std::chrono::milliseconds>> &keys) const {
         std::vector<std::pair<std::string, std::chrono::milliseconds>> held(keys.begin(), keys.end());
         return viewer->holdKeys(held);
-    }
-
-    // Short holds of key, each followed by a screenshot and the window
-    // showing its picture, until condition holds for that picture. A hold
-    // moves the view by 16 units a second of the hold and of a frame, so the
-    // flight ends within a unit or two of where condition starts to hold,
-    // however late the pictures come. The picture then; empty when it never did.
-    ScreenImage nudgeUntil(const char *key, const std::function<bool(const ScreenImage &)> &condition) const {
-        for(unsigned nudge = 0; nudge < 200; nudge++) {
-            const ScreenImage picture = waitForSteadyPicture();
-            if(picture.empty() || condition(picture))
-                return picture;
-            if(!viewer->holdKeys({{key, 40ms}}))
-                return {};
-        }
-        return {};
     }
 
     // A step of the highlight happens when the key goes down, and only when
@@ -682,17 +686,11 @@ const Support::OverlayLine POSITION_LINE(5, {255, 0, 0}, {0, 0});
 const Support::OverlayLine ROTATION_LINE(4, {0, 255, 0}, {0, 20});
 const Support::OverlayLine SECTION_LINE(2, {0, 255, 255}, {0, 40});
 
-// The first line is 44 characters of 16 pixels: wider than the default window.
-const std::vector<std::string> WIDE = {"--width", "800"};
-
 // A mission without terrain (drawn with the global file's fonts, the same
 // six) leaves the overlay on black, where every line reads in full from the
 // first frame on.
 TEST_F(ZKMapViewerTest, OverlayLinesAtTheStartReadInTheirFontsAndColours) {
-    writeBindings();
-    std::vector<std::string> arguments = WIDE;
-    arguments.insert(arguments.end(), {"--id", SampleData::PLAIN_MISSION});
-    ASSERT_TRUE(start(arguments));
+    ASSERT_TRUE(startOnThePlainMission());
     EXPECT_EQ(POSITION_LINE.waitFor(*viewer, "Position = (16.000000, 0.000000, 16.000000)"),
         "Position = (16.000000, 0.000000, 16.000000)");
     EXPECT_EQ(ROTATION_LINE.waitFor(*viewer, "Rotation = (0.000000, 0.785398)"), "Rotation = (0.000000, 0.785398)");
@@ -738,11 +736,9 @@ TEST_F(ZKMapViewerTest, OverlayLinesTellThePositionAndTheSectionSteppedTo) {
     ASSERT_TRUE(viewer->keyUp(FORWARD));
     ASSERT_TRUE(past) << "the terrain stayed in view";
     EXPECT_EQ(ROTATION_LINE.waitFor(*viewer, "Rotation = (0.000000, 0.785398)"), "Rotation = (0.000000, 0.785398)");
-    // The frame that takes a screenshot has handled the release sent before
-    // it, and the next screenshot shows that frame or a later one.
-    ASSERT_TRUE(takeScreenshot());
-    ASSERT_TRUE(takeScreenshot());
-    const std::string position = POSITION_LINE.read(readPng(work.file(SCREENSHOT)));
+    const ScreenImage stopped = screenshotAfterTheKeys();
+    ASSERT_FALSE(stopped.empty()) << "no screenshot";
+    const std::string position = POSITION_LINE.read(stopped);
     const std::string unmoved = "Position = (16.000000, 0.000000, ";
     ASSERT_EQ(position.rfind(unmoved, 0), 0u) << position;
     const std::string z = position.substr(unmoved.size());
@@ -781,10 +777,7 @@ bool readRotation(const std::string &line, double (&rotation)[2]) {
 // the other key of the pair is still held. Over a mission without terrain
 // the position line reads in every picture.
 TEST_F(ZKMapViewerTest, ReleasingTheSecondKeyOfAPairStopsTheFlightWithTheFirstStillHeld) {
-    writeBindings();
-    std::vector<std::string> arguments = WIDE;
-    arguments.insert(arguments.end(), {"--id", SampleData::PLAIN_MISSION});
-    ASSERT_TRUE(start(arguments));
+    ASSERT_TRUE(startOnThePlainMission());
     const std::string startLine = "Position = (16.000000, 0.000000, 16.000000)";
     ASSERT_EQ(POSITION_LINE.waitFor(*viewer, startLine), startLine);
     struct Pair {
@@ -817,11 +810,9 @@ TEST_F(ZKMapViewerTest, ReleasingTheSecondKeyOfAPairStopsTheFlightWithTheFirstSt
             << "the second key does not turn the flight back";
         ASSERT_TRUE(viewer->keyUp(pair.other));
 
-        // The frame that takes a screenshot has handled the release sent
-        // before it, and the next screenshot shows that frame or a later one.
-        ASSERT_TRUE(takeScreenshot());
-        ASSERT_TRUE(takeScreenshot());
-        const std::string stopped = POSITION_LINE.read(readPng(work.file(SCREENSHOT)));
+        const ScreenImage screenshot = screenshotAfterTheKeys();
+        ASSERT_FALSE(screenshot.empty()) << "no screenshot";
+        const std::string stopped = POSITION_LINE.read(screenshot);
         ASSERT_TRUE(readPosition(stopped, position)) << stopped;
         // Half a second of frames, all showing that place, and a screenshot
         // after them: a flight still going would have moved eight units.
@@ -1027,10 +1018,7 @@ TEST_F(ZKMapViewerBehaviourTest, WheelUpZoomsInAndWheelDownZoomsOut) {
 // stepped by the rotation line itself and each flight is measured by the
 // position line, whatever the pictures lag.
 TEST_F(ZKMapViewerBehaviourTest, FlightAfterATurnGoesTheWayTheCameraLooks) {
-    writeBindings();
-    std::vector<std::string> arguments = WIDE;
-    arguments.insert(arguments.end(), {"--id", SampleData::PLAIN_MISSION});
-    ASSERT_TRUE(start(arguments));
+    ASSERT_TRUE(startOnThePlainMission());
     const std::string startLine = "Rotation = (0.000000, 0.785398)";
     ASSERT_EQ(ROTATION_LINE.waitFor(*viewer, startLine), startLine);
 
@@ -1075,12 +1063,9 @@ TEST_F(ZKMapViewerBehaviourTest, FlightAfterATurnGoesTheWayTheCameraLooks) {
     }
     ASSERT_TRUE(viewer->mouseUp(2));
 
-    // Each flight from where the last one stopped: a screenshot taken after
-    // the release shows the frame that handled it or a later one.
+    // Each flight from where the last one stopped.
     auto stoppedAt = [&](double(&position)[3], double(&rotation)[2]) {
-        if(!takeScreenshot() || !takeScreenshot())
-            return false;
-        const ScreenImage screenshot = readPng(work.file(SCREENSHOT));
+        const ScreenImage screenshot = screenshotAfterTheKeys();
         return readPosition(POSITION_LINE.read(screenshot), position) && readRotation(ROTATION_LINE.read(screenshot), rotation);
     };
     double from[3], rotation[2];
