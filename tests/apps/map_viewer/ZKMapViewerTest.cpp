@@ -483,34 +483,6 @@ TEST_F(ZKMapViewerTest, HighlightedSectionBlinks) {
     expectCleanEnd();
 }
 
-TEST_F(ZKMapViewerTest, MouseTurnsTheCameraOnlyWhileTheMiddleButtonIsHeld) {
-    writeBindings();
-    ASSERT_TRUE(start());
-    ASSERT_TRUE(showsOverlay(waitForOverlay()));
-    const ScreenImage still = flyPastTheFarEdge();
-    ASSERT_TRUE(showsOverlay(still));
-    // Motion alone turns nothing.
-    for(int step = 0; step < 10; step++)
-        ASSERT_TRUE(viewer->moveMouse(100 + 30 * step, 200));
-    EXPECT_FALSE(rowsDiffer(still, waitForSteadyPicture(), 0, HEIGHT));
-
-    // A frame turns the camera when it gets motion while the button is held:
-    // one move, waited on until the rotation line shows the turn, so that the
-    // turn stays small and the map behind the camera out of view however
-    // late the pictures come.
-    ASSERT_TRUE(viewer->mouseDown(2));
-    ASSERT_TRUE(viewer->moveMouse(385, 205));
-    const ScreenImage turning =
-        waitForPicture([&](const ScreenImage &picture) { return rowsDiffer(still, picture, 20, SECTION_LINE_TOP); }, 30s);
-    EXPECT_TRUE(rowsDiffer(still, turning, 20, SECTION_LINE_TOP)) << "no turn while the button was held";
-    ASSERT_TRUE(viewer->mouseUp(2));
-    const ScreenImage turned = waitForSteadyPicture();
-    EXPECT_TRUE(rowsDiffer(still, turned, 20, SECTION_LINE_TOP)) << "the rotation line did not change";
-    EXPECT_FALSE(rowsDiffer(still, turned, 0, 20)) << "the position line changed";
-    ASSERT_TRUE(viewer->terminate());
-    expectCleanEnd();
-}
-
 TEST_F(ZKMapViewerTest, MissionWithoutMapGridShowsAnEmptyWorldWithTheGlobalFonts) {
     writeBindings();
     struct Case {
@@ -771,6 +743,63 @@ bool readPosition(const std::string &line, double (&position)[3]) {
 // The turn and the tilt of a rotation line; false when the line does not read so.
 bool readRotation(const std::string &line, double (&rotation)[2]) {
     return std::sscanf(line.c_str(), "Rotation = (%lf, %lf)", &rotation[0], &rotation[1]) == 2;
+}
+
+// The middle button turns the camera with the pointer while it is held,
+// and only then; the place does not change. Over the mission without
+// terrain the overlay reads in every picture however far the camera turns
+// (a frame turns it by the last motion times the frame's length, which can
+// be long on a busy machine, and a turn over the map would bring terrain
+// behind the lines). Each step waits for what it shows: a screenshot after
+// the events, or the rotation line itself.
+TEST_F(ZKMapViewerTest, MouseTurnsTheCameraOnlyWhileTheMiddleButtonIsHeld) {
+    ASSERT_TRUE(startOnThePlainMission());
+    const std::string place = "Position = (16.000000, 0.000000, 16.000000)";
+    const std::string unturned = "Rotation = (0.000000, 0.785398)";
+    ASSERT_EQ(POSITION_LINE.waitFor(*viewer, place), place);
+    ASSERT_EQ(ROTATION_LINE.waitFor(*viewer, unturned), unturned);
+    // Motion alone turns nothing. The button's own event turns the camera
+    // by the last motion seen, so the last move is one pixel to the right.
+    auto moveAcross = [&](int y) {
+        for(int step = 0; step < 10; step++) {
+            if(!viewer->moveMouse(100 + 30 * step, y))
+                return false;
+        }
+        return viewer->moveMouse(100 + 30 * 9 + 1, y);
+    };
+    ASSERT_TRUE(moveAcross(200));
+    const ScreenImage moved = screenshotAfterTheKeys();
+    ASSERT_FALSE(moved.empty()) << "no screenshot";
+    EXPECT_EQ(ROTATION_LINE.read(moved), unturned) << "motion without the button turned the camera";
+
+    // Held, a move to the right turns the camera to the right and leaves the tilt.
+    ASSERT_TRUE(viewer->mouseDown(2));
+    ASSERT_TRUE(viewer->moveMouse(100 + 30 * 9 + 2, 200));
+    std::string shown;
+    double turn[2] = {};
+    ASSERT_TRUE(ViewerDriver::waitFor(
+        [&] {
+            shown = ROTATION_LINE.read(viewer->captureWindow());
+            return shown != unturned && readRotation(shown, turn);
+        },
+        20s))
+        << "no turn while the button was held: " << shown;
+    EXPECT_GT(turn[0], 0.0) << shown;
+    EXPECT_EQ(turn[1], 0.785398) << shown;
+
+    // Released, motion turns nothing again.
+    ASSERT_TRUE(viewer->mouseUp(2));
+    const ScreenImage released = screenshotAfterTheKeys();
+    ASSERT_FALSE(released.empty()) << "no screenshot";
+    const std::string turned = ROTATION_LINE.read(released);
+    ASSERT_TRUE(readRotation(turned, turn)) << turned;
+    ASSERT_TRUE(moveAcross(300));
+    const ScreenImage after = screenshotAfterTheKeys();
+    ASSERT_FALSE(after.empty()) << "no screenshot";
+    EXPECT_EQ(ROTATION_LINE.read(after), turned) << "motion after the release turned the camera";
+    EXPECT_EQ(POSITION_LINE.read(after), place) << "the turn moved the camera";
+    ASSERT_TRUE(viewer->terminate());
+    expectCleanEnd();
 }
 
 // Releasing one key of a pair stops the flight along its axis even while
