@@ -209,13 +209,15 @@ protected:
     }
 
     // The model whose index line the window shows once it stays for longer
-    // than a step's cooldown; MODEL_COUNT when it settles on none of them.
+    // than a step's cooldown and the frames that show a step after it, on a
+    // machine slow enough to need this; MODEL_COUNT when it settles on none
+    // of them.
     [[nodiscard]] static unsigned settledModel(ViewerDriver &viewer, const ScreenImage (&lines)[MODEL_COUNT]) {
         for(unsigned look = 0; look < 20; look++) {
             const ScreenImage image = viewer.captureWindow();
             for(unsigned model = 0; model < MODEL_COUNT; model++) {
                 if(sameIndexLine(image, lines[model]))
-                    if(indexLineStays(viewer, lines[model], LONGER_THAN_THE_COOLDOWN))
+                    if(indexLineStays(viewer, lines[model], 2 * LONGER_THAN_THE_COOLDOWN))
                         return model;
             }
         }
@@ -499,12 +501,17 @@ TEST_F(ZKModelViewerTest, ReleasesDuringTheCooldownGiveOneStep) {
             ASSERT_TRUE(sameIndexLine(afterThird, lines[stepped])) << "the third release stepped during the cooldown";
         }
         bothDuringTheCooldown = sameIndexLine(afterThird, lines[stepped]);
-        const unsigned settled = settledModel(*viewer, lines);
-        ASSERT_LT(settled, MODEL_COUNT) << "the index line settled on no model";
         if(bothDuringTheCooldown) {
-            EXPECT_EQ(settled, (stepped + 1) % MODEL_COUNT) << "after three releases from model " << model;
+            // One step once the cooldown has run out, however late it shows,
+            // and no other after it.
+            model = (stepped + 1) % MODEL_COUNT;
+            ASSERT_FALSE(waitForIndexLine(*viewer, lines[model]).empty()) << "no step after the cooldown from model " << stepped;
+            EXPECT_TRUE(indexLineStays(*viewer, lines[model], LONGER_THAN_THE_COOLDOWN))
+                << "more than one step after the cooldown from model " << stepped;
+        } else {
+            model = settledModel(*viewer, lines);
+            ASSERT_LT(model, MODEL_COUNT) << "the index line settled on no model";
         }
-        model = settled;
     }
     if(!bothDuringTheCooldown) {
         std::printf("Frames too slow here for two releases in one cooldown: how many steps they give was not seen\n");
