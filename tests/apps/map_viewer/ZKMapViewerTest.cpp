@@ -164,9 +164,6 @@ unsigned litPixels(const ScreenImage &picture, unsigned top, unsigned bottom, un
 // The overlay's three lines take the top 60 rows: pens at 0, 20 and 40.
 constexpr unsigned OVERLAY_BOTTOM = 60;
 constexpr unsigned SECTION_LINE_TOP = 40;
-// Rows of the view above and below its middle.
-constexpr unsigned UPPER_ROW = 150;
-constexpr unsigned LOWER_ROW = 400;
 
 // A picture of the whole window with the overlay's first line drawn.
 bool showsOverlay(const ScreenImage &picture) {
@@ -275,12 +272,6 @@ protected:
             30s);
         const bool released = viewer->keyUp(SCREENSHOT_KEY);
         return written && released && !readPng(work.file(SCREENSHOT)).empty();
-    }
-
-    // Holds the keys down together, each released after its time.
-    [[nodiscard]] bool fly(const std::vector<std::pair<const char *, std::chrono::milliseconds>> &keys) const {
-        std::vector<std::pair<std::string, std::chrono::milliseconds>> held(keys.begin(), keys.end());
-        return viewer->holdKeys(held);
     }
 
     // A step of the highlight happens when the key goes down, and only when
@@ -407,30 +398,6 @@ TEST_F(ZKMapViewerTest, ScreenshotIsTheWindowTheRightWayUp) {
     EXPECT_EQ(litPixels(overlay, OVERLAY_BOTTOM, HEIGHT), 0u);
     // The first line starts at the left edge.
     EXPECT_GT(litPixels(overlay, 0, 20) - litPixels(overlay, 0, 20, 10), 0u);
-    ASSERT_TRUE(viewer->terminate());
-    expectCleanEnd();
-}
-
-TEST_F(ZKMapViewerTest, FlyingBackShowsTheEmptyCellBlack) {
-    writeBindings();
-    ASSERT_TRUE(start());
-    const ScreenImage before = waitForOverlay();
-    ASSERT_TRUE(showsOverlay(before));
-    ASSERT_FALSE(isBlack(before.at(WIDTH / 2, LOWER_ROW)));
-
-    // The camera looks at (-16, 0, -16) at first. Eight units back and
-    // sixteen to the right bring the empty cell, which spans x from -8.5 to
-    // 7.5 and z from -7.5 to 8.5, into the lower half of the view, with the
-    // section beyond it in the upper half.
-    ASSERT_TRUE(fly({{FLY_BACK, 500ms}, {FLY_RIGHT, 1000ms}}));
-    const ScreenImage after = waitForSteadyPicture();
-    ASSERT_TRUE(showsOverlay(after));
-    EXPECT_TRUE(isBlack(after.at(WIDTH / 2, LOWER_ROW)));
-    EXPECT_FALSE(isBlack(after.at(WIDTH / 2, UPPER_ROW)));
-    ASSERT_TRUE(takeScreenshot());
-    const ScreenImage screenshot = readPng(work.file(SCREENSHOT));
-    EXPECT_TRUE(isBlack(screenshot.at(WIDTH / 2, LOWER_ROW)));
-    EXPECT_FALSE(isBlack(screenshot.at(WIDTH / 2, UPPER_ROW)));
     ASSERT_TRUE(viewer->terminate());
     expectCleanEnd();
 }
@@ -896,6 +863,83 @@ unsigned blackFromTheLeft(const ScreenImage &picture, unsigned row) {
     while(black < picture.width && isBlack(picture.at(black, row)))
         black++;
     return black;
+}
+
+// The rows, from the bottom of the picture up, in which the middle twenty
+// columns show nothing.
+unsigned blackFromTheBottom(const ScreenImage &picture) {
+    unsigned black = 0;
+    for(; black < picture.height; black++) {
+        const unsigned row = picture.height - 1 - black;
+        for(unsigned x = WIDTH / 2 - 10; x < WIDTH / 2 + 10; x++) {
+            if(!isBlack(picture.at(x, row)))
+                return black;
+        }
+    }
+    return black;
+}
+
+// The empty grid cell is drawn as nothing, with the terrain beyond it. The
+// view starts on section 0; to its right lies section 1, beyond the empty
+// cell, which comes into view from the bottom when the camera flies back.
+// Each flight is held until the window shows it has gone far enough, and
+// what is judged allows for half a section more sideways and some six units
+// more back, which a late release can add; a flight back that went further
+// than that is taken back forwards.
+TEST_F(ZKMapViewerTest, FlyingBackShowsTheEmptyCellBlack) {
+    writeBindings();
+    ASSERT_TRUE(start());
+    const ScreenImage before = waitForOverlay();
+    ASSERT_TRUE(showsOverlay(before));
+    ASSERT_EQ(blackFromTheBottom(before), 0u);
+    constexpr unsigned NEAR_ROW = HEIGHT - 10;
+    // Rows of nothing from the bottom up that show the empty cell with the
+    // terrain beyond it still below the overlay.
+    constexpr unsigned LEAST_BLACK = 60, MOST_BLACK = HEIGHT - OVERLAY_BOTTOM - 20;
+    auto holdUntil = [&](const char *key, const std::function<bool(const ScreenImage &)> &condition) {
+        if(!viewer->keyDown(key))
+            return false;
+        const bool held = condition(waitForPicture(condition, 20s));
+        return viewer->keyUp(key) && held;
+    };
+    // Right until the near row's left half has left section 0: the middle
+    // of the view is then a third into section 1.
+    ASSERT_TRUE(holdUntil(FLY_RIGHT, [&](const ScreenImage &picture) {
+        return Support::countHue(picture, SECTION_HUES[0], 0, NEAR_ROW, WIDTH / 2, NEAR_ROW + 1) == 0 &&
+            Support::countHue(picture, SECTION_HUES[1], 0, NEAR_ROW, WIDTH / 2, NEAR_ROW + 1) > WIDTH / 4;
+    })) << "section 1 does not come into view on the right";
+    // Back until the empty cell fills the bottom of the middle of the view.
+    ASSERT_TRUE(holdUntil(FLY_BACK, [](const ScreenImage &picture) { return blackFromTheBottom(picture) >= LEAST_BLACK; }))
+        << "the bottom of the view never shows nothing";
+    ScreenImage after = waitForSteadyPicture();
+    for(unsigned flight = 0; flight < 5 && blackFromTheBottom(after) >= MOST_BLACK; flight++) {
+        ASSERT_TRUE(holdUntil(FORWARD, [](const ScreenImage &picture) { return blackFromTheBottom(picture) < MOST_BLACK / 2; }))
+            << "flying forward does not bring the terrain beyond the empty cell back";
+        after = waitForSteadyPicture();
+        if(blackFromTheBottom(after) < LEAST_BLACK) {
+            ASSERT_TRUE(
+                holdUntil(FLY_BACK, [](const ScreenImage &picture) { return blackFromTheBottom(picture) >= LEAST_BLACK; }));
+            after = waitForSteadyPicture();
+        }
+    }
+
+    ASSERT_TRUE(showsOverlay(after));
+    ASSERT_TRUE(takeScreenshot());
+    const ScreenImage screenshot = readPng(work.file(SCREENSHOT));
+    const ScreenImage *const pictures[] = {&after, &screenshot};
+    for(const ScreenImage *picture : pictures) {
+        SCOPED_TRACE(picture == &after ? "window" : "screenshot");
+        // Nothing from the bottom up, and section 1 beyond it below the overlay.
+        const unsigned black = blackFromTheBottom(*picture);
+        EXPECT_GE(black, LEAST_BLACK);
+        ASSERT_LT(black, MOST_BLACK) << "nothing in view beyond the empty cell";
+        const unsigned edge = HEIGHT - black;
+        EXPECT_GT(Support::countHue(*picture, SECTION_HUES[1], WIDTH / 2 - 10, OVERLAY_BOTTOM, WIDTH / 2 + 10, edge),
+            (edge - OVERLAY_BOTTOM) * 20 / 3)
+            << "section 1 is not beyond the empty cell";
+    }
+    ASSERT_TRUE(viewer->terminate());
+    expectCleanEnd();
 }
 
 // The map viewer's window asked of the server many times a second; every
