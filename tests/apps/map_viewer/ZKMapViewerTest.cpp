@@ -1035,7 +1035,22 @@ TEST_F(ZKMapViewerBehaviourTest, SteppingBackLandsOnTheLastSectionAndTheSectionL
             return patchHue(picture, WIDTH / 2, HEIGHT - 40) == SECTION_HUES[0];
         }).empty())
         << "the first section does not come into view";
-    const ScreenImage view = waitForSteadyPicture();
+    // Held until the first section comes in at the bottom, the flight back
+    // can go on for half a second before the last one leaves at the top; a
+    // later release than that is taken back forwards.
+    ScreenImage view = waitForSteadyPicture();
+    for(unsigned flight = 0; flight < 5 && sectionPixels(view, LAST_SECTION) <= 10000; flight++) {
+        ASSERT_FALSE(
+            holdUntil(FORWARD, [](const ScreenImage &picture) { return sectionPixels(picture, LAST_SECTION) > 40000; }).empty())
+            << "flying forward does not bring the last section back";
+        view = waitForSteadyPicture();
+        if(sectionPixels(view, 0) <= 10000) {
+            ASSERT_FALSE(holdUntil("Down", [](const ScreenImage &picture) {
+                return patchHue(picture, WIDTH / 2, HEIGHT - 40) == SECTION_HUES[0];
+            }).empty());
+            view = waitForSteadyPicture();
+        }
+    }
     const unsigned lastShown = sectionPixels(view, LAST_SECTION), firstShown = sectionPixels(view, 0);
     ASSERT_GT(lastShown, 10000u);
     ASSERT_GT(firstShown, 10000u);
