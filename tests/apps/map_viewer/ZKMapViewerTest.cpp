@@ -712,6 +712,18 @@ bool readRotation(const std::string &line, double (&rotation)[2]) {
     return std::sscanf(line.c_str(), "Rotation = (%lf, %lf)", &rotation[0], &rotation[1]) == 2;
 }
 
+// Waits until the viewer's rotation line reads as a rotation other than the
+// line from; false when it does not within 20 seconds. shown is the line
+// read last, and rotation what it read as.
+bool waitForRotationOtherThan(const ViewerDriver &viewer, const std::string &from, std::string &shown, double (&rotation)[2]) {
+    return ViewerDriver::waitFor(
+        [&] {
+            shown = ROTATION_LINE.read(viewer.captureWindow());
+            return shown != from && readRotation(shown, rotation);
+        },
+        20s);
+}
+
 // The middle button turns the camera with the pointer while it is held,
 // and only then; the place does not change. Over the mission without
 // terrain the overlay reads in every picture however far the camera turns
@@ -744,13 +756,7 @@ TEST_F(ZKMapViewerTest, MouseTurnsTheCameraOnlyWhileTheMiddleButtonIsHeld) {
     ASSERT_TRUE(viewer->moveMouse(100 + 30 * 9 + 2, 200));
     std::string shown;
     double turn[2] = {};
-    ASSERT_TRUE(ViewerDriver::waitFor(
-        [&] {
-            shown = ROTATION_LINE.read(viewer->captureWindow());
-            return shown != unturned && readRotation(shown, turn);
-        },
-        20s))
-        << "no turn while the button was held: " << shown;
+    ASSERT_TRUE(waitForRotationOtherThan(*viewer, unturned, shown, turn)) << "no turn while the button was held: " << shown;
     EXPECT_GT(turn[0], 0.0) << shown;
     EXPECT_EQ(turn[1], 0.785398) << shown;
 
@@ -880,8 +886,9 @@ unsigned blackFromTheBottom(const ScreenImage &picture) {
 }
 
 // The empty grid cell is drawn as nothing, with the terrain beyond it. The
-// view starts on section 0; to its right lies section 1, beyond the empty
-// cell, which comes into view from the bottom when the camera flies back.
+// view starts on section 0. Section 1 lies to its right, and the empty cell
+// lies nearer the camera than section 1: flying right and then back brings
+// the empty cell into view from the bottom, with section 1 beyond it.
 // Each flight is held until the window shows it has gone far enough, and
 // what is judged allows for half a section more sideways and some six units
 // more back, which a late release can add; a flight back that went further
@@ -1140,12 +1147,7 @@ TEST_F(ZKMapViewerBehaviourTest, FlightAfterATurnGoesTheWayTheCameraLooks) {
         ASSERT_TRUE(viewer->moveMouse(x, HEIGHT / 2));
         const std::string before = shown;
         const double turnedBefore = turn[0];
-        ASSERT_TRUE(ViewerDriver::waitFor(
-            [&] {
-                shown = ROTATION_LINE.read(viewer->captureWindow());
-                return shown != before && readRotation(shown, turn);
-            },
-            20s))
+        ASSERT_TRUE(waitForRotationOtherThan(*viewer, before, shown, turn))
             << "a move of the pointer does not turn the camera: " << before;
         perPixel = (turn[0] - turnedBefore) / step;
     }
