@@ -235,6 +235,16 @@ protected:
     // The frame loop draws the overlay; the key prompts and the loading do not reach it.
     [[nodiscard]] ScreenImage waitForOverlay() const { return waitForPicture(showsOverlay); }
 
+    // Holds key down until the window shows a picture for which condition
+    // holds; the picture then, empty when none came within 20 seconds.
+    [[nodiscard]] ScreenImage holdUntil(const char *key, const std::function<bool(const ScreenImage &)> &condition) const {
+        if(!viewer->keyDown(key))
+            return {};
+        const ScreenImage picture = waitForPicture(condition, 20s);
+        const bool held = condition(picture);
+        return viewer->keyUp(key) && held ? picture : ScreenImage();
+    }
+
     // The picture once the loop has handled the keys sent so far. A
     // screenshot asked for after them is taken in the frame that handles its
     // key or a later one, so it shows their effect; the window is waited on
@@ -739,12 +749,13 @@ TEST_F(ZKMapViewerTest, MouseTurnsTheCameraOnlyWhileTheMiddleButtonIsHeld) {
     ASSERT_EQ(ROTATION_LINE.waitFor(*viewer, unturned), unturned);
     // Motion alone turns nothing. The button's own event turns the camera
     // by the last motion seen, so the last move is one pixel to the right.
+    constexpr int ACROSS = 100 + 30 * 9 + 1;
     auto moveAcross = [&](int y) {
         for(int step = 0; step < 10; step++) {
             if(!viewer->moveMouse(100 + 30 * step, y))
                 return false;
         }
-        return viewer->moveMouse(100 + 30 * 9 + 1, y);
+        return viewer->moveMouse(ACROSS, y);
     };
     ASSERT_TRUE(moveAcross(200));
     const ScreenImage moved = screenshotAfterTheKeys();
@@ -753,7 +764,7 @@ TEST_F(ZKMapViewerTest, MouseTurnsTheCameraOnlyWhileTheMiddleButtonIsHeld) {
 
     // Held, a move to the right turns the camera to the right and leaves the tilt.
     ASSERT_TRUE(viewer->mouseDown(2));
-    ASSERT_TRUE(viewer->moveMouse(100 + 30 * 9 + 2, 200));
+    ASSERT_TRUE(viewer->moveMouse(ACROSS + 1, 200));
     std::string shown;
     double turn[2] = {};
     ASSERT_TRUE(waitForRotationOtherThan(*viewer, unturned, shown, turn)) << "no turn while the button was held: " << shown;
@@ -903,29 +914,28 @@ TEST_F(ZKMapViewerTest, FlyingBackShowsTheEmptyCellBlack) {
     // Rows of nothing from the bottom up that show the empty cell with the
     // terrain beyond it still below the overlay.
     constexpr unsigned LEAST_BLACK = 60, MOST_BLACK = HEIGHT - OVERLAY_BOTTOM - 20;
-    auto holdUntil = [&](const char *key, const std::function<bool(const ScreenImage &)> &condition) {
-        if(!viewer->keyDown(key))
-            return false;
-        const bool held = condition(waitForPicture(condition, 20s));
-        return viewer->keyUp(key) && held;
-    };
     // Right until the near row's left half has left section 0: the middle
     // of the view is then a third into section 1.
-    ASSERT_TRUE(holdUntil(FLY_RIGHT, [&](const ScreenImage &picture) {
-        return Support::countHue(picture, SECTION_HUES[0], 0, NEAR_ROW, WIDTH / 2, NEAR_ROW + 1) == 0 &&
-            Support::countHue(picture, SECTION_HUES[1], 0, NEAR_ROW, WIDTH / 2, NEAR_ROW + 1) > WIDTH / 4;
-    })) << "section 1 does not come into view on the right";
+    ASSERT_FALSE(holdUntil(FLY_RIGHT,
+        [&](const ScreenImage &picture) {
+            return Support::countHue(picture, SECTION_HUES[0], 0, NEAR_ROW, WIDTH / 2, NEAR_ROW + 1) == 0 &&
+                Support::countHue(picture, SECTION_HUES[1], 0, NEAR_ROW, WIDTH / 2, NEAR_ROW + 1) > WIDTH / 4;
+        }).empty())
+        << "section 1 does not come into view on the right";
     // Back until the empty cell fills the bottom of the middle of the view.
-    ASSERT_TRUE(holdUntil(FLY_BACK, [](const ScreenImage &picture) { return blackFromTheBottom(picture) >= LEAST_BLACK; }))
+    ASSERT_FALSE(
+        holdUntil(FLY_BACK, [](const ScreenImage &picture) { return blackFromTheBottom(picture) >= LEAST_BLACK; }).empty())
         << "the bottom of the view never shows nothing";
     ScreenImage after = waitForSteadyPicture();
     for(unsigned flight = 0; flight < 5 && blackFromTheBottom(after) >= MOST_BLACK; flight++) {
-        ASSERT_TRUE(holdUntil(FORWARD, [](const ScreenImage &picture) { return blackFromTheBottom(picture) < MOST_BLACK / 2; }))
+        ASSERT_FALSE(
+            holdUntil(FORWARD, [](const ScreenImage &picture) { return blackFromTheBottom(picture) < MOST_BLACK / 2; }).empty())
             << "flying forward does not bring the terrain beyond the empty cell back";
         after = waitForSteadyPicture();
         if(blackFromTheBottom(after) < LEAST_BLACK) {
-            ASSERT_TRUE(
-                holdUntil(FLY_BACK, [](const ScreenImage &picture) { return blackFromTheBottom(picture) >= LEAST_BLACK; }));
+            ASSERT_FALSE(holdUntil(FLY_BACK, [](const ScreenImage &picture) {
+                return blackFromTheBottom(picture) >= LEAST_BLACK;
+            }).empty());
             after = waitForSteadyPicture();
         }
     }
@@ -976,14 +986,6 @@ protected:
                20s))
             return {};
         return picture;
-    }
-
-    // Holds key down until condition holds; the picture then, empty when it never did.
-    ScreenImage holdUntil(const char *key, const std::function<bool(const ScreenImage &)> &condition) const {
-        if(!viewer->keyDown(key))
-            return {};
-        const ScreenImage picture = lookUntil(condition);
-        return viewer->keyUp(key) ? picture : ScreenImage();
     }
 
     // A step of the highlight happens when the key goes down, and only when

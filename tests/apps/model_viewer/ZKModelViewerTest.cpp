@@ -208,10 +208,10 @@ protected:
         return seen ? last : ScreenImage();
     }
 
-    // The model whose index line the window shows once it stays for longer
-    // than a step's cooldown and the frames that show a step after it, on a
-    // machine slow enough to need this; MODEL_COUNT when it settles on none
-    // of them.
+    // The model whose index line the window shows once it has stayed for
+    // twice the time a step's cooldown is watched for, which leaves room for
+    // slow frames to show a step still to come; MODEL_COUNT when it settles
+    // on none of them.
     [[nodiscard]] static unsigned settledModel(ViewerDriver &viewer, const ScreenImage (&lines)[MODEL_COUNT]) {
         for(unsigned look = 0; look < 20; look++) {
             const ScreenImage image = viewer.captureWindow();
