@@ -10,6 +10,7 @@ packages=(
     libqoi-dev
     libsdl2-dev
     libgl-dev libgles-dev libgl1-mesa-dri xvfb xauth xdotool
+    libxcb1-dev libxcb-xtest0-dev
 )
 
 missing=()

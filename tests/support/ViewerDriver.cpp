@@ -1,8 +1,11 @@
 #include "ViewerDriver.h"
 
+#include "TestDeadline.h"
+
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -213,6 +216,40 @@ bool ViewerDriver::runXdotool(const std::vector<std::string> &arguments, std::ch
     return runTool(command, toolEnvironment, TOOL_TIMEOUT + extraTime).status == 0;
 }
 
+ViewerDriver::Hold::Hold(const ViewerDriver &driver, std::string key, unsigned button)
+    : driver(&driver), key(std::move(key)), button(button) {
+    wasPressed = this->key.empty() ? driver.mouseDown(button) : driver.keyDown(this->key);
+}
+
+ViewerDriver::Hold::Hold(Hold &&other) noexcept
+    : driver(other.driver), key(std::move(other.key)), button(other.button), wasPressed(other.wasPressed),
+      released(other.released), releaseSent(other.releaseSent) {
+    other.driver = nullptr;
+}
+
+ViewerDriver::Hold::~Hold() {
+    [[maybe_unused]] const bool sent = release();
+}
+
+// A key release for a window that is gone cannot be sent to it; the key is
+// then released wherever the keyboard's focus is, which ends a press that
+// went through XTEST.
+bool ViewerDriver::Hold::release() {
+    if(driver == nullptr || released)
+        return releaseSent;
+    released = true;
+    releaseSent = key.empty() ? driver->mouseUp(button) : driver->keyUp(key) || driver->keyUpAnywhere(key);
+    return releaseSent;
+}
+
+ViewerDriver::Hold ViewerDriver::holdKey(const std::string &key) const {
+    return Hold(*this, key, 0);
+}
+
+ViewerDriver::Hold ViewerDriver::holdButton(unsigned button) const {
+    return Hold(*this, "", button);
+}
+
 bool ViewerDriver::keyDown(const std::string &key) const {
     return runXdotool({"keydown", "--window", std::to_string(window), key});
 }
@@ -225,10 +262,22 @@ bool ViewerDriver::keyTap(const std::string &key) const {
     return runXdotool({"key", "--window", std::to_string(window), key});
 }
 
+// A printable ASCII character's keysym is its code. The release is sent
+// whatever the press reported, so that a press that reached the server
+// does not leave the key held.
 bool ViewerDriver::keyTapAtOnce(char key) const {
-    const auto keysym = static_cast<uint32_t>(static_cast<unsigned char>(key));
-    return std::isalnum(static_cast<unsigned char>(key)) && display.sendKey(window, keysym, true) &&
-        display.sendKey(window, keysym, false);
+    const auto code = static_cast<unsigned char>(key);
+    if(!std::isprint(code)) {
+        std::fprintf(stderr, "keyTapAtOnce: character %u is not a printable ASCII character, so no key is sent\n", code);
+        return false;
+    }
+    const int pressed = display.sendKey(window, code, true);
+    if(pressed == VirtualDisplay::NOT_ON_THE_KEYBOARD) {
+        std::fprintf(stderr, "keyTapAtOnce: no key of the display's keyboard types '%c', with or without shift\n", key);
+        return false;
+    }
+    const int released = display.sendKey(window, code, false);
+    return pressed == VirtualDisplay::KEY_SENT && released == VirtualDisplay::KEY_SENT;
 }
 
 bool ViewerDriver::keyTaps(const std::vector<std::string> &keys, std::chrono::milliseconds interval) const {
@@ -251,7 +300,20 @@ bool ViewerDriver::holdKeys(std::vector<std::pair<std::string, std::chrono::mill
         arguments.insert(arguments.end(), {"keyup", "--window", target, key.first});
         held = key.second;
     }
-    return !keys.empty() && runXdotool(arguments, held);
+    if(keys.empty())
+        return false;
+    if(runXdotool(arguments, held))
+        return true;
+    // A run cut short may have left some of them down.
+    for(const auto &key : keys) {
+        if(!keyUp(key.first))
+            keyUpAnywhere(key.first);
+    }
+    return false;
+}
+
+bool ViewerDriver::keyUpAnywhere(const std::string &key) const {
+    return runTool({"xdotool", "keyup", key}, toolEnvironment, TOOL_TIMEOUT).status == 0;
 }
 
 bool ViewerDriver::moveMouse(int x, int y) const {
@@ -304,7 +366,7 @@ bool ViewerDriver::waitForOutput(const std::string &text, std::chrono::milliseco
 }
 
 bool ViewerDriver::waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
+    const auto end = std::chrono::steady_clock::now() + TestDeadline::within(timeout);
     for(;;) {
         if(condition())
             return true;

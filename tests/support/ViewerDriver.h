@@ -103,16 +103,60 @@ public:
     // The window's place on the screen and its size; false when it is gone.
     [[nodiscard]] bool getGeometry(Geometry &geometry) const;
 
+    // A key or mouse button that a test holds down: pressed when it is
+    // made, and released by release() or, however the test ends (a failed
+    // assertion returns from the test), when it goes out of scope, so that
+    // nothing stays held for the tests after it on the same display. The
+    // release is sent also when the press reported failure, which may still
+    // have reached the server.
+    //
+    //   ViewerDriver::Hold forward = viewer.holdKey("Up");
+    //   ASSERT_TRUE(forward.pressed());
+    //   ...
+    //   ASSERT_TRUE(forward.release());
+    class Hold {
+    public:
+        Hold(Hold &&other) noexcept;
+        Hold &operator=(Hold &&) = delete;
+        Hold(const Hold &) = delete;
+        ~Hold();
+
+        // Whether the press was sent.
+        bool pressed() const { return wasPressed; }
+        // Sends the release, once: later calls return what the first one did.
+        [[nodiscard]] bool release();
+
+    private:
+        friend class ViewerDriver;
+        Hold(const ViewerDriver &driver, std::string key, unsigned button);
+
+        const ViewerDriver *driver;
+        // The key's X name, or empty for the mouse button.
+        std::string key;
+        unsigned button;
+        bool wasPressed = false;
+        bool released = false;
+        bool releaseSent = false;
+    };
+
     // Keys by their X key names: "a", "Up", "Return", "space", "Escape".
     // Each is false when there is no window or xdotool failed.
+    // Presses the key for the window until the hold is released.
+    [[nodiscard]] Hold holdKey(const std::string &key) const;
+    // TRANSITION: presses and releases without a hold, until the map viewer
+    // tests hold their keys and buttons; then private, for the holds only.
     [[nodiscard]] bool keyDown(const std::string &key) const;
     [[nodiscard]] bool keyUp(const std::string &key) const;
+    [[nodiscard]] bool mouseDown(unsigned button) const;
+    [[nodiscard]] bool mouseUp(unsigned button) const;
     // A press and release.
     [[nodiscard]] bool keyTap(const std::string &key) const;
-    // A press and release of a letter or digit key over the display's own
-    // connection: no program is started, so the server has handled both
-    // within milliseconds of the call on a loaded machine too, where
-    // starting xdotool can take a fifth of a second.
+    // A press and release of the key that types a printable ASCII character
+    // (shift held around it for a shifted one, such as 'A' or '%'), over the
+    // display's own connection: no program is started, so the server has
+    // handled both within milliseconds of the call on a loaded machine too,
+    // where starting xdotool can take a fifth of a second. False, with a line
+    // on standard error, for a character that no key types.
     [[nodiscard]] bool keyTapAtOnce(char key) const;
     // Presses and releases each key in turn, one release every interval, in
     // one run of xdotool: how long starting a program takes on a loaded
@@ -126,9 +170,9 @@ public:
     // Moves the pointer to (x, y) of the window.
     [[nodiscard]] bool moveMouse(int x, int y) const;
     // Buttons at the pointer, so move it over the window first: 1 left,
-    // 2 middle, 3 right, 4 and 5 one wheel step up and down.
-    [[nodiscard]] bool mouseDown(unsigned button) const;
-    [[nodiscard]] bool mouseUp(unsigned button) const;
+    // 2 middle, 3 right, 4 and 5 one wheel step up and down. A button held
+    // while the pointer moves is a drag.
+    [[nodiscard]] Hold holdButton(unsigned button) const;
     [[nodiscard]] bool click(unsigned button) const;
     // Asks the program to close the window, as a window manager's close button
     // does; an SDL program sees SDL_QUIT.
@@ -147,7 +191,8 @@ public:
     // Waits until a line of standard output contains text; false at the end of the time.
     [[nodiscard]] bool waitForOutput(const std::string &text, std::chrono::milliseconds timeout) const;
 
-    // Tries condition every 10 milliseconds until it holds or the time is up.
+    // Tries condition every 10 milliseconds until it holds or the time is
+    // up, or the test's deadline (TestDeadline) has passed.
     [[nodiscard]] static bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
 
 private:
@@ -165,6 +210,9 @@ private:
     std::thread watchdog;
     std::chrono::steady_clock::time_point deadline;
     bool timedOut = false;
+
+    // A release where the keyboard's focus is, for a window that is gone.
+    bool keyUpAnywhere(const std::string &key) const;
 
     void watch();
     Exit exitLocked() const;

@@ -92,20 +92,57 @@ TEST_F(ViewerDriverTest, DisplayIsItsOwn) {
     EXPECT_EQ(screen.height, VirtualDisplay::SCREEN_HEIGHT);
 }
 
+// Each step waits until its lines have come: a release followed within the
+// same millisecond by another press, which no keyboard sends, can reach an
+// SDL program as a key still held.
 TEST_F(ViewerDriverTest, KeyPressesAndReleasesArriveInOrder) {
     auto window = showWindow(0);
-    EXPECT_TRUE(window->keyDown("a"));
-    EXPECT_TRUE(window->keyUp("a"));
+    std::vector<std::string> expected;
+    auto arrived = [&](std::initializer_list<const char *> lines) {
+        expected.insert(expected.end(), lines.begin(), lines.end());
+        return ViewerDriver::waitFor([&] { return keyLines(window->outputLines()).size() >= expected.size(); }, 10s);
+    };
+    ViewerDriver::Hold a = window->holdKey("a");
+    EXPECT_TRUE(a.pressed());
+    EXPECT_TRUE(a.release());
+    EXPECT_TRUE(a.release()) << "a second release tells what the first did";
+    EXPECT_TRUE(arrived({"down A", "up A"}));
     EXPECT_TRUE(window->keyTap("Up"));
+    EXPECT_TRUE(arrived({"down Up", "up Up"}));
     EXPECT_TRUE(window->keyTaps({"b", "c"}, 50ms));
+    EXPECT_TRUE(arrived({"down B", "up B", "down C", "up C"}));
     EXPECT_TRUE(window->keyTapAtOnce('j'));
+    EXPECT_TRUE(arrived({"down J", "up J"}));
     EXPECT_TRUE(window->keyTapAtOnce('7'));
-    EXPECT_FALSE(window->keyTapAtOnce('%')) << "only letters and digits go over the display's connection";
-    EXPECT_TRUE(window->keyDown("Return"));
-    ASSERT_TRUE(window->waitForOutput("down Return", 10s)) << joined(window->outputLines());
-    EXPECT_EQ(keyLines(window->outputLines()),
-        (std::vector<std::string>{"down A", "up A", "down Up", "up Up", "down B", "up B", "down C", "up C", "down J", "up J",
-            "down 7", "up 7", "down Return"}));
+    EXPECT_TRUE(arrived({"down 7", "up 7"}));
+    // Shifted characters go with shift, never as the key's plain character.
+    EXPECT_TRUE(window->keyTapAtOnce('J'));
+    EXPECT_TRUE(arrived({"down Left Shift", "down J", "up J", "up Left Shift"}));
+    EXPECT_TRUE(window->keyTapAtOnce('%'));
+    EXPECT_TRUE(arrived({"down Left Shift", "down 5", "up 5", "up Left Shift"}));
+    EXPECT_FALSE(window->keyTapAtOnce('\t')) << "not a printable character";
+    ViewerDriver::Hold enter = window->holdKey("Return");
+    EXPECT_TRUE(enter.pressed());
+    EXPECT_TRUE(arrived({"down Return"}));
+    EXPECT_EQ(keyLines(window->outputLines()), expected);
+}
+
+// A hold that goes out of scope unreleased, as when an assertion returns
+// from the test, releases its key or button; a hold moved from releases nothing.
+TEST_F(ViewerDriverTest, HoldsReleaseWhenTheyGoOutOfScope) {
+    auto window = showWindow(0);
+    ASSERT_TRUE(window->moveMouse(20, 30));
+    {
+        ViewerDriver::Hold key = window->holdKey("b");
+        ViewerDriver::Hold moved = std::move(key);
+        ViewerDriver::Hold button = window->holdButton(2);
+        EXPECT_TRUE(moved.pressed());
+        EXPECT_TRUE(button.pressed());
+        ASSERT_TRUE(window->waitForOutput("press 2", 10s)) << joined(window->outputLines());
+    }
+    ASSERT_TRUE(window->waitForOutput("release 2", 10s)) << joined(window->outputLines());
+    ASSERT_TRUE(window->waitForOutput("up B", 10s)) << joined(window->outputLines());
+    EXPECT_EQ(keyLines(window->outputLines()), (std::vector<std::string>{"down B", "up B"}));
 }
 
 // The X server's autorepeat would send a key-down 25 times a second once a
@@ -123,9 +160,10 @@ TEST_F(ViewerDriverTest, MouseMovesAndButtonsArrive) {
     auto window = showWindow(0);
     EXPECT_TRUE(window->moveMouse(20, 30));
     ASSERT_TRUE(window->waitForOutput("motion 20 30", 10s)) << joined(window->outputLines());
-    EXPECT_TRUE(window->mouseDown(2));
+    ViewerDriver::Hold drag = window->holdButton(2);
+    EXPECT_TRUE(drag.pressed());
     EXPECT_TRUE(window->moveMouse(25, 40));
-    EXPECT_TRUE(window->mouseUp(2));
+    EXPECT_TRUE(drag.release());
     EXPECT_TRUE(window->click(4));
     ASSERT_TRUE(window->waitForOutput("wheel 1", 10s)) << joined(window->outputLines());
     std::string text = joined(window->outputLines());

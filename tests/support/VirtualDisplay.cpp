@@ -1,13 +1,14 @@
 #include "VirtualDisplay.h"
 
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -62,317 +63,237 @@ private:
     uint64_t maximum = 1;
 };
 
-uint16_t readU16(const uint8_t *bytes) {
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
 uint32_t readU32(const uint8_t *bytes) {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
+// Replies that xcb allocates, freed with free().
+template <typename Reply>
+using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+Owned<Reply> own(Reply *reply) {
+    return Owned<Reply>(reply, &std::free);
 }
 
-// The X11 protocol, spoken over the display's local socket just far enough
-// to send a client message or a key, and to read windows and the screen's pixels: no library
-// speaks it for us here, and xdotool only destroys windows, which SDL
-// programs do not survive.
-namespace {
-
-// What the connection set-up tells of the first screen: its root window and
-// how the pixels of its root depth are laid out in an image.
-struct ScreenLayout {
-    uint32_t root = 0;
-    VirtualDisplay::PixelLayout pixels;
-    uint8_t minimumKeycode = 8;
-    uint8_t maximumKeycode = 255;
-};
-
-size_t paddedTo4(size_t count) {
-    return (count + 3) / 4 * 4;
-}
-
-// Reads the set-up reply's data (after its first 8 bytes):
-//   0   4  release number, resource id base and mask, motion buffer size (16 bytes in all)
-//   16  2  vendor length v
-//   20  1  screen count, 21 1 pixmap format count n, 22 1 image byte order (1: most significant byte first)
-//   26  1  smallest keycode, 27 1 largest keycode
-//   32  v  vendor, padded to 4 bytes; then n formats of 8 bytes (depth, bits per pixel, scanline pad)
-// and then the first screen: root window at 0, root visual at 32, root depth at 38,
-// depth count at 39, and from 40 the depths, each with its visuals of 24 bytes
-// (id at 0, red, green and blue masks at 8, 12 and 16). False when a field lies outside.
-bool readScreenLayout(const std::vector<uint8_t> &data, ScreenLayout &layout) {
-    if(data.size() < 32 || data[20] == 0)
-        return false;
-    const size_t formats = 32 + paddedTo4(readU16(&data[16])), formatCount = data[21];
-    size_t offset = formats + 8 * formatCount;
-    if(offset + 40 > data.size())
-        return false;
-    layout.root = readU32(&data[offset]);
-    const uint32_t rootVisual = readU32(&data[offset + 32]);
-    const uint8_t rootDepth = data[offset + 38], depthCount = data[offset + 39];
-    layout.pixels.mostSignificantFirst = data[22] == 1;
-    layout.minimumKeycode = data[26];
-    layout.maximumKeycode = data[27];
-    for(size_t format = 0; format < formatCount; format++) {
-        if(data[formats + 8 * format] == rootDepth) {
-            layout.pixels.bitsPerPixel = data[formats + 8 * format + 1];
-            layout.pixels.scanlinePad = data[formats + 8 * format + 2];
-        }
-    }
-    offset += 40;
-    for(unsigned depth = 0; depth < depthCount && offset + 8 <= data.size(); depth++) {
-        const size_t visuals = readU16(&data[offset + 2]);
-        for(size_t visual = 0; visual < visuals && offset + 8 + 24 * (visual + 1) <= data.size(); visual++) {
-            const uint8_t *entry = &data[offset + 8 + 24 * visual];
-            if(readU32(entry) == rootVisual) {
-                layout.pixels.redMask = readU32(entry + 8);
-                layout.pixels.greenMask = readU32(entry + 12);
-                layout.pixels.blueMask = readU32(entry + 16);
-            }
-        }
-        offset += 8 + 24 * visuals;
-    }
-    return layout.pixels.bitsPerPixel != 0 && layout.pixels.redMask != 0;
-}
+// The keysym of the left shift key, which types the second keysym of a keycode.
+constexpr xcb_keysym_t SHIFT_KEYSYM = 0xFFE1;
 
 }
 
+// One connection to the display through libxcb, which pairs every reply or
+// error with its request by sequence number and queues the events that the
+// server sends unasked (such as the MappingNotify every client gets when
+// another changes the keyboard map): an event is never taken for a reply,
+// and a request that fails leaves the next one in step. The queued events
+// are dropped before each request, and a changed keyboard map is read anew.
 class VirtualDisplay::Connection {
 public:
-    explicit Connection(const std::string &displayName) {
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        std::string path = "/tmp/.X11-unix/X" + displayName.substr(1);
-        if(displayName.size() < 2 || path.size() >= sizeof address.sun_path)
-            return;
-        std::copy(path.begin(), path.end(), address.sun_path);
-        socketDescriptor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        timeval limit = {5, 0};
-        setsockopt(socketDescriptor, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        setsockopt(socketDescriptor, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-        if(connect(socketDescriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || !setUp())
-            closeSocket();
+    // Where a key is: its keycode and whether it needs shift.
+    struct Key {
+        xcb_keycode_t keycode = 0;
+        bool shifted = false;
+    };
+
+    explicit Connection(const std::string &displayName) : connection(xcb_connect(displayName.c_str(), &screenNumber)) {
+        opened = !xcb_connection_has_error(connection) && readLayout();
     }
-    ~Connection() { closeSocket(); }
+    ~Connection() { xcb_disconnect(connection); }
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    bool isOpen() const { return socketDescriptor >= 0; }
-    const ScreenLayout &getScreen() const { return screen; }
+    // False once the connection has failed: the server went away or broke it off.
+    bool isOpen() const { return opened && !xcb_connection_has_error(connection); }
+    const PixelLayout &getPixels() const { return pixels; }
 
-    // InternAtom (opcode 16): the atom of name, 0 when there is none.
-    uint32_t internAtom(const std::string &atomName) {
-        uint8_t reply[32];
-        if(!sendAll(namedRequest(16, atomName)) || !receiveAll(reply, sizeof reply) || reply[0] != 1)
-            return 0;
-        return readU32(reply + 8);
+    // The atom of name, made when there is none yet; 0 on an error.
+    xcb_atom_t internAtom(const std::string &atomName) {
+        dropEvents();
+        auto reply = own(xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(atomName.size()), atomName.data()), nullptr));
+        return reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
-    // SendEvent (opcode 25) of a 32-bit ClientMessage (event 33) to the
-    // window's owner, then GetInputFocus (opcode 43) as a round trip, so the
-    // server has handled the event when this returns true.
-    bool sendClientMessage(uint32_t window, uint32_t type, uint32_t value) {
-        std::vector<uint8_t> request = {25, 0};
-        appendU16(request, 11);
-        appendU32(request, window);
-        appendU32(request, 0);
-        request.insert(request.end(), {33, 32, 0, 0});
-        appendU32(request, window);
-        appendU32(request, type);
-        appendU32(request, value);
-        request.resize(request.size() + 16, 0);
-        std::vector<uint8_t> roundTrip = {43, 0, 1, 0};
-        uint8_t reply[32];
-        return sendAll(request) && sendAll(roundTrip) && receiveAll(reply, sizeof reply) && reply[0] == 1;
+    // A 32-bit client message to the window's owner. True once the server
+    // has handled it: the checked request waits for the server's answer.
+    bool sendClientMessage(xcb_window_t window, xcb_atom_t type, uint32_t value) {
+        dropEvents();
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = type;
+        message.data.data32[0] = value;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        return succeeded(xcb_send_event_checked(
+            connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message)));
     }
 
-    // GetImage (opcode 73) of a rectangle of the root window in ZPixmap
-    // format (2), all planes: the root's pixels with every window on it, as
-    // the server holds them between two requests, so never half of a frame
-    // that a program is putting on the screen. The rectangle must lie on the
-    // screen; false on an error reply.
-    bool getImage(int16_t x, int16_t y, uint16_t width, uint16_t height, std::vector<uint8_t> &pixels) {
-        std::vector<uint8_t> request = {73, 2};
-        appendU16(request, 5);
-        appendU32(request, screen.root);
-        appendU16(request, static_cast<uint16_t>(x));
-        appendU16(request, static_cast<uint16_t>(y));
-        appendU16(request, width);
-        appendU16(request, height);
-        appendU32(request, 0xFFFFFFFF);
-        uint8_t reply[32];
-        if(!sendAll(request) || !receiveAll(reply, sizeof reply) || reply[0] != 1)
+    // A rectangle of the root window in ZPixmap format, all planes: the
+    // root's pixels with every window on it, as the server holds them between
+    // two requests, so never half of a frame that a program is putting on the
+    // screen. The rectangle must lie on the screen; empty on an error.
+    ScreenImage getImage(int16_t x, int16_t y, uint16_t width, uint16_t height) {
+        dropEvents();
+        auto reply = own(xcb_get_image_reply(
+            connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, x, y, width, height, ~0u), nullptr));
+        if(reply == nullptr)
+            return {};
+        const int length = xcb_get_image_data_length(reply.get());
+        return fromZPixmap(xcb_get_image_data(reply.get()), length > 0 ? size_t(length) : 0, pixels, width, height);
+    }
+
+    // The window's size, and its corner's place on the root for its place on
+    // the screen, asked together so that they cost one round trip.
+    bool getWindowRectangle(xcb_window_t window, Rectangle &rectangle) {
+        dropEvents();
+        const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(connection, window);
+        const xcb_translate_coordinates_cookie_t placeAsked = xcb_translate_coordinates(connection, window, root, 0, 0);
+        auto geometry = own(xcb_get_geometry_reply(connection, geometryAsked, nullptr));
+        auto place = own(xcb_translate_coordinates_reply(connection, placeAsked, nullptr));
+        if(geometry == nullptr || place == nullptr)
             return false;
-        pixels.resize(size_t(readU32(reply + 4)) * 4);
-        return receiveAll(pixels.data(), pixels.size());
-    }
-
-    // GetGeometry (opcode 14) for the window's size and TranslateCoordinates
-    // (opcode 40) of its corner to the root for its place on the screen, sent
-    // together so that they cost one round trip.
-    bool getWindowRectangle(uint32_t window, VirtualDisplay::Rectangle &rectangle) {
-        std::vector<uint8_t> requests = {14, 0, 2, 0};
-        appendU32(requests, window);
-        requests.insert(requests.end(), {40, 0, 4, 0});
-        appendU32(requests, window);
-        appendU32(requests, screen.root);
-        appendU32(requests, 0);
-        uint8_t geometry[32], translation[32];
-        if(!sendAll(requests) || !receiveAll(geometry, sizeof geometry) || !receiveAll(translation, sizeof translation) ||
-            geometry[0] != 1 || translation[0] != 1)
-            return false;
-        rectangle.width = readU16(geometry + 16);
-        rectangle.height = readU16(geometry + 18);
-        rectangle.x = static_cast<int16_t>(readU16(translation + 12));
-        rectangle.y = static_cast<int16_t>(readU16(translation + 14));
+        rectangle = {place->dst_x, place->dst_y, geometry->width, geometry->height};
         return true;
     }
 
-    // GetKeyboardMapping (opcode 101) of every keycode, once a connection:
-    // the first keycode whose keysyms hold keysym, 0 when none does.
-    uint8_t keycodeOf(uint32_t keysym) {
-        if(keysymsPerKeycode == 0) {
-            if(screen.maximumKeycode < screen.minimumKeycode)
-                return 0;
-            const unsigned count = screen.maximumKeycode - screen.minimumKeycode + 1u;
-            std::vector<uint8_t> request = {101, 0, 2, 0, screen.minimumKeycode, static_cast<uint8_t>(count), 0, 0};
-            uint8_t reply[32];
-            if(!sendAll(request) || !receiveAll(reply, sizeof reply) || reply[0] != 1)
-                return 0;
-            keysyms.resize(size_t(readU32(reply + 4)) * 4);
-            if(!receiveAll(keysyms.data(), keysyms.size()) || reply[1] == 0)
-                return 0;
-            keysymsPerKeycode = reply[1];
+    // The key that types keysym, without shift where one does, or else with
+    // shift; keycode 0 when none does (or the map cannot be read).
+    Key keyOf(xcb_keysym_t keysym) {
+        dropEvents();
+        if(keysymsPerKeycode == 0 && !readKeyboardMap())
+            return {};
+        for(size_t level = 0; level < std::min<size_t>(keysymsPerKeycode, 2); level++) {
+            for(size_t index = 0; index < keysyms.size() / keysymsPerKeycode; index++) {
+                if(keysyms[index * keysymsPerKeycode + level] == keysym)
+                    return {static_cast<xcb_keycode_t>(minimumKeycode + index), level == 1};
+            }
         }
-        for(size_t index = 0; index < keysyms.size() / 4; index++) {
-            if(readU32(&keysyms[index * 4]) == keysym)
-                return static_cast<uint8_t>(screen.minimumKeycode + index / keysymsPerKeycode);
-        }
-        return 0;
+        return {};
     }
 
-    // GetInputFocus (opcode 43): the focused window, 0 on failure.
-    uint32_t inputFocus() {
-        std::vector<uint8_t> request = {43, 0, 1, 0};
-        uint8_t reply[32];
-        if(!sendAll(request) || !receiveAll(reply, sizeof reply) || reply[0] != 1)
-            return 0;
-        return readU32(reply + 8);
-    }
-
-    // QueryExtension (opcode 98) of XTEST, once a connection: its major
-    // opcode, 0 when the server has none.
-    uint8_t xtestOpcode() {
-        if(xtestAsked)
-            return xtest;
-        uint8_t reply[32];
-        if(!sendAll(namedRequest(98, "XTEST")) || !receiveAll(reply, sizeof reply) || reply[0] != 1)
-            return 0;
-        xtestAsked = true;
-        xtest = reply[8] != 0 ? reply[9] : 0;
-        return xtest;
-    }
-
-    // A key press (event 2) or release (3) for the window, the way xdotool
-    // sends one: XTEST's FakeInput (minor opcode 2) when the window has the
-    // focus, where the server delivers it as from the keyboard, and otherwise
-    // SendEvent (opcode 25) of the event to the window itself. A round trip
-    // follows, so the server has handled it when this returns true.
-    bool sendKey(uint32_t window, uint8_t keycode, bool press) {
-        const uint8_t type = press ? 2 : 3;
-        const uint8_t fakeInput = inputFocus() == window ? xtestOpcode() : 0;
-        std::vector<uint8_t> request;
-        if(fakeInput != 0) {
-            request = {fakeInput, 2, 9, 0, type, keycode, 0, 0};
-            appendU32(request, 0);
-            appendU32(request, screen.root);
-            // Then unused bytes, the pointer's place (0, 0) and device 0.
-            request.resize(36, 0);
-        } else {
-            request = {25, 1};
-            appendU16(request, 11);
-            appendU32(request, window);
-            appendU32(request, press ? 1 : 2);
-            request.insert(request.end(), {type, keycode, 0, 0});
-            appendU32(request, 0);
-            appendU32(request, screen.root);
-            appendU32(request, window);
-            appendU32(request, 0);
-            request.resize(request.size() + 8, 0);
-            request.insert(request.end(), {0, 0, 1, 0});
-        }
-        std::vector<uint8_t> roundTrip = {43, 0, 1, 0};
-        uint8_t reply[32];
-        return sendAll(request) && sendAll(roundTrip) && receiveAll(reply, sizeof reply) && reply[0] == 1;
+    // A key press or release for the window, the way xdotool sends one:
+    // XTEST's fake input when the window has the keyboard's focus, where the
+    // server delivers it as from the keyboard, and otherwise the event sent
+    // to the window itself. A shifted key is pressed after shift and released
+    // before it. True once the server has handled all of it.
+    bool sendKey(xcb_window_t window, const Key &key, bool press) {
+        dropEvents();
+        auto focus = own(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        if(focus == nullptr)
+            return false;
+        const bool fromKeyboard = focus->focus == window && hasXtest();
+        const Key shift = key.shifted ? keyOf(SHIFT_KEYSYM) : Key();
+        if(key.shifted && shift.keycode == 0)
+            return false;
+        const uint16_t shiftState = key.shifted ? XCB_MOD_MASK_SHIFT : 0;
+        std::vector<std::pair<xcb_keycode_t, uint16_t>> sequence = {{key.keycode, shiftState}};
+        if(key.shifted)
+            sequence.insert(press ? sequence.begin() : sequence.end(), {shift.keycode, uint16_t(press ? 0 : shiftState)});
+        bool sent = true;
+        for(const auto &[keycode, state] : sequence)
+            sent = sent && (fromKeyboard ? fakeKey(keycode, press) : sendKeyEvent(window, keycode, state, press));
+        return sent;
     }
 
 private:
-    int socketDescriptor = -1;
-    ScreenLayout screen;
-    // The keyboard map (keysymsPerKeycode 0 until read) and XTEST's opcode,
-    // asked for once a connection since they do not change.
-    std::vector<uint8_t> keysyms;
+    int screenNumber = 0;
+    xcb_connection_t *connection;
+    bool opened = false;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    PixelLayout pixels;
+    xcb_keycode_t minimumKeycode = 8;
+    xcb_keycode_t maximumKeycode = 255;
+    // The keyboard map, read on first use and again after it changed
+    // (keysymsPerKeycode 0 until then).
+    std::vector<xcb_keysym_t> keysyms;
     size_t keysymsPerKeycode = 0;
-    bool xtestAsked = false;
-    uint8_t xtest = 0;
 
-    // A request whose data is a name: its length, two unused bytes and the
-    // name, padded to 4 bytes.
-    static std::vector<uint8_t> namedRequest(uint8_t opcode, const std::string &name) {
-        std::vector<uint8_t> request = {opcode, 0};
-        appendU16(request, static_cast<uint16_t>(2 + (name.size() + 3) / 4));
-        appendU16(request, static_cast<uint16_t>(name.size()));
-        appendU16(request, 0);
-        request.insert(request.end(), name.begin(), name.end());
-        request.resize(paddedTo4(request.size()), 0);
-        return request;
-    }
-
-    static void appendU16(std::vector<uint8_t> &bytes, uint16_t value) {
-        bytes.push_back(static_cast<uint8_t>(value));
-        bytes.push_back(static_cast<uint8_t>(value >> 8));
-    }
-    static void appendU32(std::vector<uint8_t> &bytes, uint32_t value) {
-        for(int i = 0; i < 4; i++)
-            bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-
-    // The connection set-up in little-endian order, protocol 11.0, no
-    // authorisation (our Xvfb asks for none); the server's reply is read for
-    // the first screen's layout.
-    bool setUp() {
-        std::vector<uint8_t> request = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        uint8_t head[8];
-        if(!sendAll(request) || !receiveAll(head, sizeof head) || head[0] != 1)
+    // The requested screen's root window, and how the pixels of its root
+    // depth lie in an image: the pixmap format of that depth and the masks of
+    // the root visual. False when the server tells none of them.
+    bool readLayout() {
+        const xcb_setup_t *setup = xcb_get_setup(connection);
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+        for(int skipped = 0; screens.rem > 0 && skipped < screenNumber; skipped++)
+            xcb_screen_next(&screens);
+        if(screens.rem <= 0)
             return false;
-        std::vector<uint8_t> rest(4 * size_t(readU16(head + 6)));
-        return receiveAll(rest.data(), rest.size()) && readScreenLayout(rest, screen);
+        const xcb_screen_t &screen = *screens.data;
+        root = screen.root;
+        minimumKeycode = setup->min_keycode;
+        maximumKeycode = setup->max_keycode;
+        pixels.mostSignificantFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+        for(auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem > 0; xcb_format_next(&format)) {
+            if(format.data->depth == screen.root_depth) {
+                pixels.bitsPerPixel = format.data->bits_per_pixel;
+                pixels.scanlinePad = format.data->scanline_pad;
+            }
+        }
+        for(auto depth = xcb_screen_allowed_depths_iterator(&screen); depth.rem > 0; xcb_depth_next(&depth)) {
+            for(auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem > 0; xcb_visualtype_next(&visual)) {
+                if(visual.data->visual_id == screen.root_visual) {
+                    pixels.redMask = visual.data->red_mask;
+                    pixels.greenMask = visual.data->green_mask;
+                    pixels.blueMask = visual.data->blue_mask;
+                }
+            }
+        }
+        return pixels.bitsPerPixel != 0 && pixels.redMask != 0;
     }
 
-    bool sendAll(const std::vector<uint8_t> &bytes) {
-        for(size_t sent = 0; sent < bytes.size();) {
-            ssize_t done = send(socketDescriptor, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if(done <= 0 && errno != EINTR)
-                return false;
-            sent += done > 0 ? static_cast<size_t>(done) : 0;
+    // Drops the events queued so far; a changed keyboard map is read again
+    // when next needed.
+    void dropEvents() {
+        while(xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+            if((event->response_type & 0x7F) == XCB_MAPPING_NOTIFY)
+                keysymsPerKeycode = 0;
+            std::free(event);
         }
+    }
+
+    bool readKeyboardMap() {
+        if(maximumKeycode < minimumKeycode)
+            return false;
+        const auto count = static_cast<uint8_t>(maximumKeycode - minimumKeycode + 1);
+        auto reply = own(xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, minimumKeycode, count), nullptr));
+        if(reply == nullptr || reply->keysyms_per_keycode == 0)
+            return false;
+        const xcb_keysym_t *first = xcb_get_keyboard_mapping_keysyms(reply.get());
+        keysyms.assign(first, first + std::max(xcb_get_keyboard_mapping_keysyms_length(reply.get()), 0));
+        keysymsPerKeycode = reply->keysyms_per_keycode;
         return true;
     }
 
-    bool receiveAll(uint8_t *bytes, size_t count) {
-        for(size_t got = 0; got < count;) {
-            ssize_t done = recv(socketDescriptor, bytes + got, count - got, 0);
-            if(done == 0 || (done < 0 && errno != EINTR))
-                return false;
-            got += done > 0 ? static_cast<size_t>(done) : 0;
-        }
-        return true;
+    bool hasXtest() {
+        const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(connection, &xcb_test_id);
+        return xtest != nullptr && xtest->present;
     }
 
-    void closeSocket() {
-        if(socketDescriptor >= 0)
-            close(socketDescriptor);
-        socketDescriptor = -1;
+    bool fakeKey(xcb_keycode_t keycode, bool press) {
+        return succeeded(xcb_test_fake_input_checked(
+            connection, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, root, 0, 0, 0));
+    }
+
+    bool sendKeyEvent(xcb_window_t window, xcb_keycode_t keycode, uint16_t state, bool press) {
+        xcb_key_press_event_t event = {};
+        event.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+        event.detail = keycode;
+        event.time = XCB_CURRENT_TIME;
+        event.root = root;
+        event.event = window;
+        event.child = XCB_WINDOW_NONE;
+        event.state = state;
+        event.same_screen = 1;
+        return succeeded(xcb_send_event_checked(connection, 1, window,
+            press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE, reinterpret_cast<const char *>(&event)));
+    }
+
+    // Waits for the server's answer to a request without a reply: true when it took it.
+    bool succeeded(xcb_void_cookie_t request) {
+        auto error = own(xcb_request_check(connection, request));
+        return error == nullptr && !xcb_connection_has_error(connection);
     }
 };
 
@@ -435,18 +356,14 @@ ScreenImage VirtualDisplay::captureOn(Connection &connection, const Rectangle &r
     const int64_t bottom = std::min<int64_t>(int64_t(rectangle.y) + rectangle.height, SCREEN_HEIGHT);
     if(right <= left || bottom <= top)
         return {};
-    std::vector<uint8_t> pixels;
-    const uint16_t cutWidth = static_cast<uint16_t>(right - left), cutHeight = static_cast<uint16_t>(bottom - top);
-    if(!connection.getImage(static_cast<int16_t>(left), static_cast<int16_t>(top), cutWidth, cutHeight, pixels))
-        return {};
-    return fromZPixmap(pixels, connection.getScreen().pixels, cutWidth, cutHeight);
+    return connection.getImage(static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<uint16_t>(right - left),
+        static_cast<uint16_t>(bottom - top));
 }
 
 // Every request goes over one connection, opened on first use: on a loaded
 // machine each new connection costs more round trips to a server that waits
-// its turn for the processor. After a failed request the replies may be out
-// of step with the requests, so the connection is dropped and the next
-// request opens a new one.
+// its turn for the processor. A failed request leaves the connection in
+// step; only a connection that has failed is replaced by the next request.
 template <typename Result, typename Request>
 Result VirtualDisplay::overConnection(Result failed, Request request) const {
     std::lock_guard<std::mutex> lock(connectionMutex);
@@ -456,54 +373,49 @@ Result VirtualDisplay::overConnection(Result failed, Request request) const {
         connection = std::make_unique<Connection>(name);
     if(!connection->isOpen())
         return failed;
-    bool done = false;
-    Result result = request(*connection, done);
-    if(!done)
-        connection.reset();
-    return done ? result : failed;
+    return request(*connection);
 }
 
 ScreenImage VirtualDisplay::capture(int x, int y, unsigned width, unsigned height) const {
-    return overConnection(ScreenImage(), [&](Connection &open, bool &done) {
-        ScreenImage image = captureOn(open, {x, y, width, height});
-        done = !image.empty();
-        return image;
-    });
+    return overConnection(ScreenImage(), [&](Connection &open) { return captureOn(open, {x, y, width, height}); });
 }
 
 ScreenImage VirtualDisplay::captureWindow(uint32_t window) const {
     if(window == 0)
         return {};
-    return overConnection(ScreenImage(), [&](Connection &open, bool &done) {
+    return overConnection(ScreenImage(), [&](Connection &open) {
         Rectangle rectangle;
-        ScreenImage image = open.getWindowRectangle(window, rectangle) ? captureOn(open, rectangle) : ScreenImage();
-        done = !image.empty();
-        return image;
+        return open.getWindowRectangle(window, rectangle) ? captureOn(open, rectangle) : ScreenImage();
     });
 }
 
 bool VirtualDisplay::getWindowRectangle(uint32_t window, Rectangle &rectangle) const {
-    return window != 0 && overConnection(false, [&](Connection &open, bool &done) {
-        done = open.getWindowRectangle(window, rectangle);
-        return done;
-    });
+    return window != 0 && overConnection(false, [&](Connection &open) { return open.getWindowRectangle(window, rectangle); });
 }
 
-bool VirtualDisplay::sendKey(uint32_t window, uint32_t keysym, bool press) const {
-    return window != 0 && overConnection(false, [&](Connection &open, bool &done) {
-        const uint8_t keycode = open.keycodeOf(keysym);
-        done = keycode != 0 && open.sendKey(window, keycode, press);
-        return done;
+int VirtualDisplay::sendKey(uint32_t window, uint32_t keysym, bool press) const {
+    if(window == 0)
+        return UNANSWERED;
+    return overConnection(UNANSWERED, [&](Connection &open) {
+        const Connection::Key key = open.keyOf(keysym);
+        if(key.keycode == 0)
+            return open.isOpen() ? NOT_ON_THE_KEYBOARD : UNANSWERED;
+        return open.sendKey(window, key, press) ? KEY_SENT : UNANSWERED;
     });
 }
 
 ScreenImage VirtualDisplay::fromZPixmap(
     const std::vector<uint8_t> &pixels, const PixelLayout &layout, unsigned width, unsigned height) {
+    return fromZPixmap(pixels.data(), pixels.size(), layout, width, height);
+}
+
+ScreenImage VirtualDisplay::fromZPixmap(
+    const uint8_t *pixels, size_t size, const PixelLayout &layout, unsigned width, unsigned height) {
     if(layout.bitsPerPixel != 32 || layout.scanlinePad % 8 != 0 || layout.scanlinePad == 0)
         return {};
     const uint64_t pad = layout.scanlinePad / 8;
     const uint64_t bytesPerLine = (uint64_t(width) * 4 + pad - 1) / pad * pad;
-    if(width == 0 || height == 0 || bytesPerLine * height > pixels.size())
+    if(width == 0 || height == 0 || bytesPerLine * height > size)
         return {};
     ScreenImage image;
     image.width = width;
@@ -512,7 +424,7 @@ ScreenImage VirtualDisplay::fromZPixmap(
     const Channel red(layout.redMask), green(layout.greenMask), blue(layout.blueMask);
     uint8_t *out = image.rgb.data();
     for(unsigned row = 0; row < height; row++) {
-        const uint8_t *in = &pixels[static_cast<size_t>(row * bytesPerLine)];
+        const uint8_t *in = pixels + static_cast<size_t>(row * bytesPerLine);
         for(unsigned column = 0; column < width; column++, in += 4) {
             const uint32_t little = readU32(in);
             const uint32_t pixel = layout.mostSignificantFirst
@@ -527,10 +439,10 @@ ScreenImage VirtualDisplay::fromZPixmap(
 }
 
 bool VirtualDisplay::requestClose(uint32_t window) const {
-    return overConnection(false, [&](Connection &open, bool &done) {
-        const uint32_t protocols = open.internAtom("WM_PROTOCOLS"), deleteWindow = open.internAtom("WM_DELETE_WINDOW");
-        done = protocols != 0 && deleteWindow != 0 && open.sendClientMessage(window, protocols, deleteWindow);
-        return done;
+    return overConnection(false, [&](Connection &open) {
+        const xcb_atom_t protocols = open.internAtom("WM_PROTOCOLS"), deleteWindow = open.internAtom("WM_DELETE_WINDOW");
+        return protocols != XCB_ATOM_NONE && deleteWindow != XCB_ATOM_NONE &&
+            open.sendClientMessage(window, protocols, deleteWindow);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "ScratchFolder.h"
 #include "ScreenImage.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -83,10 +84,16 @@ public:
     ScreenImage captureWindow(uint32_t window) const;
     // The window's place on the screen and its size; false when it is gone.
     [[nodiscard]] bool getWindowRectangle(uint32_t window, Rectangle &rectangle) const;
-    // Presses or releases the key of the keysym (for a letter or digit, its
-    // character) for the window. False when no keycode has the keysym or the
-    // server could not be asked; once true, the server has handled it.
-    [[nodiscard]] bool sendKey(uint32_t window, uint32_t keysym, bool press) const;
+    // Results of sendKey.
+    static constexpr int KEY_SENT = 1;
+    static constexpr int NOT_ON_THE_KEYBOARD = 0;
+    static constexpr int UNANSWERED = -1;
+    // Presses or releases the key of the keysym (for a printable ASCII
+    // character, its code) for the window, with shift where the keysym is
+    // the key's shifted one: KEY_SENT once the server has handled it,
+    // NOT_ON_THE_KEYBOARD when no key types the keysym with or without
+    // shift, UNANSWERED when the server could not be asked or refused.
+    [[nodiscard]] int sendKey(uint32_t window, uint32_t keysym, bool press) const;
     // The picture of an image's pixels in a layout; empty when the pixels
     // are fewer than its rows need or the layout is not 32 bits a pixel.
     static ScreenImage fromZPixmap(
@@ -101,6 +108,8 @@ private:
     class Connection;
 
     static ScreenImage captureOn(Connection &connection, const Rectangle &rectangle);
+    static ScreenImage fromZPixmap(
+        const uint8_t *pixels, size_t size, const PixelLayout &layout, unsigned width, unsigned height);
     template <typename Result, typename Request>
     Result overConnection(Result failed, Request request) const;
 
@@ -108,7 +117,7 @@ private:
     ChildProcess server;
     std::string name;
     // One connection to the server for every request, opened on first use
-    // and again after a request failed.
+    // and again after the connection failed.
     mutable std::mutex connectionMutex;
     mutable std::unique_ptr<Connection> connection;
 };
