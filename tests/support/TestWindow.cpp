@@ -5,10 +5,12 @@
 // with the given status; with --ignore-quit it runs on until it is killed.
 // With --flash it fills the whole window with red and green in turn, one
 // colour a frame, as fast as it can, so that a picture taken while a frame
-// is being put on the screen would show both.
+// is being put on the screen would show both. --size WIDTHxHEIGHT gives the
+// window another size.
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -16,8 +18,8 @@
 
 namespace {
 
-constexpr int WIDTH = 200;
-constexpr int HEIGHT = 150;
+int width = 200;
+int height = 150;
 
 void printEvent(const SDL_Event &event) {
     switch(event.type) {
@@ -57,7 +59,7 @@ void draw(SDL_Window *window, const float (&colors)[2][3]) {
     glClearColor(colors[0][0], colors[0][1], colors[0][2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, HEIGHT / 2, WIDTH / 2, HEIGHT / 2);
+    glScissor(0, height / 2, width / 2, height / 2);
     glClearColor(colors[1][0], colors[1][1], colors[1][2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
@@ -67,7 +69,7 @@ void draw(SDL_Window *window, const float (&colors)[2][3]) {
 
 int main(int argc, char **argv) {
     if(argc < 3) {
-        std::cout << "Usage: " << argv[0] << " TITLE STATUS [--ignore-quit] [--flash]" << std::endl;
+        std::cout << "Usage: " << argv[0] << " TITLE STATUS [--ignore-quit] [--flash] [--size WIDTHxHEIGHT]" << std::endl;
         return 2;
     }
     const int status = std::atoi(argv[2]);
@@ -75,6 +77,10 @@ int main(int argc, char **argv) {
     for(int i = 3; i < argc; i++) {
         ignoreQuit = ignoreQuit || std::strcmp(argv[i], "--ignore-quit") == 0;
         flashing = flashing || std::strcmp(argv[i], "--flash") == 0;
+        if(std::strcmp(argv[i], "--size") == 0 && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2) {
+            std::cerr << "--size takes WIDTHxHEIGHT, not " << argv[i + 1] << std::endl;
+            return 2;
+        }
     }
     const float colors[2][3] = {{1.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 1.0f}};
     if(SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -83,7 +89,7 @@ int main(int argc, char **argv) {
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_Window *window = SDL_CreateWindow(argv[1], 100, 50, WIDTH, HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_Window *window = SDL_CreateWindow(argv[1], 100, 50, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
     if(context == nullptr) {
         std::cerr << "no window or GL context: " << SDL_GetError() << std::endl;

@@ -4,9 +4,11 @@
 #include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -237,11 +239,28 @@ Fill fillOf(const ScreenImage &image) {
 }
 
 // A window that turns red and green in turn as fast as it can: however a
-// capture falls against its frames, it shows one of them whole.
-TEST_F(ViewerDriverTest, EveryCaptureIsOneWholeFrame) {
-    auto window = showWindow(0, {"--flash"});
+// capture falls against its frames, it shows one of them whole. The small
+// window's frames come quickly; the viewers' size takes longest to put on
+// the screen.
+struct FlashSize {
+    const char *name;
+    unsigned width;
+    unsigned height;
+};
+
+void PrintTo(const FlashSize &size, std::ostream *out) {
+    *out << size.name;
+}
+
+class ViewerDriverFlashTest : public ViewerDriverTest, public testing::WithParamInterface<FlashSize> {};
+
+TEST_P(ViewerDriverFlashTest, EveryCaptureIsOneWholeFrame) {
+    const std::string size = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
+    auto window = showWindow(0, {"--flash", "--size", size});
     ViewerDriver::Geometry geometry;
     ASSERT_TRUE(window->getGeometry(geometry));
+    ASSERT_EQ(geometry.width, GetParam().width);
+    ASSERT_EQ(geometry.height, GetParam().height);
     ASSERT_TRUE(ViewerDriver::waitFor([&] { return fillOf(window->captureWindow()) != Fill::MIXED; }, 30s))
         << "the window never shows a whole colour";
     unsigned counts[3] = {};
@@ -251,6 +270,49 @@ TEST_F(ViewerDriverTest, EveryCaptureIsOneWholeFrame) {
     EXPECT_GT(counts[static_cast<int>(Fill::RED)], 0u);
     EXPECT_GT(counts[static_cast<int>(Fill::GREEN)], 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ViewerDriverFlashTest,
+    testing::Values(FlashSize{"Small", WINDOW_WIDTH, WINDOW_HEIGHT}, FlashSize{"ViewerSize", 640, 480}),
+    [](const testing::TestParamInfo<FlashSize> &info) { return std::string(info.param.name); });
+
+// The server sends a client events it never asked for: when any client
+// changes the keyboard map, every client gets a MappingNotify, the display's
+// own connection too. The requests after it still get their own replies,
+// and a key is still found on the keyboard read anew.
+TEST_F(ViewerDriverTest, EventsSentUnaskedLeaveTheNextRepliesRight) {
+    auto window = showWindow(0);
+    ViewerDriver::Geometry before, after;
+    ASSERT_TRUE(window->getGeometry(before));
+    ASSERT_TRUE(ViewerDriver::waitFor([&] { return window->captureWindow().at(0, 0).blue > 250; }, 30s));
+
+    // Another client writes one keycode's keysyms back unchanged; the server
+    // has sent the events once that client's request is answered.
+    xcb_connection_t *other = xcb_connect(display->getName().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_keycode_t keycode = xcb_get_setup(other)->max_keycode;
+    xcb_get_keyboard_mapping_reply_t *mapping =
+        xcb_get_keyboard_mapping_reply(other, xcb_get_keyboard_mapping(other, keycode, 1), nullptr);
+    ASSERT_NE(mapping, nullptr);
+    for(int change = 0; change < 2; change++) {
+        xcb_generic_error_t *error = xcb_request_check(other, xcb_change_keyboard_mapping_checked(other, 1, keycode,
+            mapping->keysyms_per_keycode, xcb_get_keyboard_mapping_keysyms(mapping)));
+        EXPECT_EQ(error, nullptr);
+        std::free(error);
+    }
+    std::free(mapping);
+    xcb_disconnect(other);
+
+    ASSERT_TRUE(window->getGeometry(after)) << "the geometry asked for after the events";
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.width, before.width);
+    const ScreenImage image = window->captureWindow();
+    ASSERT_EQ(image.width, WINDOW_WIDTH) << "the capture asked for after the events";
+    EXPECT_GE(image.at(0, 0).blue, 252);
+    EXPECT_GE(image.at(WINDOW_WIDTH - 1, WINDOW_HEIGHT - 1).red, 252);
+    EXPECT_TRUE(window->keyTapAtOnce('k'));
+    EXPECT_TRUE(window->waitForOutput("up K", 10s)) << joined(window->outputLines());
+}
+
 
 // Both ways of ending a viewer from outside reach it as SDL_QUIT, and its
 // status comes back as the system passes it on.

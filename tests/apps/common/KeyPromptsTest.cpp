@@ -36,6 +36,46 @@ const Rgb WHITE = {255, 255, 255};
 const Rgb LIGHT_RED = {255, 63, 63};
 const Rgb YELLOW = {255, 255, 0};
 
+// Closes the window (an SDL_QUIT, as a user's close button gives) once the
+// time has passed, unless stopped before. It stops on every way out of the
+// scope it guards, a throw included, so its thread never outlives it.
+class CloseWhenStillRunning {
+public:
+    explicit CloseWhenStillRunning(std::chrono::milliseconds time) : watchdog([this, time] { watch(time); }) {}
+    ~CloseWhenStillRunning() { stop(); }
+    CloseWhenStillRunning(const CloseWhenStillRunning &) = delete;
+    CloseWhenStillRunning &operator=(const CloseWhenStillRunning &) = delete;
+
+    // Ends the watch; true when the window was closed by it.
+    bool stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopped = true;
+        }
+        finished.notify_one();
+        if(watchdog.joinable())
+            watchdog.join();
+        return closed;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool stopped = false;
+    bool closed = false;
+    std::thread watchdog;
+
+    void watch(std::chrono::milliseconds time) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if(finished.wait_for(lock, time, [this] { return stopped; }))
+            return;
+        closed = true;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+};
+
 // A window with six fonts, font k drawing every character as a 2 × 3 block k
 // pixels right of the pen; an input system with the keyboard set "Player 1";
 // each test runs in a scratch working folder, where "controls.json" goes.
@@ -76,30 +116,13 @@ protected:
     // window is closed for it (as a user would), so that the test fails
     // instead of waiting for keys nobody presses.
     int setUp(const KeyPromptOptions &options) {
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool returned = false, closed = false;
-        std::thread watchdog([&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            if(finished.wait_for(lock, std::chrono::seconds(20), [&] { return returned; }))
-                return;
-            closed = true;
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
-        });
+        CloseWhenStillRunning watchdog(std::chrono::seconds(20));
         int result;
         {
             Support::OutputCapture quiet(std::cout);
             result = KeyPrompts::setUpKeyBindings(*system, *environment, *text, options);
         }
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            returned = true;
-        }
-        finished.notify_one();
-        watchdog.join();
-        EXPECT_FALSE(closed) << "still asking for keys after 20 seconds: the window was closed to end it";
+        EXPECT_FALSE(watchdog.stop()) << "still asking for keys after 20 seconds: the window was closed to end it";
         return result;
     }
 
