@@ -140,9 +140,24 @@ void ViewerDriver::watch() {
     }
 }
 
+// The watchdog ends the program at its timeout; the margin covers a kill
+// that takes its time. Once the test's deadline has passed, the program is
+// killed then, as at its timeout, so that the test ends with its own message.
 ViewerDriver::Exit ViewerDriver::wait() {
-    // The watchdog ends the program by the deadline; the margin covers a kill that takes its time.
-    const auto giveUp = std::chrono::steady_clock::now() + options.timeout + std::chrono::seconds(10);
+    constexpr auto KILL_MARGIN = std::chrono::seconds(10);
+    Exit exit = waitUntil(std::chrono::steady_clock::now() + TestDeadline::within(options.timeout + KILL_MARGIN));
+    if(exit.ending == Ending::RUNNING && TestDeadline::passed()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            timedOut = true;
+            process.signalGroup(SIGKILL);
+        }
+        exit = waitUntil(std::chrono::steady_clock::now() + KILL_MARGIN);
+    }
+    return exit;
+}
+
+ViewerDriver::Exit ViewerDriver::waitUntil(std::chrono::steady_clock::time_point giveUp) {
     Exit exit = poll();
     while(exit.ending == Ending::RUNNING && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -90,7 +90,8 @@ public:
 
     // Starts the program once; false when it cannot be run (or is already started).
     [[nodiscard]] bool start();
-    // Waits until the program has ended, killed at the timeout, and tells how.
+    // Waits until the program has ended, killed at the timeout or at the
+    // test's deadline (TestDeadline), and tells how.
     [[nodiscard]] Exit wait();
     // How the program ended so far, without waiting: RUNNING while it runs.
     [[nodiscard]] Exit poll();
@@ -215,6 +216,7 @@ private:
     bool keyUpAnywhere(const std::string &key) const;
 
     void watch();
+    Exit waitUntil(std::chrono::steady_clock::time_point giveUp);
     Exit exitLocked() const;
     bool runXdotool(const std::vector<std::string> &arguments, std::chrono::milliseconds extraTime = {}) const;
 };

@@ -1,6 +1,7 @@
 #include "tests/support/ViewerDriver.h"
 
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestDeadline.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ protected:
     }
     static void TearDownTestSuite() { display.reset(); }
     void SetUp() override {
+        Support::TestDeadline::start(Support::TestDeadline::VIEWER_TEST);
         ASSERT_EQ(startResult, VirtualDisplay::STARTED) << "the suite's Xvfb did not start";
         ASSERT_TRUE(display->isRunning()) << "the suite's Xvfb has ended";
     }
@@ -225,17 +227,20 @@ enum class Fill {
     MIXED
 };
 
+// Read off the bytes directly: a test build is unoptimised, and the
+// viewers' size has 300 000 pixels a picture.
 Fill fillOf(const ScreenImage &image) {
-    unsigned red = 0, green = 0;
-    for(unsigned y = 0; y < image.height; y++) {
-        for(unsigned x = 0; x < image.width; x++) {
-            const ScreenImage::Pixel pixel = image.at(x, y);
-            red += pixel.red > 250 && pixel.green < 5 && pixel.blue < 5 ? 1 : 0;
-            green += pixel.green > 250 && pixel.red < 5 && pixel.blue < 5 ? 1 : 0;
-        }
+    if(image.empty())
+        return Fill::MIXED;
+    const uint8_t *pixel = image.rgb.data(), *end = pixel + image.rgb.size();
+    const bool red = pixel[0] > 250 && pixel[1] < 5;
+    for(; pixel != end; pixel += 3) {
+        const bool isRed = pixel[0] > 250 && pixel[1] < 5 && pixel[2] < 5;
+        const bool isGreen = pixel[1] > 250 && pixel[0] < 5 && pixel[2] < 5;
+        if(!(red ? isRed : isGreen))
+            return Fill::MIXED;
     }
-    const unsigned all = image.width * image.height;
-    return all != 0 && red == all ? Fill::RED : all != 0 && green == all ? Fill::GREEN : Fill::MIXED;
+    return red ? Fill::RED : Fill::GREEN;
 }
 
 // A window that turns red and green in turn as fast as it can: however a
@@ -365,6 +370,20 @@ TEST_F(ViewerDriverTest, HungProgramIsKilledAtTheTimeout) {
     EXPECT_EQ(exit.ending, ViewerDriver::Ending::TIMED_OUT) << exit.describe();
     EXPECT_EQ(exit.value, SIGKILL);
     EXPECT_LT(std::chrono::steady_clock::now() - started, timeout + 3s);
+}
+
+// Once the test's deadline has passed, waits end at once and a program
+// still running is killed, far sooner than their own times.
+TEST_F(ViewerDriverTest, WaitsEndAtTheTestsDeadline) {
+    auto window = showWindow(0, {"--ignore-quit"}, 120s);
+    const auto started = std::chrono::steady_clock::now();
+    Support::TestDeadline::start(3s);
+    EXPECT_FALSE(ViewerDriver::waitFor([] { return false; }, 60s));
+    EXPECT_TRUE(Support::TestDeadline::passed());
+    EXPECT_EQ(Support::TestDeadline::note(), "the test's deadline of 3 s passed");
+    const ViewerDriver::Exit exit = window->wait();
+    EXPECT_EQ(exit.ending, ViewerDriver::Ending::TIMED_OUT) << exit.describe();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
 }
 
 TEST_F(ViewerDriverTest, ExitCodesAndSignalsAreTold) {
