@@ -144,12 +144,6 @@ public:
     // Each is false when there is no window or xdotool failed.
     // Presses the key for the window until the hold is released.
     [[nodiscard]] Hold holdKey(const std::string &key) const;
-    // TRANSITION: presses and releases without a hold, until the map viewer
-    // tests hold their keys and buttons; then private, for the holds only.
-    [[nodiscard]] bool keyDown(const std::string &key) const;
-    [[nodiscard]] bool keyUp(const std::string &key) const;
-    [[nodiscard]] bool mouseDown(unsigned button) const;
-    [[nodiscard]] bool mouseUp(unsigned button) const;
     // A press and release.
     [[nodiscard]] bool keyTap(const std::string &key) const;
     // A press and release of the key that types a printable ASCII character
@@ -202,6 +196,12 @@ private:
     ScratchFolder files;
     std::vector<std::string> toolEnvironment;
     uint32_t window = 0;
+
+    // The presses and releases the holds send.
+    [[nodiscard]] bool keyDown(const std::string &key) const;
+    [[nodiscard]] bool keyUp(const std::string &key) const;
+    [[nodiscard]] bool mouseDown(unsigned button) const;
+    [[nodiscard]] bool mouseUp(unsigned button) const;
 
     // The watchdog kills the program at the deadline unless it was reaped;
     // the process is only touched under the mutex.

@@ -5,10 +5,13 @@
 #include "tests/support/SampleData.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/OverlayLine.h"
+#include "tests/support/TestDeadline.h"
 #include "tests/support/ViewerDriver.h"
 #include "tests/support/ViewerTexts.h"
 #include "tests/support/VirtualDisplay.h"
 
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -27,6 +30,7 @@
 
 using Support::SampleData;
 using Support::ScreenImage;
+using Support::TestDeadline;
 using Support::ViewerDriver;
 using Support::VirtualDisplay;
 using namespace std::chrono_literals;
@@ -171,7 +175,8 @@ bool showsOverlay(const ScreenImage &picture) {
 }
 
 // The first line is 44 characters of 16 pixels: wider than the default window.
-const std::vector<std::string> WIDE = {"--width", "800"};
+constexpr unsigned WIDE_WIDTH = 800;
+const std::vector<std::string> WIDE = {"--width", std::to_string(WIDE_WIDTH)};
 
 class ZKMapViewerTest : public testing::Test {
 protected:
@@ -189,6 +194,7 @@ protected:
     static void TearDownTestSuite() { display.reset(); }
 
     void SetUp() override {
+        TestDeadline::start(TestDeadline::VIEWER_TEST);
         ASSERT_EQ(displayStarted, VirtualDisplay::STARTED) << "the suite's Xvfb did not start";
         ASSERT_TRUE(display->isRunning()) << "the suite's Xvfb has ended";
         const std::string command = std::string(ZK_MAKE_SAMPLE_DATA) + " " + work.path();
@@ -238,11 +244,12 @@ protected:
     // Holds key down until the window shows a picture for which condition
     // holds; the picture then, empty when none came within 20 seconds.
     [[nodiscard]] ScreenImage holdUntil(const char *key, const std::function<bool(const ScreenImage &)> &condition) const {
-        if(!viewer->keyDown(key))
+        ViewerDriver::Hold hold = viewer->holdKey(key);
+        if(!hold.pressed())
             return {};
         const ScreenImage picture = waitForPicture(condition, 20s);
         const bool held = condition(picture);
-        return viewer->keyUp(key) && held ? picture : ScreenImage();
+        return hold.release() && held ? picture : ScreenImage();
     }
 
     // The picture once the loop has handled the keys sent so far. A
@@ -275,12 +282,13 @@ protected:
     // no key autorepeat, so holding it is one press and one screenshot.
     [[nodiscard]] bool takeScreenshot() const {
         std::remove(work.file(SCREENSHOT).c_str());
-        if(!viewer->keyDown(SCREENSHOT_KEY))
+        ViewerDriver::Hold camera = viewer->holdKey(SCREENSHOT_KEY);
+        if(!camera.pressed())
             return false;
         const bool written = ViewerDriver::waitFor(
             [&] { return !readPng(work.file(SCREENSHOT)).empty() || viewer->poll().ending != ViewerDriver::Ending::RUNNING; },
             30s);
-        const bool released = viewer->keyUp(SCREENSHOT_KEY);
+        const bool released = camera.release();
         return written && released && !readPng(work.file(SCREENSHOT)).empty();
     }
 
@@ -289,17 +297,21 @@ protected:
     // line shows the new index. False when it does not change.
     [[nodiscard]] bool pressUntilSectionLineChanges(const char *key) const {
         const ScreenImage before = viewer->captureWindow();
-        if(before.empty() || !viewer->keyDown(key))
+        if(before.empty())
+            return false;
+        ViewerDriver::Hold step = viewer->holdKey(key);
+        if(!step.pressed())
             return false;
         const ScreenImage after = waitForPicture(
             [&](const ScreenImage &picture) { return rowsDiffer(before, picture, SECTION_LINE_TOP, OVERLAY_BOTTOM); }, 30s);
-        return viewer->keyUp(key) && rowsDiffer(before, after, SECTION_LINE_TOP, OVERLAY_BOTTOM);
+        return step.release() && rowsDiffer(before, after, SECTION_LINE_TOP, OVERLAY_BOTTOM);
     }
 
     // Flies forward past the far edge of the map, until the window shows
     // nothing but the overlay; the picture then.
     [[nodiscard]] ScreenImage flyPastTheFarEdge() const {
-        EXPECT_TRUE(viewer->keyDown(FORWARD));
+        ViewerDriver::Hold forward = viewer->holdKey(FORWARD);
+        EXPECT_TRUE(forward.pressed());
         // Seen twice in a row: a capture read while the server was writing a
         // frame to the screen could miss the last strip of terrain.
         unsigned seen = 0;
@@ -309,7 +321,7 @@ protected:
                 return seen >= 2;
             },
             30s);
-        EXPECT_TRUE(viewer->keyUp(FORWARD));
+        EXPECT_TRUE(forward.release());
         EXPECT_EQ(litPixels(past, OVERLAY_BOTTOM, HEIGHT), 0u) << "the terrain stayed in view";
         const ScreenImage picture = waitForSteadyPicture();
         EXPECT_EQ(litPixels(picture, OVERLAY_BOTTOM, HEIGHT), 0u) << "terrain in view";
@@ -329,8 +341,9 @@ TEST_F(ZKMapViewerTest, FirstRunAsksForEveryKeyAndWritesTheBindingFile) {
     ASSERT_TRUE(start());
     for(const Key &key : KEYS) {
         // Pressing alone binds nothing; the release does. A key taken already is refused.
-        ASSERT_TRUE(viewer->keyDown(key.xName));
-        ASSERT_TRUE(viewer->keyUp(key.xName));
+        ViewerDriver::Hold hold = viewer->holdKey(key.xName);
+        ASSERT_TRUE(hold.pressed());
+        ASSERT_TRUE(hold.release());
         ASSERT_TRUE(viewer->keyTap(KEYS[0].xName));
     }
     EXPECT_TRUE(ViewerDriver::waitFor([&] { return slurp(work.file("controls.json")) == bindingFile(); }, 20s))
@@ -419,8 +432,13 @@ TEST_F(ZKMapViewerTest, SectionSteppingWrapsAroundBothWays) {
     const ScreenImage none = flyPastTheFarEdge();
     ASSERT_TRUE(showsOverlay(none));
     auto stepAndLook = [&](const char *key, int times) {
-        for(int step = 0; step < times; step++)
+        for(int step = 0; step < times; step++) {
+            if(TestDeadline::passed()) {
+                ADD_FAILURE() << key << " is not pressed " << times << " times: " << TestDeadline::note();
+                return ScreenImage();
+            }
             EXPECT_TRUE(pressUntilSectionLineChanges(key)) << key << " press " << step + 1 << " of " << times;
+        }
         return waitForSteadyPicture();
     };
     // Only the section line tells the index.
@@ -470,6 +488,7 @@ TEST_F(ZKMapViewerTest, MissionWithoutMapGridShowsAnEmptyWorldWithTheGlobalFonts
         {{"--path", "no such file"}},
     };
     for(const Case &c : cases) {
+        ASSERT_FALSE(TestDeadline::passed()) << c.arguments[1] << " is not run: " << TestDeadline::note();
         ASSERT_TRUE(start(c.arguments));
         const ScreenImage picture = waitForOverlay();
         ASSERT_TRUE(showsOverlay(picture)) << c.arguments[1];
@@ -477,9 +496,10 @@ TEST_F(ZKMapViewerTest, MissionWithoutMapGridShowsAnEmptyWorldWithTheGlobalFonts
         EXPECT_EQ(litPixels(picture, OVERLAY_BOTTOM, HEIGHT), 0u) << c.arguments[1];
         // Stepping through no sections keeps the index at -1. The key is held
         // until a frame has handled it, as the screenshot taken after it shows.
-        ASSERT_TRUE(viewer->keyDown(NEXT_SECTION));
+        ViewerDriver::Hold step = viewer->holdKey(NEXT_SECTION);
+        ASSERT_TRUE(step.pressed());
         const ScreenImage stepped = waitForSteadyPicture();
-        ASSERT_TRUE(viewer->keyUp(NEXT_SECTION));
+        ASSERT_TRUE(step.release());
         EXPECT_FALSE(rowsDiffer(picture, stepped, 0, HEIGHT)) << c.arguments[1];
         ASSERT_TRUE(viewer->terminate());
         expectCleanEnd();
@@ -525,6 +545,7 @@ TEST_F(ZKMapViewerTest, CommandLinesThatEndTheViewerAtOnce) {
             {"ZKMapViewer: stopped by an error: --height takes a number of pixels, not \"tall\""}},
     };
     for(const Case &c : cases) {
+        ASSERT_FALSE(TestDeadline::passed()) << c.name << " is not run: " << TestDeadline::note();
         ViewerDriver::Options options(ZK_MAP_VIEWER, c.arguments, work.path());
         options.environment = c.environment;
         options.timeout = 30s;
@@ -671,7 +692,8 @@ TEST_F(ZKMapViewerTest, OverlayLinesTellThePositionAndTheSectionSteppedTo) {
     // Forward until no terrain shows below the overlay, twice in a row (a
     // capture read while a frame was being written could miss the last strip):
     // the far edge has then passed the overlay's rows too.
-    ASSERT_TRUE(viewer->keyDown(FORWARD));
+    ViewerDriver::Hold forward = viewer->holdKey(FORWARD);
+    ASSERT_TRUE(forward.pressed());
     unsigned seen = 0;
     const bool past = ViewerDriver::waitFor(
         [&] {
@@ -682,7 +704,7 @@ TEST_F(ZKMapViewerTest, OverlayLinesTellThePositionAndTheSectionSteppedTo) {
             return seen >= 2;
         },
         30s);
-    ASSERT_TRUE(viewer->keyUp(FORWARD));
+    ASSERT_TRUE(forward.release());
     ASSERT_TRUE(past) << "the terrain stayed in view";
     EXPECT_EQ(ROTATION_LINE.waitFor(*viewer, "Rotation = (0.000000, 0.785398)"), "Rotation = (0.000000, 0.785398)");
     const ScreenImage stopped = screenshotAfterTheKeys();
@@ -703,23 +725,29 @@ TEST_F(ZKMapViewerTest, OverlayLinesTellThePositionAndTheSectionSteppedTo) {
         {PREVIOUS_SECTION, last}, {NEXT_SECTION, "TilRes = 0"}, {NEXT_SECTION, "TilRes = 1"}, {PREVIOUS_SECTION, "TilRes = 0"}};
     for(const auto &step : steps) {
         // A step happens when the key goes down; it is held until the line shows it.
-        ASSERT_TRUE(viewer->keyDown(step.first));
+        ViewerDriver::Hold hold = viewer->holdKey(step.first);
+        ASSERT_TRUE(hold.pressed());
         EXPECT_EQ(SECTION_LINE.waitFor(*viewer, step.second), step.second);
-        ASSERT_TRUE(viewer->keyUp(step.first));
+        ASSERT_TRUE(hold.release());
     }
     EXPECT_EQ(POSITION_LINE.read(viewer->captureWindow()), position);
     ASSERT_TRUE(viewer->closeWindow());
     expectCleanEnd();
 }
 
-// The x, y and z of a position line; false when the line does not read so.
+// The x, y and z of a position line; false when the line does not read so
+// to its end: a line read only up to terrain behind it would cut a number short.
 bool readPosition(const std::string &line, double (&position)[3]) {
-    return std::sscanf(line.c_str(), "Position = (%lf, %lf, %lf)", &position[0], &position[1], &position[2]) == 3;
+    int end = 0;
+    return std::sscanf(line.c_str(), "Position = (%lf, %lf, %lf)%n", &position[0], &position[1], &position[2], &end) == 3 &&
+        end == static_cast<int>(line.size());
 }
 
-// The turn and the tilt of a rotation line; false when the line does not read so.
+// The turn and the tilt of a rotation line; false when the line does not read so to its end.
 bool readRotation(const std::string &line, double (&rotation)[2]) {
-    return std::sscanf(line.c_str(), "Rotation = (%lf, %lf)", &rotation[0], &rotation[1]) == 2;
+    int end = 0;
+    return std::sscanf(line.c_str(), "Rotation = (%lf, %lf)%n", &rotation[0], &rotation[1], &end) == 2 &&
+        end == static_cast<int>(line.size());
 }
 
 // Waits until the viewer's rotation line reads as a rotation other than the
@@ -763,7 +791,8 @@ TEST_F(ZKMapViewerTest, MouseTurnsTheCameraOnlyWhileTheMiddleButtonIsHeld) {
     EXPECT_EQ(ROTATION_LINE.read(moved), unturned) << "motion without the button turned the camera";
 
     // Held, a move to the right turns the camera to the right and leaves the tilt.
-    ASSERT_TRUE(viewer->mouseDown(2));
+    ViewerDriver::Hold button = viewer->holdButton(2);
+    ASSERT_TRUE(button.pressed());
     ASSERT_TRUE(viewer->moveMouse(ACROSS + 1, 200));
     std::string shown;
     double turn[2] = {};
@@ -772,7 +801,7 @@ TEST_F(ZKMapViewerTest, MouseTurnsTheCameraOnlyWhileTheMiddleButtonIsHeld) {
     EXPECT_EQ(turn[1], 0.785398) << shown;
 
     // Released, motion turns nothing again.
-    ASSERT_TRUE(viewer->mouseUp(2));
+    ASSERT_TRUE(button.release());
     const ScreenImage released = screenshotAfterTheKeys();
     ASSERT_FALSE(released.empty()) << "no screenshot";
     const std::string turned = ROTATION_LINE.read(released);
@@ -808,10 +837,12 @@ TEST_F(ZKMapViewerTest, ReleasingTheSecondKeyOfAPairStopsTheFlightWithTheFirstSt
             return read;
         };
         double value = 0, highest = 0;
-        ASSERT_TRUE(viewer->keyDown(pair.held));
+        ViewerDriver::Hold held = viewer->holdKey(pair.held);
+        ASSERT_TRUE(held.pressed());
         ASSERT_TRUE(ViewerDriver::waitFor([&] { return axisValueOf(viewer->captureWindow(), highest) && highest > 20; }, 20s))
             << "no flight with the first key held";
-        ASSERT_TRUE(viewer->keyDown(pair.other));
+        ViewerDriver::Hold other = viewer->holdKey(pair.other);
+        ASSERT_TRUE(other.pressed());
         ASSERT_TRUE(ViewerDriver::waitFor(
             [&] {
                 if(!axisValueOf(viewer->captureWindow(), value))
@@ -821,7 +852,7 @@ TEST_F(ZKMapViewerTest, ReleasingTheSecondKeyOfAPairStopsTheFlightWithTheFirstSt
             },
             20s))
             << "the second key does not turn the flight back";
-        ASSERT_TRUE(viewer->keyUp(pair.other));
+        ASSERT_TRUE(other.release());
 
         const ScreenImage screenshot = screenshotAfterTheKeys();
         ASSERT_FALSE(screenshot.empty()) << "no screenshot";
@@ -831,12 +862,13 @@ TEST_F(ZKMapViewerTest, ReleasingTheSecondKeyOfAPairStopsTheFlightWithTheFirstSt
         // after them: a flight still going would have moved eight units.
         const Clock::time_point watched = Clock::now();
         std::string shown = stopped;
-        while(shown == stopped && Clock::now() - watched < 500ms)
+        while(shown == stopped && Clock::now() - watched < 500ms && !TestDeadline::passed())
             shown = POSITION_LINE.read(viewer->captureWindow());
+        ASSERT_FALSE(TestDeadline::passed()) << "the frames after the release were not watched: " << TestDeadline::note();
         EXPECT_EQ(shown, stopped) << "the flight goes on after the release";
         ASSERT_TRUE(takeScreenshot());
         EXPECT_EQ(POSITION_LINE.read(readPng(work.file(SCREENSHOT))), stopped) << "the flight goes on after the release";
-        ASSERT_TRUE(viewer->keyUp(pair.held));
+        ASSERT_TRUE(held.release());
     }
     ASSERT_TRUE(viewer->closeWindow());
     expectCleanEnd();
@@ -928,14 +960,17 @@ TEST_F(ZKMapViewerTest, FlyingBackShowsTheEmptyCellBlack) {
         << "the bottom of the view never shows nothing";
     ScreenImage after = waitForSteadyPicture();
     for(unsigned flight = 0; flight < 5 && blackFromTheBottom(after) >= MOST_BLACK; flight++) {
+        ASSERT_FALSE(TestDeadline::passed()) << "the view is still flown back and forth: " << TestDeadline::note();
         ASSERT_FALSE(
             holdUntil(FORWARD, [](const ScreenImage &picture) { return blackFromTheBottom(picture) < MOST_BLACK / 2; }).empty())
-            << "flying forward does not bring the terrain beyond the empty cell back";
+            << "flying forward does not bring the terrain beyond the empty cell back " << TestDeadline::note();
         after = waitForSteadyPicture();
         if(blackFromTheBottom(after) < LEAST_BLACK) {
-            ASSERT_FALSE(holdUntil(FLY_BACK, [](const ScreenImage &picture) {
-                return blackFromTheBottom(picture) >= LEAST_BLACK;
-            }).empty());
+            ASSERT_FALSE(holdUntil(FLY_BACK,
+                [](const ScreenImage &picture) {
+                    return blackFromTheBottom(picture) >= LEAST_BLACK;
+                }).empty())
+                << "flying back again does not show the empty cell " << TestDeadline::note();
             after = waitForSteadyPicture();
         }
     }
@@ -974,6 +1009,53 @@ protected:
     }
 
     ScreenImage look() const { return display->capture(geometry.x, geometry.y, geometry.width, geometry.height); }
+
+    // Turns the camera to the right with the middle button until the
+    // rotation line, which has to read in every picture, shows a turn of
+    // at least least radians; the pointer moves across the middle row of a
+    // window of that width, grabbing again at its left when it nears the
+    // right. Move by move, each waited on until the rotation line shows it.
+    // A move turns the camera by its pixels times the length of the frame
+    // that takes it, so each move is sized from the turn per pixel of the
+    // one before, to cover half of what is left to goal: the turn ends near
+    // its goal however long the frames.
+    ::testing::AssertionResult turnRight(double least, double goal, unsigned width) const {
+        double turn[2] = {}, perPixel = 0;
+        std::string shown = ROTATION_LINE.read(viewer->captureWindow());
+        if(!readRotation(shown, turn))
+            return ::testing::AssertionFailure() << "the rotation line does not read: " << shown;
+        for(unsigned moves = 0; turn[0] < least;) {
+            // The button's own event turns the camera by the last motion
+            // seen, so the pointer comes to the starting place with a last
+            // step of one pixel to the right, with the button up.
+            int x = 100;
+            if(!viewer->moveMouse(x - 1, HEIGHT / 2) || !viewer->moveMouse(x, HEIGHT / 2))
+                return ::testing::AssertionFailure() << "the pointer does not move";
+            ViewerDriver::Hold button = viewer->holdButton(2);
+            if(!button.pressed())
+                return ::testing::AssertionFailure() << "the middle button does not go down";
+            for(; turn[0] < least; moves++) {
+                if(moves >= 500 || TestDeadline::passed())
+                    return ::testing::AssertionFailure() << "the camera does not turn to the right: " << shown << " after "
+                                                         << moves << " moves " << TestDeadline::note();
+                const int step = perPixel > 0 ? std::clamp(static_cast<int>((goal - turn[0]) / 2 / perPixel), 1, 60) : 5;
+                if(x + step >= static_cast<int>(width) - 100)
+                    break;
+                x += step;
+                if(!viewer->moveMouse(x, HEIGHT / 2))
+                    return ::testing::AssertionFailure() << "the pointer does not move";
+                const std::string before = shown;
+                const double turnedBefore = turn[0];
+                if(!waitForRotationOtherThan(*viewer, before, shown, turn))
+                    return ::testing::AssertionFailure()
+                        << "a move of the pointer does not turn the camera: " << before << " " << TestDeadline::note();
+                perPixel = (turn[0] - turnedBefore) / step;
+            }
+            if(!button.release())
+                return ::testing::AssertionFailure() << "the middle button does not come up";
+        }
+        return ::testing::AssertionSuccess();
+    }
 
     // The first picture for which condition holds; empty when none comes in time.
     ScreenImage lookUntil(const std::function<bool(const ScreenImage &)> &condition) const {
@@ -1049,14 +1131,17 @@ TEST_F(ZKMapViewerBehaviourTest, SteppingBackLandsOnTheLastSectionAndTheSectionL
     // later release than that is taken back forwards.
     ScreenImage view = waitForSteadyPicture();
     for(unsigned flight = 0; flight < 5 && sectionPixels(view, LAST_SECTION) <= 10000; flight++) {
+        ASSERT_FALSE(TestDeadline::passed()) << "the view is still flown back and forth: " << TestDeadline::note();
         ASSERT_FALSE(
             holdUntil(FORWARD, [](const ScreenImage &picture) { return sectionPixels(picture, LAST_SECTION) > 40000; }).empty())
-            << "flying forward does not bring the last section back";
+            << "flying forward does not bring the last section back " << TestDeadline::note();
         view = waitForSteadyPicture();
         if(sectionPixels(view, 0) <= 10000) {
-            ASSERT_FALSE(holdUntil("Down", [](const ScreenImage &picture) {
-                return patchHue(picture, WIDTH / 2, HEIGHT - 40) == SECTION_HUES[0];
-            }).empty());
+            ASSERT_FALSE(holdUntil("Down",
+                [](const ScreenImage &picture) {
+                    return patchHue(picture, WIDTH / 2, HEIGHT - 40) == SECTION_HUES[0];
+                }).empty())
+                << "flying back again does not bring the first section in " << TestDeadline::note();
             view = waitForSteadyPicture();
         }
     }
@@ -1091,7 +1176,7 @@ TEST_F(ZKMapViewerBehaviourTest, WheelUpZoomsInAndWheelDownZoomsOut) {
     auto zoom = [&](unsigned button) {
         const unsigned from = shown;
         ScreenImage picture = look();
-        for(unsigned batch = 0; !picture.empty() && batch < 200; batch++) {
+        for(unsigned batch = 0; !picture.empty() && batch < 200 && !TestDeadline::passed(); batch++) {
             shown = Support::countHue(picture, SECTION_HUES[far], 0, 0, WIDTH, HEIGHT / 2);
             if(shown < from * 2 / 3 || shown > std::max(from, before) * 5 / 4)
                 break;
@@ -1102,8 +1187,8 @@ TEST_F(ZKMapViewerBehaviourTest, WheelUpZoomsInAndWheelDownZoomsOut) {
         }
         return shown;
     };
-    EXPECT_LT(zoom(4), before * 2 / 3) << "wheel up";
-    EXPECT_GT(zoom(5), before) << "wheel down";
+    EXPECT_LT(zoom(4), before * 2 / 3) << "wheel up " << TestDeadline::note();
+    EXPECT_GT(zoom(5), before) << "wheel down " << TestDeadline::note();
     ASSERT_TRUE(viewer->terminate());
     expectCleanEnd();
 }
@@ -1118,42 +1203,8 @@ TEST_F(ZKMapViewerBehaviourTest, FlightAfterATurnGoesTheWayTheCameraLooks) {
     ASSERT_TRUE(startOnThePlainMission());
     const std::string startLine = "Rotation = (0.000000, 0.785398)";
     ASSERT_EQ(ROTATION_LINE.waitFor(*viewer, startLine), startLine);
-
-    // The button's own event turns the camera by the last motion seen, so
-    // the pointer comes to the starting place with a last step of one pixel
-    // to the right, with the button up.
-    int x = 0;
-    auto grab = [&] {
-        x = 100;
-        return viewer->moveMouse(x - 1, HEIGHT / 2) && viewer->moveMouse(x, HEIGHT / 2) && viewer->mouseDown(2);
-    };
-    ASSERT_TRUE(grab());
-    // Move by move, each waited on until the rotation line shows it, until
-    // the camera has turned by some 83 degrees. A move turns the camera by
-    // its pixels times the length of the frame that takes it, so each move
-    // is sized from the turn per pixel of the one before, to cover half of
-    // what is left: the turn ends near its goal however long the frames.
-    constexpr double GOAL = 1.55;
-    double turn[2] = {}, perPixel = 0;
-    std::string shown = ROTATION_LINE.read(viewer->captureWindow());
-    ASSERT_TRUE(readRotation(shown, turn)) << shown;
-    for(unsigned moves = 0; turn[0] < 1.45; moves++) {
-        ASSERT_LT(moves, 500u) << "the camera does not turn to the right: " << shown;
-        const int step = perPixel > 0 ? std::clamp(static_cast<int>((GOAL - turn[0]) / 2 / perPixel), 1, 60) : 5;
-        if(x + step >= static_cast<int>(WIDTH) - 100) {
-            ASSERT_TRUE(viewer->mouseUp(2));
-            ASSERT_TRUE(grab());
-            continue;
-        }
-        x += step;
-        ASSERT_TRUE(viewer->moveMouse(x, HEIGHT / 2));
-        const std::string before = shown;
-        const double turnedBefore = turn[0];
-        ASSERT_TRUE(waitForRotationOtherThan(*viewer, before, shown, turn))
-            << "a move of the pointer does not turn the camera: " << before;
-        perPixel = (turn[0] - turnedBefore) / step;
-    }
-    ASSERT_TRUE(viewer->mouseUp(2));
+    // Some 83 degrees.
+    ASSERT_TRUE(turnRight(1.45, 1.55, WIDTH));
 
     // Each flight from where the last one stopped.
     auto stoppedAt = [&](double(&position)[3], double(&rotation)[2]) {
@@ -1171,14 +1222,15 @@ TEST_F(ZKMapViewerBehaviourTest, FlightAfterATurnGoesTheWayTheCameraLooks) {
     };
     for(const Flight &flight : {Flight{FORWARD, "forwards", -s, c}, Flight{"Left", "to the left", c, s}}) {
         double position[3] = {};
-        ASSERT_TRUE(viewer->keyDown(flight.key));
+        ViewerDriver::Hold hold = viewer->holdKey(flight.key);
+        ASSERT_TRUE(hold.pressed());
         const bool flown = ViewerDriver::waitFor(
             [&] {
                 return readPosition(POSITION_LINE.read(viewer->captureWindow()), position) &&
                     std::hypot(position[0] - from[0], position[2] - from[2]) > 3;
             },
             20s);
-        ASSERT_TRUE(viewer->keyUp(flight.key));
+        ASSERT_TRUE(hold.release());
         ASSERT_TRUE(flown) << "no flight " << flight.name;
         double to[3], still[2];
         ASSERT_TRUE(stoppedAt(to, still)) << flight.name;
@@ -1203,10 +1255,12 @@ TEST_F(ZKMapViewerBehaviourTest, ReleasingOneOfTwoHeldKeysStopsOnlyItsFlight) {
     startFlying();
     constexpr unsigned ROW = 300;
     ASSERT_EQ(blackFromTheLeft(look(), ROW), 0u);
-    ASSERT_TRUE(viewer->keyDown(FORWARD));
-    ASSERT_TRUE(viewer->keyDown("Left"));
+    ViewerDriver::Hold forward = viewer->holdKey(FORWARD);
+    ASSERT_TRUE(forward.pressed());
+    ViewerDriver::Hold left = viewer->holdKey("Left");
+    ASSERT_TRUE(left.pressed());
     const bool edgeInView = !lookUntil([](const ScreenImage &picture) { return blackFromTheLeft(picture, ROW) >= 20; }).empty();
-    ASSERT_TRUE(viewer->keyUp("Left"));
+    ASSERT_TRUE(left.release());
     EXPECT_TRUE(edgeInView) << "the map's left edge does not come into view";
 
     // Two pictures of the flight in a row with the edge in one place.
@@ -1229,11 +1283,301 @@ TEST_F(ZKMapViewerBehaviourTest, ReleasingOneOfTwoHeldKeysStopsOnlyItsFlight) {
     const ScreenImage later = lookUntil([&](const ScreenImage &picture) {
         return Clock::now() - steadySeen > 300ms && rowsDiffer(steady, picture, ROW + 40, HEIGHT);
     });
-    ASSERT_TRUE(viewer->keyUp(FORWARD));
+    ASSERT_TRUE(forward.release());
     ASSERT_FALSE(later.empty()) << "the forward flight stopped";
     EXPECT_NEAR(blackFromTheLeft(later, ROW), edge, 3);
     ASSERT_TRUE(viewer->terminate());
     expectCleanEnd();
 }
 
+// Where the generated map lies in the world. A section is drawn about its
+// place, from 8.5 units below it to 7.5 above along x and from 7.5 below
+// to 8.5 above along z. Grid row y is placed at x = 16 (y - 1) and grid
+// column x at z = 16 (1 - x): the halves of the grid's sizes, rounded
+// down, are taken off, and the columns are counted from the far side.
+constexpr float CELL = 16.0f;
+// The low x of row 0 and the high z of column 0.
+constexpr float MAP_LOW_X = -CELL - 8.5f;
+constexpr float MAP_HIGH_Z = CELL + 8.5f;
+// What a point of a view shows when it shows none of the sections, the
+// grid's value for its empty cell; and when the terrain's heights leave
+// open what it shows.
+constexpr int NO_SECTION = -1;
+constexpr int UNSURE = -2;
+
+// The section drawn over the world's point (x, z).
+int sectionAt(float x, float z) {
+    const float row = std::floor((x - MAP_LOW_X) / CELL), column = std::floor((MAP_HIGH_Z - z) / CELL);
+    if(row < 0 || row >= SampleData::GRID_HEIGHT || column < 0 || column >= SampleData::GRID_WIDTH)
+        return NO_SECTION;
+    return SampleData::GRID_SECTIONS[static_cast<int>(row)][static_cast<int>(column)];
+}
+
+// The sample sections rise or fall by at most 3 units (64 height steps of
+// 3/64) and come down to 0 along their edges as sines of at most two humps
+// across a section, so within d units of an edge by at most 3 pi d / 8. A
+// tile runs straight between its corners, which may lie a unit further in.
+constexpr float MOST_HEIGHT = 3.0f;
+
+float heightBound(float x, float z) {
+    auto fromEdges = [](float along, float edge) {
+        const float offset = std::fmod(std::fmod(along - edge, CELL) + CELL, CELL);
+        return std::min(1.0f, glm::pi<float>() / 8 * (std::min(offset, CELL - offset) + 1));
+    };
+    return MOST_HEIGHT * fromEdges(x, MAP_LOW_X) * fromEdges(z, MAP_HIGH_Z);
+}
+
+// How a view is built from the rotation (a turn x and a tilt y) and the
+// position: the viewer's way, back along the view's axis by the zoom,
+// tilted about the x axis, turned about the y axis and moved by the
+// position; and two ways a wrong build would show, the turn the other way
+// round and the two rotations in the other order.
+enum class Build {
+    VIEWER,
+    TURN_REVERSED,
+    ROTATIONS_SWAPPED
+};
+
+glm::mat4 viewOf(Build build, const double (&rotation)[2], const double (&position)[3]) {
+    // The start's zoom, which no test here changes.
+    constexpr float ZOOM = -10.0f;
+    const float turn = static_cast<float>(rotation[0]), tilt = static_cast<float>(rotation[1]);
+    const glm::vec3 across(1.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
+    const glm::mat4 back = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, ZOOM));
+    glm::mat4 view = glm::rotate(glm::rotate(back, tilt, across), turn, up);
+    if(build == Build::TURN_REVERSED)
+        view = glm::rotate(glm::rotate(back, tilt, across), -turn, up);
+    else if(build == Build::ROTATIONS_SWAPPED)
+        view = glm::rotate(glm::rotate(back, turn, up), tilt, across);
+    return glm::translate(view, glm::vec3(position[0], position[1], position[2]));
+}
+
+// The section whose terrain the ray from start first meets, at most one
+// ray's length on: NO_SECTION when it meets none, UNSURE when the heights
+// the terrain may have leave that open.
+int firstMet(const glm::vec3 &start, const glm::vec3 &ray) {
+    if(std::abs(ray.y) < 1e-6f)
+        return std::abs(start.y) > MOST_HEIGHT ? NO_SECTION : UNSURE;
+    // Only between the highest and the lowest the terrain can be can the ray meet it.
+    const float high = (MOST_HEIGHT - start.y) / ray.y, low = (-MOST_HEIGHT - start.y) / ray.y;
+    const float from = std::max(0.0f, std::min(high, low)), to = std::min(1.0f, std::max(high, low));
+    int met = NO_SECTION;
+    bool overTerrain = false;
+    for(float along = from; along <= to; along += 0.05f / glm::length(ray)) {
+        const glm::vec3 point = start + ray * along;
+        const int section = sectionAt(point.x, point.z);
+        const float bound = heightBound(point.x, point.z);
+        // Come in from beside the map or from the empty cell below the
+        // edges' height of 0, the ray is under the terrain, which it would
+        // show from below if at all.
+        if(section != NO_SECTION && !overTerrain && point.y < 0)
+            return UNSURE;
+        overTerrain = section != NO_SECTION;
+        // Where the ray may have met the terrain and then passes over none, or another section, it is open.
+        if(section == NO_SECTION || point.y > bound) {
+            if(met != NO_SECTION)
+                return UNSURE;
+            continue;
+        }
+        if(met != NO_SECTION && met != section)
+            return UNSURE;
+        met = section;
+        // Below the lowest the terrain can be, it has met it.
+        if(point.y < -bound)
+            return section;
+    }
+    return met == NO_SECTION ? NO_SECTION : UNSURE;
+}
+
+// What the pixel (column, row) of a window of that size shows through the
+// view, with the viewer's projection (a field of view of 45 degrees upright,
+// near and far planes at 0.1 and 200): what the ray through the pixel's
+// middle meets first.
+int seenAt(const glm::mat4 &view, unsigned width, unsigned height, unsigned column, unsigned row) {
+    const glm::mat4 projection =
+        glm::perspective(glm::pi<float>() / 4, static_cast<float>(width) / static_cast<float>(height), 0.1f, 200.0f);
+    const glm::vec4 viewport(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+    // OpenGL counts the rows from the bottom.
+    const float x = static_cast<float>(column) + 0.5f, y = static_cast<float>(height - row) - 0.5f;
+    const glm::vec3 start = glm::unProject(glm::vec3(x, y, 0.0f), view, projection, viewport);
+    return firstMet(start, glm::unProject(glm::vec3(x, y, 1.0f), view, projection, viewport) - start);
+}
+
+// The points judged in a picture: every eighth pixel of every eighth row below the overlay.
+constexpr unsigned SPACING = 8;
+
+// What the view shows at the judged points of a window of that size, row by row.
+std::vector<int> predictView(const glm::mat4 &view, unsigned width, unsigned height) {
+    std::vector<int> seen;
+    for(unsigned row = OVERLAY_BOTTOM; row < height; row += SPACING) {
+        for(unsigned column = 0; column < width; column += SPACING)
+            seen.push_back(seenAt(view, width, height, column, row));
+    }
+    return seen;
+}
+
+// The judged points at which both predictions are sure and differ.
+unsigned surelyDiffer(const std::vector<int> &a, const std::vector<int> &b) {
+    unsigned differing = 0;
+    for(size_t point = 0; point < a.size(); point++)
+        differing += a[point] != UNSURE && b[point] != UNSURE && a[point] != b[point] ? 1 : 0;
+    return differing;
+}
+
+// Whether a pixel shows what a sure prediction says: black for no section;
+// else not black, and the section's hue or none (its digits in white, its
+// darkened borders).
+bool showsPrediction(const ScreenImage::Pixel &pixel, int seen) {
+    if(seen == NO_SECTION)
+        return isBlack(pixel);
+    const Hue hue = Support::hueOf(pixel);
+    return !isBlack(pixel) && (hue == SECTION_HUES[seen] || hue == Hue::NONE);
+}
+
+std::string nameOfSeen(int seen) {
+    return seen == NO_SECTION ? "nothing" : nameOf(SECTION_HUES[seen]);
+}
+
+std::string describe(const ScreenImage::Pixel &pixel) {
+    return isBlack(pixel) ? "black" : nameOf(Support::hueOf(pixel));
+}
+
+// How a picture agrees with a prediction at the points where it is sure.
+struct Agreement {
+    unsigned sure = 0;
+    unsigned wrong = 0;
+    // The first point that differs, for the message.
+    std::string first;
+};
+
+Agreement agreementOf(const ScreenImage &picture, const std::vector<int> &seen) {
+    Agreement agreement;
+    size_t point = 0;
+    for(unsigned row = OVERLAY_BOTTOM; row < picture.height; row += SPACING) {
+        for(unsigned column = 0; column < picture.width; column += SPACING, point++) {
+            if(seen[point] == UNSURE)
+                continue;
+            agreement.sure++;
+            if(showsPrediction(picture.at(column, row), seen[point]))
+                continue;
+            if(agreement.wrong++ == 0)
+                agreement.first = "at (" + std::to_string(column) + ", " + std::to_string(row) + ") " + nameOfSeen(seen[point]) +
+                    " expected, " + describe(picture.at(column, row)) + " shown";
+        }
+    }
+    return agreement;
+}
+
+// Points of a picture that may differ from a sure prediction, one in 500,
+// for the odd pixel at an edge of what the view shows, where rounding may
+// fall either way: well below the points a wrong build has to differ by.
+unsigned allowedWrong(const Agreement &agreement) {
+    return agreement.sure / 500;
+}
+
+// Judges a picture against the viewer's view for the rotation and the
+// position its lines show. The message on a difference also tells how the
+// picture agrees with each wrong build's view.
+::testing::AssertionResult showsTheView(const ScreenImage &picture, const double (&rotation)[2], const double (&position)[3]) {
+    const Agreement viewer =
+        agreementOf(picture, predictView(viewOf(Build::VIEWER, rotation, position), picture.width, picture.height));
+    if(viewer.sure > 0 && viewer.wrong <= allowedWrong(viewer))
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure();
+    failure << "the picture differs from the view at a rotation of (" << rotation[0] << ", " << rotation[1] << ") from ("
+            << position[0] << ", " << position[1] << ", " << position[2] << ") at " << viewer.wrong << " of " << viewer.sure
+            << " points, first " << viewer.first << ";";
+    const std::pair<Build, const char *> wrongBuilds[] = {
+        {Build::TURN_REVERSED, "turned the other way"}, {Build::ROTATIONS_SWAPPED, "with the rotations in the other order"}};
+    for(const auto &build : wrongBuilds) {
+        const Agreement other =
+            agreementOf(picture, predictView(viewOf(build.first, rotation, position), picture.width, picture.height));
+        failure << " from the view " << build.second << " at " << other.wrong << " of " << other.sure << ";";
+    }
+    return failure;
+}
+
+// The judged points at which the viewer's view and each wrong build's
+// surely differ, fewer than which would leave the test unable to tell them
+// apart.
+constexpr unsigned LEAST_TELLING = 50;
+
+// The viewer's view of the rotation and the position can be told from the views the wrong builds make of them.
+::testing::AssertionResult tellsTheBuildsApart(
+    unsigned width, unsigned height, const double (&rotation)[2], const double (&position)[3]) {
+    const std::vector<int> viewer = predictView(viewOf(Build::VIEWER, rotation, position), width, height);
+    const unsigned reversed = surelyDiffer(viewer, predictView(viewOf(Build::TURN_REVERSED, rotation, position), width, height));
+    const unsigned swapped =
+        surelyDiffer(viewer, predictView(viewOf(Build::ROTATIONS_SWAPPED, rotation, position), width, height));
+    if(reversed >= LEAST_TELLING && swapped >= LEAST_TELLING)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at a rotation of (" << rotation[0] << ", " << rotation[1] << ") from ("
+                                         << position[0] << ", " << position[1] << ", " << position[2]
+                                         << ") the view differs at only " << reversed
+                                         << " points from the view turned the other way and at " << swapped
+                                         << " from the view with the rotations in the other order";
+}
+
+// The terrain shows where the view built from the rotation and the
+// position that the overlay's lines show puts it. The camera looks at the
+// map's far edge from just beyond it, so that the lines stand on black in
+// the top rows however it turns to the right by up to 0.85 radians there;
+// turned by some 0.65 radians the terrain lies at the bottom right of the
+// view, where a view turned the other way would show it at the bottom left
+// and one with the rotations in the other order only along the bottom. A
+// flight forwards then takes the terrain where the position line says.
+// Each flight is timed rather than held until the window shows it: a late
+// release would carry the view away from the edge, out of what can be
+// judged.
+TEST_F(ZKMapViewerBehaviourTest, TerrainShowsWhereTheRotationAndThePositionShownPutIt) {
+    writeBindings();
+    ASSERT_TRUE(start(WIDE));
+    // At the start the lines stand on terrain and do not read: the first
+    // flight starts from the start's place, once the frame loop runs (a
+    // press and release seen by one frame would fly nowhere).
+    double position[3] = {16.0, 0.0, 16.0}, rotation[2] = {};
+    ASSERT_FALSE(screenshotAfterTheKeys().empty()) << "no screenshot";
+    auto stoppedAt = [&](ScreenImage &picture, double(&place)[3], double(&turn)[2]) {
+        picture = screenshotAfterTheKeys();
+        return readPosition(POSITION_LINE.read(picture), place) && readRotation(ROTATION_LINE.read(picture), turn);
+    };
+    auto flyFor = [&](const char *key, double units) {
+        constexpr double UNITS_PER_SECOND = 16;
+        return viewer->holdKeys({{key, std::chrono::milliseconds(std::max(20L, std::lround(units / UNITS_PER_SECOND * 1000)))}});
+    };
+
+    // From 2 to 3.5 units past the far edge, at z = 39.5.
+    constexpr double NEAREST = 42.0, FARTHEST = 43.5;
+    ScreenImage picture;
+    for(unsigned flight = 0; position[2] < NEAREST || position[2] > FARTHEST; flight++) {
+        ASSERT_LT(flight, 10u) << "the flights do not stop between z = " << NEAREST << " and " << FARTHEST << ": " << position[2];
+        ASSERT_FALSE(TestDeadline::passed()) << "the flights to the far edge did not end: " << TestDeadline::note();
+        const double left = (NEAREST + FARTHEST) / 2 - position[2];
+        ASSERT_TRUE(flyFor(left > 0 ? FORWARD : FLY_BACK, std::abs(left)));
+        ASSERT_TRUE(stoppedAt(picture, position, rotation))
+            << "the lines do not read after a flight to z = " << position[2] + left << ": " << POSITION_LINE.read(picture)
+            << " / " << ROTATION_LINE.read(picture);
+    }
+    // Unturned, the three builds agree.
+    EXPECT_TRUE(showsTheView(picture, rotation, position)) << "before the turn";
+
+    ASSERT_TRUE(turnRight(0.6, 0.7, WIDE_WIDTH));
+    ASSERT_TRUE(stoppedAt(picture, position, rotation))
+        << "the lines do not read after the turn: " << POSITION_LINE.read(picture) << " / " << ROTATION_LINE.read(picture);
+    ASSERT_TRUE(tellsTheBuildsApart(picture.width, picture.height, rotation, position));
+    EXPECT_TRUE(showsTheView(picture, rotation, position)) << "after the turn";
+
+    // Some two units forwards, away from the edge: the terrain at the bottom right shrinks.
+    const double from[3] = {position[0], position[1], position[2]};
+    ASSERT_TRUE(flyFor(FORWARD, 2.0));
+    ASSERT_TRUE(stoppedAt(picture, position, rotation))
+        << "the lines do not read after the flight: " << POSITION_LINE.read(picture) << " / " << ROTATION_LINE.read(picture);
+    const unsigned moved = surelyDiffer(predictView(viewOf(Build::VIEWER, rotation, from), picture.width, picture.height),
+        predictView(viewOf(Build::VIEWER, rotation, position), picture.width, picture.height));
+    ASSERT_GE(moved, LEAST_TELLING) << "the flight from (" << from[0] << ", " << from[2] << ") to (" << position[0] << ", "
+                                    << position[2] << ") changes too little of the view to tell";
+    EXPECT_TRUE(showsTheView(picture, rotation, position)) << "after the flight";
+    ASSERT_TRUE(viewer->terminate());
+    expectCleanEnd();
+}
 }
