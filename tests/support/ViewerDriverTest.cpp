@@ -299,8 +299,9 @@ TEST_F(ViewerDriverTest, EventsSentUnaskedLeaveTheNextRepliesRight) {
         xcb_get_keyboard_mapping_reply(other, xcb_get_keyboard_mapping(other, keycode, 1), nullptr);
     ASSERT_NE(mapping, nullptr);
     for(int change = 0; change < 2; change++) {
-        xcb_generic_error_t *error = xcb_request_check(other, xcb_change_keyboard_mapping_checked(other, 1, keycode,
-            mapping->keysyms_per_keycode, xcb_get_keyboard_mapping_keysyms(mapping)));
+        xcb_generic_error_t *error = xcb_request_check(other,
+            xcb_change_keyboard_mapping_checked(
+                other, 1, keycode, mapping->keysyms_per_keycode, xcb_get_keyboard_mapping_keysyms(mapping)));
         EXPECT_EQ(error, nullptr);
         std::free(error);
     }
@@ -317,7 +318,6 @@ TEST_F(ViewerDriverTest, EventsSentUnaskedLeaveTheNextRepliesRight) {
     EXPECT_TRUE(window->keyTapAtOnce('k'));
     EXPECT_TRUE(window->waitForOutput("up K", 10s)) << joined(window->outputLines());
 }
-
 
 // Both ways of ending a viewer from outside reach it as SDL_QUIT, and its
 // status comes back as the system passes it on.

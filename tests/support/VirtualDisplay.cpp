@@ -125,8 +125,8 @@ public:
         message.type = type;
         message.data.data32[0] = value;
         message.data.data32[1] = XCB_CURRENT_TIME;
-        return succeeded(xcb_send_event_checked(
-            connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message)));
+        return succeeded(
+            xcb_send_event_checked(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message)));
     }
 
     // A rectangle of the root window in ZPixmap format, all planes: the
@@ -256,8 +256,8 @@ private:
         if(maximumKeycode < minimumKeycode)
             return false;
         const auto count = static_cast<uint8_t>(maximumKeycode - minimumKeycode + 1);
-        auto reply = own(xcb_get_keyboard_mapping_reply(
-            connection, xcb_get_keyboard_mapping(connection, minimumKeycode, count), nullptr));
+        auto reply =
+            own(xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, minimumKeycode, count), nullptr));
         if(reply == nullptr || reply->keysyms_per_keycode == 0)
             return false;
         const xcb_keysym_t *first = xcb_get_keyboard_mapping_keysyms(reply.get());

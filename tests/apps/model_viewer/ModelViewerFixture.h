@@ -2,6 +2,7 @@
 #define TESTS_APPS_MODEL_VIEWER_MODEL_VIEWER_FIXTURE_H
 
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestDeadline.h"
 #include "tests/support/ViewerDriver.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -25,6 +26,12 @@ const std::string DEFAULT_MISSION_FILE = "Data/Platform/Windows/missions/ConFt";
 // (the export) and "j" for JUMP (a plain step).
 const std::string BINDINGS = R"({"ZarnockControl":{"subsystem":{"name":"Simple Direct Media Layer 2","major":1,"minor":0},)"
                              R"("InputSets":{"Player 1":{"ACTION":{"key":"A"},"JUMP":{"key":"J"}}}}})";
+
+// For a failure message: what ended a wait early, when the test's
+// deadline did; empty before it.
+inline std::string deadlineNote() {
+    return Support::TestDeadline::passed() ? "; " + Support::TestDeadline::note() : "";
+}
 
 inline std::string joined(const std::vector<std::string> &lines) {
     std::string text;
@@ -57,13 +64,17 @@ protected:
 
     Support::ScratchFolder work;
 
+    // The deadline starts first, so that the data folder's making counts too.
     void SetUp() override {
+        Support::TestDeadline::start(Support::TestDeadline::VIEWER_TEST);
         ASSERT_EQ(displayStarted, Support::VirtualDisplay::STARTED) << "the suite's Xvfb did not start";
         ASSERT_TRUE(display->isRunning()) << "the suite's Xvfb has ended";
         ASSERT_EQ(std::system((ZK_MAKE_SAMPLE_DATA " " + work.path() + " > /dev/null").c_str()), 0);
         ASSERT_TRUE(writeText(work.file("controls.json"), BINDINGS));
         ASSERT_EQ(std::system(("mkdir " + work.file("out")).c_str()), 0);
     }
+    // Nothing after the test, such as ending the suite's display, is held to it.
+    void TearDown() override { Support::TestDeadline::clear(); }
 
     // The viewer, started in the working folder; not yet waited for. The
     // timeout only guards against a hang, so it leaves room for a loaded machine.
@@ -80,7 +91,8 @@ protected:
     // The viewer with its window shown.
     std::unique_ptr<Support::ViewerDriver> show(const std::vector<std::string> &arguments) {
         auto viewer = launch(arguments);
-        EXPECT_TRUE(viewer->waitForWindow(TITLE, 30s)) << joined(viewer->outputLines()) << joined(viewer->errorLines());
+        EXPECT_TRUE(viewer->waitForWindow(TITLE, 30s))
+            << joined(viewer->outputLines()) << joined(viewer->errorLines()) << deadlineNote();
         return viewer;
     }
 
@@ -88,7 +100,7 @@ protected:
     static void closeAndExpectCleanEnd(Support::ViewerDriver &viewer) {
         EXPECT_TRUE(viewer.closeWindow());
         const Support::ViewerDriver::Exit exit = viewer.wait();
-        EXPECT_TRUE(exit.exitedWith(0)) << exit.describe() << "\n" << joined(viewer.errorLines());
+        EXPECT_TRUE(exit.exitedWith(0)) << exit.describe() << deadlineNote() << "\n" << joined(viewer.errorLines());
     }
 };
 

@@ -5,6 +5,8 @@
 // hang or trip a sanitizer.
 #include "ModelViewerFixture.h"
 
+#include "tests/support/TestDeadline.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -207,7 +209,7 @@ protected:
                 return shown || !running();
             },
             30s))
-            << "neither a window nor an end";
+            << "neither a window nor an end" << deadlineNote();
         if(shown) {
             // Export and step, and end. SDL queues the end after the keys sent
             // before it, and the frame in which it arrives is still completed,
@@ -230,7 +232,7 @@ protected:
         if(exit.exitedWith(0))
             return;
         // Otherwise it stopped with its one line.
-        EXPECT_TRUE(exit.exitedWith(1)) << exit.describe() << "\n" << errorText;
+        EXPECT_TRUE(exit.exitedWith(1)) << exit.describe() << deadlineNote() << "\n" << errorText;
         ASSERT_FALSE(errors.empty());
         EXPECT_EQ(errors.back().rfind("ZKModelViewer: stopped by an error", 0), 0u) << errorText;
     }
@@ -247,8 +249,10 @@ TEST_P(ZKModelViewerDamagedTest, EndsCleanlyOrStopsWithAMessage) {
     const Bytes file = readBytes(source);
     const Layout layout = readLayout(file);
     ASSERT_EQ(layout.ofType("Cobj").size(), 3u) << "the generated mission's layout was not understood";
-    for(const Damage &damage : group.make(file, layout))
+    for(const Damage &damage : group.make(file, layout)) {
+        ASSERT_FALSE(Support::TestDeadline::passed()) << "not run: " << damage.name << "; " << Support::TestDeadline::note();
         runOn(damage);
+    }
 }
 
 const DamageGroup GROUPS[] = {

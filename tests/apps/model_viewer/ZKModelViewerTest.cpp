@@ -5,6 +5,7 @@
 #include "tests/support/OverlayLine.h"
 #include "tests/support/PixelHue.h"
 #include "tests/support/SampleData.h"
+#include "tests/support/TestDeadline.h"
 #include "tests/support/ViewerTexts.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <functional>
 
 using Support::ScreenImage;
+using Support::TestDeadline;
 using Support::ViewerDriver;
 using namespace ModelViewerTest;
 
@@ -28,6 +30,13 @@ constexpr unsigned MODEL_COUNT = 3;
 
 // Longer than a step's cooldown of half a second.
 constexpr auto LONGER_THAN_THE_COOLDOWN = 1000ms;
+
+// Seconds to the hundredth, for messages.
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.2f", seconds);
+    return text;
+}
 
 bool isBackground(const ScreenImage::Pixel &pixel) {
     return pixel.red < 16 && pixel.green < 16 && pixel.blue < 16;
@@ -213,7 +222,7 @@ protected:
     // slow frames to show a step still to come; MODEL_COUNT when it settles
     // on none of them.
     [[nodiscard]] static unsigned settledModel(ViewerDriver &viewer, const ScreenImage (&lines)[MODEL_COUNT]) {
-        for(unsigned look = 0; look < 20; look++) {
+        for(unsigned look = 0; look < 20 && !TestDeadline::passed(); look++) {
             const ScreenImage image = viewer.captureWindow();
             for(unsigned model = 0; model < MODEL_COUNT; model++) {
                 if(sameIndexLine(image, lines[model]))
@@ -224,12 +233,15 @@ protected:
         return MODEL_COUNT;
     }
 
-    // Whether every capture for the time given shows the index line that shown showed.
+    // Whether every capture for the time given shows the index line that
+    // shown showed; false when the test's deadline ends the watch early.
     [[nodiscard]] static bool indexLineStays(ViewerDriver &viewer, const ScreenImage &shown, std::chrono::milliseconds time) {
         const auto end = std::chrono::steady_clock::now() + time;
         bool stayed = true;
         unsigned captures = 0;
         while(stayed && (std::chrono::steady_clock::now() < end || captures < 2)) {
+            if(TestDeadline::passed())
+                return false;
             stayed = sameIndexLine(viewer.captureWindow(), shown);
             captures++;
         }
@@ -462,7 +474,7 @@ TEST_F(ZKModelViewerTest, ReleasesDuringTheCooldownGiveOneStep) {
     // An unbound key steps nothing. The index line is watched for longer
     // than a step's cooldown, which lets the one of the step to model 0 run out.
     ASSERT_TRUE(viewer->keyTap("z"));
-    EXPECT_TRUE(indexLineStays(*viewer, lines[0], LONGER_THAN_THE_COOLDOWN)) << "an unbound key stepped";
+    EXPECT_TRUE(indexLineStays(*viewer, lines[0], LONGER_THAN_THE_COOLDOWN)) << "an unbound key stepped" << deadlineNote();
 
     // Three releases: the first steps at once, the other two come during its
     // cooldown and give one step once it has run out. Releases handled in one
@@ -477,44 +489,59 @@ TEST_F(ZKModelViewerTest, ReleasesDuringTheCooldownGiveOneStep) {
     // and third releases both came during the cooldown is seen from the frame
     // that handled the third still showing the first step; only then does the
     // number of steps they gave tell anything. A machine whose frames are too
-    // slow for that is tried again from the model reached.
-    const auto soonerThanTheCooldown = [](std::chrono::steady_clock::time_point sent) {
-        return std::chrono::steady_clock::now() - sent < 350ms;
-    };
-    unsigned model = 0;
+    // slow for that is tried again from the model reached, and the test is
+    // skipped when no attempt could tell: a viewer without a cooldown then
+    // looks the same as frames too slow, since each release steps.
+    using Clock = std::chrono::steady_clock;
+    const auto soonerThanTheCooldown = [](Clock::time_point sent) { return Clock::now() - sent < 350ms; };
+    unsigned model = 0, attempts = 0;
     bool bothDuringTheCooldown = false;
-    for(unsigned attempt = 0; attempt < 8 && !bothDuringTheCooldown; attempt++) {
+    // For each attempt that could not tell, the seconds from the first
+    // release to the picture after the third.
+    std::string thirdSeenAfter;
+    for(; attempts < 8 && !bothDuringTheCooldown && !TestDeadline::passed(); attempts++) {
         const unsigned stepped = (model + 1) % MODEL_COUNT;
-        const auto sent = std::chrono::steady_clock::now();
+        const Clock::time_point sent = Clock::now();
         ASSERT_TRUE(viewer->keyTapAtOnce('j'));
-        ASSERT_FALSE(waitForIndexLine(*viewer, lines[stepped]).empty()) << "no step to model " << stepped;
+        ASSERT_FALSE(waitForIndexLine(*viewer, lines[stepped]).empty()) << "no step to model " << stepped << deadlineNote();
         ASSERT_TRUE(viewer->keyTapAtOnce('j'));
         const ScreenImage afterSecond = waitForFrameBegunNow(*viewer);
-        ASSERT_FALSE(afterSecond.empty()) << "the picture stopped changing";
+        ASSERT_FALSE(afterSecond.empty()) << "the picture stopped changing" << deadlineNote();
         if(soonerThanTheCooldown(sent)) {
             ASSERT_TRUE(sameIndexLine(afterSecond, lines[stepped])) << "the second release stepped during the cooldown";
         }
         ASSERT_TRUE(viewer->keyTapAtOnce('j'));
         const ScreenImage afterThird = waitForFrameBegunNow(*viewer);
-        ASSERT_FALSE(afterThird.empty()) << "the picture stopped changing";
+        ASSERT_FALSE(afterThird.empty()) << "the picture stopped changing" << deadlineNote();
         if(soonerThanTheCooldown(sent)) {
             ASSERT_TRUE(sameIndexLine(afterThird, lines[stepped])) << "the third release stepped during the cooldown";
         }
+        const double thirdSeconds = std::chrono::duration<double>(Clock::now() - sent).count();
         bothDuringTheCooldown = sameIndexLine(afterThird, lines[stepped]);
         if(bothDuringTheCooldown) {
             // One step once the cooldown has run out, however late it shows,
             // and no other after it.
             model = (stepped + 1) % MODEL_COUNT;
-            ASSERT_FALSE(waitForIndexLine(*viewer, lines[model]).empty()) << "no step after the cooldown from model " << stepped;
+            ASSERT_FALSE(waitForIndexLine(*viewer, lines[model]).empty())
+                << "no step after the cooldown from model " << stepped << deadlineNote();
             EXPECT_TRUE(indexLineStays(*viewer, lines[model], LONGER_THAN_THE_COOLDOWN))
-                << "more than one step after the cooldown from model " << stepped;
+                << "more than one step after the cooldown from model " << stepped << deadlineNote();
         } else {
+            thirdSeenAfter += (thirdSeenAfter.empty() ? "" : ", ") + secondsText(thirdSeconds);
             model = settledModel(*viewer, lines);
-            ASSERT_LT(model, MODEL_COUNT) << "the index line settled on no model";
+            ASSERT_LT(model, MODEL_COUNT) << "the index line settled on no model" << deadlineNote();
         }
     }
     if(!bothDuringTheCooldown) {
-        std::printf("Frames too slow here for two releases in one cooldown: how many steps they give was not seen\n");
+        ASSERT_FALSE(TestDeadline::passed())
+            << "in " << attempts << " attempts no two releases came in one cooldown, and then " << TestDeadline::note();
+        closeAndExpectCleanEnd(*viewer);
+        if(!HasFailure()) {
+            GTEST_SKIP() << "Frames too slow here for two releases in one cooldown: in " << attempts
+                         << " attempts the frame after the third release showed a later step than the first; it came "
+                         << thirdSeenAfter << " s after the first release";
+        }
+        return;
     }
     EXPECT_TRUE(exportAndWaitFor(*viewer, modelFile(model, ".gltf")));
     closeAndExpectCleanEnd(*viewer);
@@ -778,7 +805,7 @@ protected:
     // The viewer with the default window, drawing its own frames.
     std::unique_ptr<ViewerDriver> watch(const std::vector<std::string> &arguments) {
         auto viewer = show(arguments);
-        EXPECT_FALSE(captureDrawn(*viewer).empty()) << "no model shown";
+        EXPECT_FALSE(captureDrawn(*viewer).empty()) << "no model shown" << deadlineNote();
         EXPECT_TRUE(viewer->getGeometry(geometry));
         return viewer;
     }
@@ -826,7 +853,7 @@ TEST_F(ZKModelViewerMotionTest, MorphAndBoneAnimationsAdvanceBeyondTheSpin) {
     double blade = 0, mostBeyondSpin = 0;
     Clock::time_point seen;
     bool found = false, jumped = false;
-    for(const Clock::time_point end = Clock::now() + 20s; !jumped && Clock::now() < end;) {
+    for(const Clock::time_point end = Clock::now() + 20s; !jumped && Clock::now() < end && !TestDeadline::passed();) {
         const TimedPicture picture = lookTimed();
         double angle;
         if(picture.image.empty() || !longestDirection(picture.image, WINDMILL_BLADE, angle))
@@ -839,7 +866,7 @@ TEST_F(ZKModelViewerMotionTest, MorphAndBoneAnimationsAdvanceBeyondTheSpin) {
         seen = picture.asked;
         found = true;
     }
-    EXPECT_TRUE(jumped) << "the blade turns at most " << mostBeyondSpin << " radians more than the spin allows";
+    EXPECT_TRUE(jumped) << "the blade turns at most " << mostBeyondSpin << " radians more than the spin allows" << deadlineNote();
     closeAndExpectCleanEnd(*viewer);
 }
 
@@ -869,15 +896,28 @@ TEST_F(ZKModelViewerMotionTest, ModelTurnsAboutTheVerticalAxisFromRestAtEverySte
     // frame, so the longest a picture can have stayed on screen bounds the
     // frame time: a frame shows a face change up to two frames late (the
     // frame's own time and its drawing).
-    Clock::time_point earliest[2] = {}, latest[2] = {};
+    //
+    // From the first face change (at 45 degrees) to each later one, n quarter
+    // turns take n π/2 seconds at one radian a second: the bracket of the two
+    // changes must hold that. It tells the rate only once it also leaves out
+    // twice and half that time, by a margin for where between two faces the
+    // count of their pixels tips over. Slow frames widen the bracket but not
+    // the span, so the watch goes on over more quarter turns until it does,
+    // and the test is skipped when even the longest span leaves them in.
+    constexpr int MOST_QUARTER_TURNS = 8;
+    constexpr double MARGIN = 0.05;
+    auto seconds = [](Clock::duration duration) { return std::chrono::duration<double>(duration).count(); };
     TimedPicture last = lookTimed();
-    Clock::time_point shownSince = last.asked;
+    Clock::time_point shownSince = last.asked, firstEarliest, firstLatest;
     Clock::duration longestFrame{};
-    for(int face = 1; face <= 2; face++) {
-        const Hue from = CUBE_FACES_IN_TURN_ORDER[face - 1];
+    double shortest = 0, longest = 0;
+    bool judged = false;
+    for(int change = 1; change <= MOST_QUARTER_TURNS + 1 && !judged; change++) {
+        const Hue from = CUBE_FACES_IN_TURN_ORDER[(change - 1) % 4], to = CUBE_FACES_IN_TURN_ORDER[change % 4];
+        Clock::time_point earliest = frontFace(last.image) == from ? last.asked : Clock::time_point(), latest;
         bool changed = false;
         const Clock::time_point end = Clock::now() + 20s;
-        while(!changed && Clock::now() < end) {
+        while(!changed && Clock::now() < end && !TestDeadline::passed()) {
             TimedPicture next = lookTimed();
             if(next.image.empty())
                 continue;
@@ -887,23 +927,35 @@ TEST_F(ZKModelViewerMotionTest, ModelTurnsAboutTheVerticalAxisFromRestAtEverySte
             }
             const Hue front = frontFace(next.image);
             if(front == from)
-                earliest[face - 1] = next.asked;
+                earliest = next.asked;
             changed = front != Hue::NONE && front != from;
-            latest[face - 1] = next.came;
+            latest = next.came;
             last = std::move(next);
-            ASSERT_TRUE(!changed || earliest[face - 1] != Clock::time_point()) << "face " << face - 1 << " never seen in front";
-            ASSERT_EQ(nameOf(changed ? front : CUBE_FACES_IN_TURN_ORDER[face]), nameOf(CUBE_FACES_IN_TURN_ORDER[face]))
-                << "after face " << face - 1;
+            ASSERT_TRUE(!changed || earliest != Clock::time_point()) << nameOf(from) << " never seen in front";
+            ASSERT_EQ(nameOf(changed ? front : to), nameOf(to)) << "after " << nameOf(from);
         }
-        ASSERT_TRUE(changed) << "face " << face - 1 << " stays in front";
+        ASSERT_TRUE(changed) << nameOf(from) << " stays in front" << deadlineNote();
+        if(change == 1) {
+            firstEarliest = earliest;
+            firstLatest = latest;
+            continue;
+        }
+        const int quarterTurns = change - 1;
+        const double expected = quarterTurns * PI / 2, frames = 2 * seconds(longestFrame);
+        shortest = seconds(earliest - firstLatest) - frames;
+        longest = seconds(latest - firstEarliest) + frames;
+        const std::string took = "a turn of " + std::to_string(quarterTurns) + "/4 took between " + secondsText(shortest) +
+            " and " + secondsText(longest) + " s";
+        ASSERT_LE(shortest, expected) << took;
+        ASSERT_GE(longest, expected) << took;
+        judged = shortest > expected / 2 + MARGIN && longest < 2 * expected - MARGIN;
     }
-    // From 45 to 135 degrees at one radian a second: π/2 seconds.
-    auto seconds = [](Clock::duration duration) { return std::chrono::duration<double>(duration).count(); };
-    const double frames = 2 * seconds(longestFrame);
-    const double shortest = seconds(earliest[1] - latest[0]) - frames, longest = seconds(latest[1] - earliest[0]) + frames;
-    EXPECT_LE(shortest, PI / 2) << "a quarter turn took between " << shortest << " and " << longest << " s";
-    EXPECT_GE(longest, PI / 2) << "a quarter turn took between " << shortest << " and " << longest << " s";
     closeAndExpectCleanEnd(*viewer);
+    if(!judged && !HasFailure()) {
+        GTEST_SKIP() << "Frames too slow here to tell the spin from twice or half its rate: a turn of " << MOST_QUARTER_TURNS
+                     << "/4 took between " << secondsText(shortest) << " and " << secondsText(longest)
+                     << " s, with frames of up to " << secondsText(seconds(longestFrame)) << " s";
+    }
 }
 
 // Each platform switch loads that platform's files: the other two platforms
