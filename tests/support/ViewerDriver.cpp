@@ -231,13 +231,18 @@ bool ViewerDriver::runXdotool(const std::vector<std::string> &arguments, std::ch
     return runTool(command, toolEnvironment, TOOL_TIMEOUT + extraTime).status == 0;
 }
 
-ViewerDriver::Hold::Hold(const ViewerDriver &driver, std::string key, unsigned button)
-    : driver(&driver), key(std::move(key)), button(button) {
-    wasPressed = this->key.empty() ? driver.mouseDown(button) : driver.keyDown(this->key);
+ViewerDriver::Hold::Hold(const ViewerDriver &driver, std::string key, unsigned button, uint32_t keysym)
+    : driver(&driver), key(std::move(key)), button(button), keysym(keysym) {
+    if(keysym != 0)
+        wasPressed = driver.display.sendKey(driver.window, keysym, true) == VirtualDisplay::KEY_SENT;
+    else
+        wasPressed = this->key.empty() ? driver.mouseDown(button) : driver.keyDown(this->key);
 }
 
+ViewerDriver::Hold::Hold(const ViewerDriver &driver) : driver(&driver), button(0), keysym(0), released(true) {}
+
 ViewerDriver::Hold::Hold(Hold &&other) noexcept
-    : driver(other.driver), key(std::move(other.key)), button(other.button), wasPressed(other.wasPressed),
+    : driver(other.driver), key(std::move(other.key)), button(other.button), keysym(other.keysym), wasPressed(other.wasPressed),
       released(other.released), releaseSent(other.releaseSent) {
     other.driver = nullptr;
 }
@@ -253,12 +258,29 @@ bool ViewerDriver::Hold::release() {
     if(driver == nullptr || released)
         return releaseSent;
     released = true;
-    releaseSent = key.empty() ? driver->mouseUp(button) : driver->keyUp(key) || driver->keyUpAnywhere(key);
+    if(keysym != 0 && driver->display.sendKey(driver->window, keysym, false) == VirtualDisplay::KEY_SENT)
+        releaseSent = true;
+    else
+        releaseSent = key.empty() ? driver->mouseUp(button) : driver->keyUp(key) || driver->keyUpAnywhere(key);
     return releaseSent;
 }
 
 ViewerDriver::Hold ViewerDriver::holdKey(const std::string &key) const {
     return Hold(*this, key, 0);
+}
+
+ViewerDriver::Hold ViewerDriver::holdKeyAtOnce(const std::string &key) const {
+    static const std::map<std::string, uint32_t> ARROWS = {{"Left", 0xFF51}, {"Up", 0xFF52}, {"Right", 0xFF53}, {"Down", 0xFF54}};
+    const auto arrow = ARROWS.find(key);
+    uint32_t keysym = arrow != ARROWS.end() ? arrow->second : 0;
+    if(key.size() == 1 && std::isprint(static_cast<unsigned char>(key[0])))
+        keysym = static_cast<unsigned char>(key[0]);
+    if(keysym == 0) {
+        std::fprintf(stderr, "holdKeyAtOnce: \"%s\" is neither an arrow key nor a printable character, so it is not pressed\n",
+            key.c_str());
+        return Hold(*this);
+    }
+    return Hold(*this, key, 0, keysym);
 }
 
 ViewerDriver::Hold ViewerDriver::holdButton(unsigned button) const {

@@ -129,12 +129,16 @@ public:
 
     private:
         friend class ViewerDriver;
-        Hold(const ViewerDriver &driver, std::string key, unsigned button);
+        Hold(const ViewerDriver &driver, std::string key, unsigned button, uint32_t keysym = 0);
+        // A hold whose press was refused: nothing is sent, nor released.
+        explicit Hold(const ViewerDriver &driver);
 
         const ViewerDriver *driver;
         // The key's X name, or empty for the mouse button.
         std::string key;
         unsigned button;
+        // Not 0: the key's keysym, sent over the display's connection.
+        uint32_t keysym;
         bool wasPressed = false;
         bool released = false;
         bool releaseSent = false;
@@ -144,6 +148,13 @@ public:
     // Each is false when there is no window or xdotool failed.
     // Presses the key for the window until the hold is released.
     [[nodiscard]] Hold holdKey(const std::string &key) const;
+    // The same over the display's own connection, for an arrow key ("Up",
+    // "Down", "Left", "Right") or a printable ASCII character: press and
+    // release reach the server within milliseconds, where starting xdotool
+    // can take a fifth of a second on a loaded machine, so a flight held
+    // until the window shows it stops close to there. Not pressed, with a
+    // line on standard error, for another key.
+    [[nodiscard]] Hold holdKeyAtOnce(const std::string &key) const;
     // A press and release.
     [[nodiscard]] bool keyTap(const std::string &key) const;
     // A press and release of the key that types a printable ASCII character
