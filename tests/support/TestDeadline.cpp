@@ -28,8 +28,8 @@ std::chrono::milliseconds TestDeadline::within(std::chrono::milliseconds timeout
     const Clock::rep ticks = deadlineTicks;
     if(ticks == 0)
         return timeout;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point(Clock::duration(ticks)) - Clock::now());
+    // Rounded up, so that a wait of what is left ends at the deadline, not just before it.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(Clock::time_point(Clock::duration(ticks)) - Clock::now());
     return std::max(std::chrono::milliseconds(0), std::min(timeout, left));
 }
 

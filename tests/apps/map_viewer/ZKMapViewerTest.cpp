@@ -1021,12 +1021,12 @@ protected:
     // one before, to cover half of what is left to goal: the turn ends near
     // its goal however long the frames. A frame can last many times the one
     // before on a busy machine, so where the turn must stay below most, a
-    // move is also kept small enough that a frame of LONG_FRAME cannot carry
-    // it past.
+    // move is also kept small enough that neither a frame FRAME_SPREAD times
+    // as long as the longest so far nor one of LONG_FRAME can carry it past.
     ::testing::AssertionResult turnRight(
         double least, double goal, unsigned width, double most = std::numeric_limits<double>::infinity()) const {
-        constexpr double LONG_FRAME = 1.0, TURN_PER_PIXEL_AND_SECOND = 1 / 3.14;
-        double turn[2] = {}, perPixel = 0;
+        constexpr double FRAME_SPREAD = 4, LONG_FRAME = 0.6, TURN_PER_PIXEL_AND_SECOND = 1 / 3.14;
+        double turn[2] = {}, perPixel = 0, mostPerPixel = 0;
         std::string shown = ROTATION_LINE.read(viewer->captureWindow());
         if(!readRotation(shown, turn))
             return ::testing::AssertionFailure() << "the rotation line does not read: " << shown;
@@ -1041,14 +1041,15 @@ protected:
             if(!button.pressed())
                 return ::testing::AssertionFailure() << "the middle button does not go down";
             for(; turn[0] < least; moves++) {
-                if(moves >= 500 || TestDeadline::passed())
+                if(moves >= 1500 || TestDeadline::passed())
                     return ::testing::AssertionFailure() << "the camera does not turn to the right: " << shown << " after "
                                                          << moves << " moves " << TestDeadline::note();
-                // The first move may come in the frame after a screenshot,
-                // which lasts as long as writing its file took: where the turn
-                // has a most, it is one pixel.
-                const double safe = (most - turn[0]) / (LONG_FRAME * TURN_PER_PIXEL_AND_SECOND);
+                // Where the turn has a most, the first move, which tells
+                // nothing yet of the frames, is one pixel.
                 const double first = std::isfinite(most) ? 1.0 : 5.0;
+                const double safe = mostPerPixel > 0
+                    ? (most - turn[0]) / std::max(FRAME_SPREAD * mostPerPixel, LONG_FRAME * TURN_PER_PIXEL_AND_SECOND)
+                    : first;
                 const int step =
                     std::clamp(static_cast<int>(std::min(perPixel > 0 ? (goal - turn[0]) / 2 / perPixel : first, safe)), 1, 60);
                 if(x + step >= static_cast<int>(width) - 100)
@@ -1062,6 +1063,7 @@ protected:
                     return ::testing::AssertionFailure() << "a move of the pointer does not turn the camera: " << before
                                                          << ", then read \"" << shown << "\" " << TestDeadline::note();
                 perPixel = (turn[0] - turnedBefore) / step;
+                mostPerPixel = std::max(mostPerPixel, perPixel);
             }
             if(!button.release())
                 return ::testing::AssertionFailure() << "the middle button does not come up";
