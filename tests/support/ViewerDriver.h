@@ -144,8 +144,9 @@ public:
         bool releaseSent = false;
     };
 
-    // Keys by their X key names: "a", "Up", "Return", "space", "Escape".
-    // Each is false when there is no window or xdotool failed.
+    // Keys by their X key names: "a", "Up", "Return", "space", "Escape";
+    // the calls below are false (a hold not pressed) when there is no window
+    // or xdotool failed.
     // Presses the key for the window until the hold is released.
     [[nodiscard]] Hold holdKey(const std::string &key) const;
     // The same over the display's own connection, for an arrow key ("Up",
