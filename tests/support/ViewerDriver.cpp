@@ -378,8 +378,8 @@ bool ViewerDriver::terminate() {
     return process.signalGroup(SIGTERM);
 }
 
-ScreenImage ViewerDriver::captureWindow() const {
-    return display.captureWindow(window);
+ScreenImage ViewerDriver::captureWindow(unsigned rows) const {
+    return display.captureWindow(window, rows);
 }
 
 std::vector<std::string> ViewerDriver::outputLines() const {

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -187,8 +188,9 @@ public:
     // Sends SIGTERM, which SDL also turns into SDL_QUIT.
     [[nodiscard]] bool terminate();
 
-    // The window's pixels as the screen shows them; empty when the window is gone.
-    ScreenImage captureWindow() const;
+    // The window's pixels as the screen shows them, or those of its top
+    // rows only; empty when the window is gone.
+    ScreenImage captureWindow(unsigned rows = std::numeric_limits<unsigned>::max()) const;
 
     // The lines written so far to standard output and to standard error.
     std::vector<std::string> outputLines() const;

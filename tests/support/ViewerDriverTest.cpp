@@ -217,6 +217,13 @@ TEST_F(ViewerDriverTest, CaptureReadsTheWindowWhereItIs) {
     ScreenImage around = display->capture(WINDOW_X - 2, WINDOW_Y - 2, 1, 1);
     ASSERT_FALSE(around.empty());
     EXPECT_EQ(around.at(0, 0).red, 0);
+    // The window's top rows alone: blue, then orange past the quarter.
+    const ScreenImage top = window->captureWindow(WINDOW_HEIGHT / 4);
+    ASSERT_EQ(top.width, WINDOW_WIDTH);
+    ASSERT_EQ(top.height, WINDOW_HEIGHT / 4);
+    EXPECT_GE(top.at(0, WINDOW_HEIGHT / 4 - 1).blue, 252);
+    EXPECT_GE(top.at(WINDOW_WIDTH - 1, 0).red, 252);
+    EXPECT_EQ(window->captureWindow(WINDOW_HEIGHT * 2).height, WINDOW_HEIGHT);
 }
 
 // The colour every pixel of a picture has: red, green, or neither when the

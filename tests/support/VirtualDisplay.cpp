@@ -380,12 +380,15 @@ ScreenImage VirtualDisplay::capture(int x, int y, unsigned width, unsigned heigh
     return overConnection(ScreenImage(), [&](Connection &open) { return captureOn(open, {x, y, width, height}); });
 }
 
-ScreenImage VirtualDisplay::captureWindow(uint32_t window) const {
+ScreenImage VirtualDisplay::captureWindow(uint32_t window, unsigned rows) const {
     if(window == 0)
         return {};
     return overConnection(ScreenImage(), [&](Connection &open) {
         Rectangle rectangle;
-        return open.getWindowRectangle(window, rectangle) ? captureOn(open, rectangle) : ScreenImage();
+        if(!open.getWindowRectangle(window, rectangle))
+            return ScreenImage();
+        rectangle.height = std::min(rectangle.height, rows);
+        return captureOn(open, rectangle);
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -79,9 +80,10 @@ public:
     // server held it at one moment: one whole frame of every window on it.
     // Empty when the server cannot be asked.
     ScreenImage capture(int x, int y, unsigned width, unsigned height) const;
-    // The same for the window's rectangle, found on the same connection;
-    // empty when the window is gone.
-    ScreenImage captureWindow(uint32_t window) const;
+    // The same for the window's rectangle, found on the same connection,
+    // or for its top rows only, which is quicker where a test reads a line
+    // of text there; empty when the window is gone.
+    ScreenImage captureWindow(uint32_t window, unsigned rows = std::numeric_limits<unsigned>::max()) const;
     // The window's place on the screen and its size; false when it is gone.
     [[nodiscard]] bool getWindowRectangle(uint32_t window, Rectangle &rectangle) const;
     // Results of sendKey.

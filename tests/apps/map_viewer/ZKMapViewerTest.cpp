@@ -757,7 +757,7 @@ bool readRotation(const std::string &line, double (&rotation)[2]) {
 bool waitForRotationOtherThan(const ViewerDriver &viewer, const std::string &from, std::string &shown, double (&rotation)[2]) {
     return ViewerDriver::waitFor(
         [&] {
-            shown = ROTATION_LINE.read(viewer.captureWindow());
+            shown = ROTATION_LINE.read(viewer.captureWindow(OVERLAY_BOTTOM));
             return shown != from && readRotation(shown, rotation);
         },
         20s);
@@ -864,7 +864,7 @@ TEST_F(ZKMapViewerTest, ReleasingTheSecondKeyOfAPairStopsTheFlightWithTheFirstSt
         const Clock::time_point watched = Clock::now();
         std::string shown = stopped;
         while(shown == stopped && Clock::now() - watched < 500ms && !TestDeadline::passed())
-            shown = POSITION_LINE.read(viewer->captureWindow());
+            shown = POSITION_LINE.read(viewer->captureWindow(OVERLAY_BOTTOM));
         ASSERT_FALSE(TestDeadline::passed()) << "the frames after the release were not watched: " << TestDeadline::note();
         EXPECT_EQ(shown, stopped) << "the flight goes on after the release";
         ASSERT_TRUE(takeScreenshot());
@@ -1027,7 +1027,7 @@ protected:
         double least, double goal, unsigned width, double most = std::numeric_limits<double>::infinity()) const {
         constexpr double FRAME_SPREAD = 4, LONG_FRAME = 0.6, TURN_PER_PIXEL_AND_SECOND = 1 / 3.14;
         double turn[2] = {}, perPixel = 0, mostPerPixel = 0;
-        std::string shown = ROTATION_LINE.read(viewer->captureWindow());
+        std::string shown = ROTATION_LINE.read(viewer->captureWindow(OVERLAY_BOTTOM));
         if(!readRotation(shown, turn))
             return ::testing::AssertionFailure() << "the rotation line does not read: " << shown;
         for(unsigned moves = 0; turn[0] < least;) {
@@ -1240,7 +1240,7 @@ TEST_F(ZKMapViewerBehaviourTest, FlightAfterATurnGoesTheWayTheCameraLooks) {
         ASSERT_TRUE(hold.pressed());
         const bool flown = ViewerDriver::waitFor(
             [&] {
-                return readPosition(POSITION_LINE.read(viewer->captureWindow()), position) &&
+                return readPosition(POSITION_LINE.read(viewer->captureWindow(OVERLAY_BOTTOM)), position) &&
                     std::hypot(position[0] - from[0], position[2] - from[2]) > 3;
             },
             20s);
@@ -1580,7 +1580,7 @@ protected:
         const bool flown = hold.pressed() &&
             ViewerDriver::waitFor(
                 [&] {
-                    const bool read = readPosition(POSITION_LINE.read(viewer->captureWindow()), position);
+                    const bool read = readPosition(POSITION_LINE.read(viewer->captureWindow(OVERLAY_BOTTOM)), position);
                     return read ? reached(position) : untilUnread;
                 },
                 20s);
@@ -1589,20 +1589,48 @@ protected:
 
     // Flies to between NEAREST and FARTHEST, forwards until the lines read
     // there and back when a late release carried the view beyond; false
-    // when a few flights do not end there.
+    // when a dozen flights do not end there. A flight goes on after the
+    // window shows its aim for as long as the release takes to act, some
+    // frames, which on a busy machine fly further than the two units
+    // between NEAREST and FARTHEST. So each flight aims short of the middle
+    // by how far the last one the same way went on past the place its
+    // release followed, and goes at least until the window shows it moved.
     [[nodiscard]] bool flyPastTheFarEdgeInSight(ViewState &state, std::string &unmet) const {
+        constexpr double MIDDLE = (NEAREST + FARTHEST) / 2;
+        double onForwards = 0, onBack = 0;
         bool read = false;
-        for(unsigned flight = 0; flight < 4 && !TestDeadline::passed(); flight++) {
-            if(read && state.position[2] > FARTHEST) {
+        for(unsigned flight = 0; flight < 12 && !TestDeadline::passed(); flight++) {
+            const bool back = read && state.position[2] > FARTHEST;
+            const double from = read ? state.position[2] : std::numeric_limits<double>::quiet_NaN();
+            // Where the window showed the view when the release was sent;
+            // NaN when it was sent because the lines no longer read.
+            double releasedAt = std::numeric_limits<double>::quiet_NaN();
+            if(back) {
+                const double aim = MIDDLE + onBack;
                 if(!flyUntil(
-                       FLY_BACK, [](const double(&position)[3]) { return position[2] <= (NEAREST + FARTHEST) / 2; }, true))
+                       FLY_BACK,
+                       [&](const double(&position)[3]) {
+                           const bool there = position[2] <= aim && position[2] < from;
+                           releasedAt = there ? position[2] : std::numeric_limits<double>::quiet_NaN();
+                           return there;
+                       },
+                       true))
                     break;
-            } else if(!flyUntil(FORWARD, [](const double(&position)[3]) { return position[2] >= NEAREST; })) {
-                break;
+            } else {
+                const double aim = MIDDLE - onForwards;
+                if(!flyUntil(FORWARD, [&](const double(&position)[3]) {
+                       const bool there = position[2] >= aim && !(position[2] <= from);
+                       releasedAt = there ? position[2] : std::numeric_limits<double>::quiet_NaN();
+                       return there;
+                   }))
+                    break;
             }
             read = stoppedAt(state);
             if(read && state.position[2] >= NEAREST && state.position[2] <= FARTHEST)
                 return true;
+            if(read && !std::isnan(releasedAt))
+                (back ? onBack : onForwards) =
+                    std::max(0.0, back ? releasedAt - state.position[2] : state.position[2] - releasedAt);
         }
         unmet = read ? "the flights past the far edge stopped at z = " + std::to_string(state.position[2])
                      : "the lines did not read past the far edge";
