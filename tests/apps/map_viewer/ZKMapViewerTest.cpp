@@ -1597,40 +1597,32 @@ protected:
     // release followed, and goes at least until the window shows it moved.
     [[nodiscard]] bool flyPastTheFarEdgeInSight(ViewState &state, std::string &unmet) const {
         constexpr double MIDDLE = (NEAREST + FARTHEST) / 2;
-        double onForwards = 0, onBack = 0;
+        // How far the last flight forwards and the last one back went on past where their releases were sent.
+        double onPast[2] = {};
         bool read = false;
         for(unsigned flight = 0; flight < 12 && !TestDeadline::passed(); flight++) {
             const bool back = read && state.position[2] > FARTHEST;
+            const double way = back ? -1 : 1;
+            const double aim = MIDDLE - way * onPast[back];
             const double from = read ? state.position[2] : std::numeric_limits<double>::quiet_NaN();
             // Where the window showed the view when the release was sent;
             // NaN when it was sent because the lines no longer read.
             double releasedAt = std::numeric_limits<double>::quiet_NaN();
-            if(back) {
-                const double aim = MIDDLE + onBack;
-                if(!flyUntil(
-                       FLY_BACK,
-                       [&](const double(&position)[3]) {
-                           const bool there = position[2] <= aim && position[2] < from;
-                           releasedAt = there ? position[2] : std::numeric_limits<double>::quiet_NaN();
-                           return there;
-                       },
-                       true))
-                    break;
-            } else {
-                const double aim = MIDDLE - onForwards;
-                if(!flyUntil(FORWARD, [&](const double(&position)[3]) {
-                       const bool there = position[2] >= aim && !(position[2] <= from);
+            if(!flyUntil(
+                   back ? FLY_BACK : FORWARD,
+                   [&](const double(&position)[3]) {
+                       // At the aim or past it, and moved on from where the flight began, when that read.
+                       const bool there = way * (position[2] - aim) >= 0 && !(way * (position[2] - from) <= 0);
                        releasedAt = there ? position[2] : std::numeric_limits<double>::quiet_NaN();
                        return there;
-                   }))
-                    break;
-            }
+                   },
+                   back))
+                break;
             read = stoppedAt(state);
             if(read && state.position[2] >= NEAREST && state.position[2] <= FARTHEST)
                 return true;
             if(read && !std::isnan(releasedAt))
-                (back ? onBack : onForwards) =
-                    std::max(0.0, back ? releasedAt - state.position[2] : state.position[2] - releasedAt);
+                onPast[back] = std::max(0.0, way * (state.position[2] - releasedAt));
         }
         unmet = read ? "the flights past the far edge stopped at z = " + std::to_string(state.position[2])
                      : "the lines did not read past the far edge";
