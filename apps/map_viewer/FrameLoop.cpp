@@ -2,6 +2,7 @@
 
 #include "controls/CursorInputSet.h"
 #include "controls/InputSet.h"
+#include "controls/StandardInputSet.h"
 #include "controls/System.h"
 #include "graphics/Camera.h"
 #include "graphics/Environment.h"
@@ -20,14 +21,7 @@ namespace Apps::MapViewer {
 
 namespace {
 
-// Indexes of the keyboard set's inputs that the viewer reads.
-constexpr unsigned int UP = 1;
-constexpr unsigned int DOWN = 2;
-constexpr unsigned int LEFT = 3;
-constexpr unsigned int RIGHT = 4;
-constexpr unsigned int ROTATE_LEFT = 5;
-constexpr unsigned int ROTATE_RIGHT = 6;
-constexpr unsigned int CAMERA = 12;
+using Controls::StandardInputSet;
 
 // Units per second of flight, forwards and sideways.
 constexpr float FLIGHT_SPEED = 16.0f;
@@ -76,16 +70,18 @@ FrameLoop::FrameLoop(
     Graphics::Environment &environment, Graphics::Camera &camera, Graphics::Text2DBuffer &overlay, Controls::System &controls)
     : environment(environment), camera(camera), overlay(overlay), controls(controls) {}
 
-void FrameLoop::run(Clock::time_point start) {
-    lastFrame = start;
+void FrameLoop::run(Clock::time_point lastFrame) {
     // The frame in which the window is closed is still completed.
-    do
-        runFrame();
-    while(!controls.isQuit());
+    do {
+        const Clock::time_point now = Clock::now();
+        const std::chrono::nanoseconds frameTime = now - lastFrame;
+        lastFrame = now;
+        runFrame(frameTime);
+        pace(frameTime);
+    } while(!controls.isQuit());
 }
 
-void FrameLoop::runFrame() {
-    const std::chrono::nanoseconds frameTime = measureTime();
+void FrameLoop::runFrame(std::chrono::nanoseconds frameTime) {
     const float seconds = static_cast<float>(frameTime.count()) / 1e9f;
 
     controls.advanceTime(seconds);
@@ -103,33 +99,25 @@ void FrameLoop::runFrame() {
     draw();
     environment.advanceTime(seconds);
     overlay.reset();
-    pace(frameTime);
-}
-
-std::chrono::nanoseconds FrameLoop::measureTime() {
-    const Clock::time_point now = Clock::now();
-    const std::chrono::nanoseconds frameTime = now - lastFrame;
-    lastFrame = now;
-    return frameTime;
 }
 
 void FrameLoop::readKeyboard(const Controls::InputSet &keys) {
     // Later tests overwrite earlier ones: releasing one key of a pair stops
     // the movement even while the other is held.
-    if(changed(*keys.getInput(UP)))
-        forwardSpeed = pressed(*keys.getInput(UP)) ? FLIGHT_SPEED : 0.0f;
-    if(changed(*keys.getInput(DOWN)))
-        forwardSpeed = pressed(*keys.getInput(DOWN)) ? -FLIGHT_SPEED : 0.0f;
-    if(changed(*keys.getInput(LEFT)))
-        strafeSpeed = pressed(*keys.getInput(LEFT)) ? FLIGHT_SPEED : 0.0f;
-    if(changed(*keys.getInput(RIGHT)))
-        strafeSpeed = pressed(*keys.getInput(RIGHT)) ? -FLIGHT_SPEED : 0.0f;
+    if(changed(*keys.getInput(StandardInputSet::UP)))
+        forwardSpeed = pressed(*keys.getInput(StandardInputSet::UP)) ? FLIGHT_SPEED : 0.0f;
+    if(changed(*keys.getInput(StandardInputSet::DOWN)))
+        forwardSpeed = pressed(*keys.getInput(StandardInputSet::DOWN)) ? -FLIGHT_SPEED : 0.0f;
+    if(changed(*keys.getInput(StandardInputSet::LEFT)))
+        strafeSpeed = pressed(*keys.getInput(StandardInputSet::LEFT)) ? FLIGHT_SPEED : 0.0f;
+    if(changed(*keys.getInput(StandardInputSet::RIGHT)))
+        strafeSpeed = pressed(*keys.getInput(StandardInputSet::RIGHT)) ? -FLIGHT_SPEED : 0.0f;
 
-    if(changedToPressed(*keys.getInput(ROTATE_LEFT)))
+    if(changedToPressed(*keys.getInput(StandardInputSet::ROTATE_LEFT)))
         stepSection(-1);
-    if(changedToPressed(*keys.getInput(ROTATE_RIGHT)))
+    if(changedToPressed(*keys.getInput(StandardInputSet::ROTATE_RIGHT)))
         stepSection(+1);
-    if(changedToPressed(*keys.getInput(CAMERA)))
+    if(changedToPressed(*keys.getInput(StandardInputSet::CAMERA)))
         screenshotRequested = true;
 }
 

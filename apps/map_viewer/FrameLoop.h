@@ -40,15 +40,17 @@ public:
     FrameLoop(Graphics::Environment &environment, Graphics::Camera &camera, Graphics::Text2DBuffer &overlay,
         Controls::System &controls);
 
-    // Runs frames until the window is closed; lastFrame is when the frame
-    // before the first one started.
+    // Runs frames until the window is closed, each lasting the time since
+    // the one before (the first since lastFrame); a frame quicker than the
+    // pace is padded to it.
     void run(Clock::time_point lastFrame);
 
+    // One frame of frameTime: the inputs polled, the camera and the
+    // highlight moved, the overlay printed, the frame drawn and the clocks
+    // advanced. It reads no clock itself.
+    void runFrame(std::chrono::nanoseconds frameTime);
+
 private:
-    // One frame; the first frame's time counts from lastFrame.
-    void runFrame();
-    // The time since the previous frame, which it makes the new lastFrame.
-    std::chrono::nanoseconds measureTime();
     void readKeyboard(const Controls::InputSet &keys);
     void readCursor(const Controls::CursorInputSet &cursor, float seconds);
     void move(float seconds);
@@ -66,7 +68,6 @@ private:
     Graphics::Text2DBuffer &overlay;
     Controls::System &controls;
 
-    Clock::time_point lastFrame;
     // Applied to the world before the rotations; y never changes.
     glm::vec3 position{16.0f, 0.0f, 16.0f};
     // x turns about the vertical axis, y about the horizontal one (radians).

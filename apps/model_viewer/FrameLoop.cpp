@@ -1,6 +1,7 @@
 #include "apps/model_viewer/FrameLoop.h"
 
 #include "controls/InputSet.h"
+#include "controls/StandardInputSet.h"
 #include "controls/System.h"
 #include "data/mission/BMPResource.h"
 #include "data/mission/ObjResource.h"
@@ -20,7 +21,7 @@ namespace Apps::ModelViewer {
 namespace {
 
 // The keyboard set's input that exports.
-constexpr unsigned ACTION_INPUT = 10;
+constexpr unsigned ACTION_INPUT = Controls::StandardInputSet::ACTION;
 
 // A release of a key less than this long after a step waits for it.
 constexpr float STEP_COOLDOWN_SECONDS = 0.5f;
@@ -71,23 +72,24 @@ void FrameLoop::placeFirstModel(int32_t index) {
     environment.attachInstanceObj(modelIndex, *instance);
 }
 
-void FrameLoop::run(Clock::time_point start) {
-    lastFrame = start;
+void FrameLoop::run(Clock::time_point lastFrame) {
     // The frame in which the window is closed is still completed.
-    do
-        runFrame();
-    while(!controls.isQuit());
+    do {
+        const Clock::time_point now = Clock::now();
+        const std::chrono::nanoseconds frameTime = now - lastFrame;
+        lastFrame = now;
+        runFrame(frameTime);
+        pace(frameTime);
+    } while(!controls.isQuit());
 }
 
-void FrameLoop::runFrame() {
-    const Clock::time_point now = Clock::now();
+void FrameLoop::runFrame(std::chrono::nanoseconds frameTime) {
     controls.advanceTime(0.0f);
     // The viewer's one keyboard set, "Player 1".
     const Controls::InputSet &keys = *controls.getInputSet(0);
     if(keys.isChanged())
         readKeys(keys);
 
-    const std::chrono::nanoseconds frameTime = now - lastFrame;
     const float seconds = static_cast<float>(frameTime.count()) / 1e9f;
     turnModel(seconds);
     stepModel();
@@ -96,8 +98,6 @@ void FrameLoop::runFrame() {
     environment.drawFrame();
     environment.advanceTime(seconds);
     overlay.reset();
-    pace(frameTime);
-    lastFrame = now;
 }
 
 void FrameLoop::readKeys(const Controls::InputSet &keys) {

@@ -47,13 +47,17 @@ public:
     // nothing is drawn then until the first step.
     void placeFirstModel(int32_t index);
 
-    // Runs frames until the window is closed; lastFrame is when the frame
-    // before the first one started.
+    // Runs frames until the window is closed, each lasting the time since
+    // the one before (the first since lastFrame); a frame shorter than the
+    // shortest frame is padded to it.
     void run(Clock::time_point lastFrame);
 
+    // One frame of frameTime: the keys polled, the model stepped, exported
+    // and turned, the overlay printed, the frame drawn and the clocks
+    // advanced. It reads no clock itself.
+    void runFrame(std::chrono::nanoseconds frameTime);
+
 private:
-    // One frame; the first frame's time counts from lastFrame.
-    void runFrame();
     void readKeys(const Controls::InputSet &keys);
     // Writes the model on screen and, the first time, every texture.
     void exportOnScreen();
@@ -74,7 +78,6 @@ private:
     std::unique_ptr<Graphics::ModelInstance> instance;
     // The model type on screen: its position in the mission's model list.
     int32_t modelIndex = 0;
-    Clock::time_point lastFrame;
     // A key was released since the last step.
     bool nextRequested = false;
     float stepCooldown = 0.0f;
