@@ -19,6 +19,13 @@ struct ScreenImage {
     unsigned height = 0;
     std::vector<uint8_t> rgb;
 
+    // Each channel at most this far above black counts as dark: the
+    // background, or text and terrain drawn in none of their colours.
+    static constexpr int DARK_LEVEL = 8;
+    static bool isDark(const Pixel &pixel) {
+        return pixel.red <= DARK_LEVEL && pixel.green <= DARK_LEVEL && pixel.blue <= DARK_LEVEL;
+    }
+
     bool empty() const { return width == 0 || height == 0; }
     // The pixel at (x, y), x to the right and y down from the top-left corner; black outside.
     Pixel at(unsigned x, unsigned y) const {

@@ -1,6 +1,6 @@
 #include "ModelViewerFixture.h"
 
-#include "tests/data/mission/PngReadBack.h"
+#include "tests/support/PngReadBack.h"
 #include "tests/support/GltfValidator.h"
 #include "tests/support/OverlayLine.h"
 #include "tests/support/PixelHue.h"

@@ -1,6 +1,6 @@
 #include "data/mission/ANMResource.h"
 
-#include "tests/data/mission/PngReadBack.h"
+#include "tests/support/PngReadBack.h"
 #include "tests/support/ByteOrderTest.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ScratchFolder.h"

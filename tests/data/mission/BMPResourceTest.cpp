@@ -2,7 +2,7 @@
 #include "data/mission/IFF.h"
 #include "data/mission/TagID.h"
 
-#include "tests/data/mission/PngReadBack.h"
+#include "tests/support/PngReadBack.h"
 #include "tests/support/ByteOrderTest.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/MissionFileBuilder.h"

@@ -1,7 +1,7 @@
 #include "data/mission/PYRResource.h"
 #include "data/mission/TagID.h"
 
-#include "tests/data/mission/PngReadBack.h"
+#include "tests/support/PngReadBack.h"
 #include "tests/support/ByteOrderTest.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ScratchFolder.h"

@@ -1,5 +1,7 @@
-#ifndef TESTS_DATA_MISSION_PNG_READ_BACK_H
-#define TESTS_DATA_MISSION_PNG_READ_BACK_H
+#ifndef TESTS_SUPPORT_PNG_READ_BACK_H
+#define TESTS_SUPPORT_PNG_READ_BACK_H
+
+#include "ScreenImage.h"
 
 #include <png.h>
 
@@ -44,6 +46,21 @@ inline PngPixels readPng(const std::string &path) {
     return result;
 }
 
+// A screenshot as the viewer tests compare pictures: top row first, without
+// alpha; empty when the file cannot be read as a PNG.
+inline ScreenImage readPngPicture(const std::string &path) {
+    const PngPixels pixels = readPng(path);
+    ScreenImage picture;
+    if(!pixels.read)
+        return picture;
+    picture.width = pixels.width;
+    picture.height = pixels.height;
+    picture.rgb.reserve(static_cast<size_t>(pixels.width) * pixels.height * 3);
+    for(size_t pixel = 0; pixel + 3 < pixels.rgba.size(); pixel += 4)
+        picture.rgb.insert(picture.rgb.end(), pixels.rgba.begin() + pixel, pixels.rgba.begin() + pixel + 3);
+    return picture;
 }
 
-#endif // TESTS_DATA_MISSION_PNG_READ_BACK_H
+}
+
+#endif // TESTS_SUPPORT_PNG_READ_BACK_H

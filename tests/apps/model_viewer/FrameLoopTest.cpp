@@ -1,0 +1,2 @@
+// The model viewer's frame loop run inside the test.
+#include <gtest/gtest.h>
