@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh programs
 cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZK_BENCHMARKS=OFF
 cmake --build build-demo -j "$(nproc)" --target ZKMissionReader ZKMakeSampleMission ZKMakeSampleData ZKMapViewer ZKModelViewer
 

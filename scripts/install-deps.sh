@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need; packages already
-# present are left alone, so running it again costs only the dpkg queries.
+# Installs the Debian packages that are missing; packages already present are
+# left alone, so running it again costs only the dpkg queries.
+#   install-deps.sh programs   what the three programs and the sample tools build with
+#   install-deps.sh tests      that, and what the tests and the benchmarks need (the default)
 set -euo pipefail
 
-packages=(
+programs=(
     build-essential cmake pkg-config
     libpng-dev zlib1g-dev libjsoncpp-dev libglm-dev
+    libsdl2-dev libgl-dev libgles-dev
+)
+tests=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libqoi-dev
-    libsdl2-dev
-    libgl-dev libgles-dev libgl1-mesa-dri xvfb xauth xdotool
+    libgl1-mesa-dri xvfb xauth xdotool
     libxcb1-dev libxcb-xtest0-dev
 )
+
+packages=("${programs[@]}")
+case "${1:-tests}" in
+programs) ;;
+tests) packages+=("${tests[@]}") ;;
+*)
+    echo "usage: $0 [programs|tests]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -19,8 +33,8 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-# The glTF validator runs on Node.js; any node with npm will do.
-if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+# The glTF validator the tests run is a Node.js program; any node with npm will do.
+if [ "${1:-tests}" = tests ] && { ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; }; then
     missing+=(nodejs npm)
 fi
 

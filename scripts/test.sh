@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh tests
 
 # The glTF tests run the Khronos validator; install its pinned version unless
 # the installed one already matches the lock file. A failed install ends the run.
