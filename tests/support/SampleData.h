@@ -2,6 +2,7 @@
 #define TESTS_SUPPORT_SAMPLE_DATA_H
 
 #include "ByteWriter.h"
+#include "PixelHue.h"
 
 #include <string>
 
@@ -44,6 +45,20 @@ public:
         {4, -1, 1, 2},
         {3, 0, 4, 1},
     };
+    // Where the viewers draw the terrain in the world: grid cells CELL_SIZE
+    // units apart, grid row y covering x from MAP_LOW_X + CELL_SIZE y and
+    // grid column x covering z down from MAP_HIGH_Z - CELL_SIZE x, each
+    // CELL_SIZE units across.
+    static constexpr float CELL_SIZE = 16.0f;
+    static constexpr float MAP_LOW_X = -24.5f;
+    static constexpr float MAP_HIGH_Z = 24.5f;
+    // The lowest and the highest ground of each section, as y in the world
+    // (height steps of 3/64): section 0 is flat, 1 a hill, 2 a hollow, 3 a
+    // ridge and a furrow, 4 four bumps; every section is at 0 along its edges.
+    static constexpr float SECTION_LOWEST[SECTION_COUNT] = {0.0f, 0.0f, -2.625f, -1.875f, -1.5f};
+    static constexpr float SECTION_HIGHEST[SECTION_COUNT] = {0.0f, 3.0f, 0.0f, 1.875f, 1.5f};
+    // The hue family each section shows in: its texture's colour.
+    static constexpr Hue SECTION_HUES[SECTION_COUNT] = {Hue::RED, Hue::GREEN, Hue::BLUE, Hue::YELLOW, Hue::PURPLE};
     // The models in container order, which is their model type.
     static constexpr unsigned MODEL_COUNT = 3;
     static constexpr unsigned STATIC_MODEL = 0;
