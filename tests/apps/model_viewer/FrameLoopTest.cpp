@@ -39,6 +39,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -48,6 +49,7 @@
 using Apps::ModelViewer::FrameLoop;
 using Apps::ModelViewer::Options;
 using Apps::ModelViewer::Session;
+using Graphics::SDL2::GLES2::Internal::StaticModelDraw;
 using Support::Hue;
 using Support::SampleData;
 using Support::ScreenImage;
@@ -201,20 +203,27 @@ protected:
 
     // The overlay lines of the last frame, described.
     std::vector<std::string> overlayLines() const {
-        std::vector<std::string> described;
+        std::vector<std::string> texts;
         for(const Support::RecordingText::Line &line : lines->lastFrame())
-            described.push_back(::described(line));
-        return described;
+            texts.push_back(described(line));
+        return texts;
+    }
+
+    // The first lines the start-up wrote on standard output, up to count.
+    std::vector<std::string> startOutputLines(size_t count) const {
+        std::istringstream output(startOutput);
+        std::vector<std::string> texts;
+        for(std::string line; texts.size() < count && std::getline(output, line);)
+            texts.push_back(line);
+        return texts;
     }
 
     // The instances registered with the three model renderers.
     std::vector<Placed> placedInstances() const {
-        const Graphics::EnvironmentInternalData &renderers = session->environment().getInternalData();
+        const Graphics::EnvironmentInternalData &data = session->environment().getInternalData();
+        const StaticModelDraw *renderers[] = {&data.staticModelDraw, &data.morphModelDraw, &data.skeletalModelDraw};
         std::vector<Placed> placed;
-        for(const Graphics::SDL2::GLES2::Internal::StaticModelDraw *renderer :
-            {static_cast<const Graphics::SDL2::GLES2::Internal::StaticModelDraw *>(&renderers.staticModelDraw),
-                static_cast<const Graphics::SDL2::GLES2::Internal::StaticModelDraw *>(&renderers.morphModelDraw),
-                static_cast<const Graphics::SDL2::GLES2::Internal::StaticModelDraw *>(&renderers.skeletalModelDraw)}) {
+        for(const StaticModelDraw *renderer : renderers) {
             for(const auto &array : renderer->getModelArrays()) {
                 for(uint32_t slot = 0; slot < array->liveCount; slot++)
                     placed.push_back({array->modelType, array->instances[slot]});
@@ -256,9 +265,37 @@ protected:
     std::string workFile(const std::string &name) const { return work.folder().file(name); }
 };
 
+// A case run frame by frame from a first model index. Each frame holds its
+// input, the model it leaves on screen and what else the case judges.
+template <typename Frame>
+struct FrameCase {
+    const char *name;
+    int firstModel;
+    std::vector<Frame> frames;
+};
+
+template <typename Frame>
+void PrintTo(const FrameCase<Frame> &row, std::ostream *out) {
+    *out << row.name;
 }
 
-namespace {
+template <typename Frame>
+class FrameCaseTest : public ModelViewerFrameTest, public testing::WithParamInterface<FrameCase<Frame>> {
+protected:
+    // Runs the case's frames; after each, judges the instance on screen,
+    // which must be of the frame's model.
+    void runFrames(const std::function<void(const Frame &, const Graphics::ModelInstance &)> &judge) {
+        const FrameCase<Frame> &row = this->GetParam();
+        ASSERT_NO_FATAL_FAILURE(open({"--start", std::to_string(row.firstModel)}));
+        for(size_t index = 0; index < row.frames.size(); index++) {
+            SCOPED_TRACE("frame " + std::to_string(index + 1));
+            ASSERT_NO_FATAL_FAILURE(frame(row.frames[index].input));
+            const Graphics::ModelInstance *instance = onScreen(row.frames[index].model);
+            ASSERT_NE(instance, nullptr);
+            judge(row.frames[index], *instance);
+        }
+    }
+};
 
 // The turn: one radian a second about the vertical axis, from rest at the
 // moment the model on screen was placed. A step places the next model's
@@ -270,40 +307,32 @@ struct SpinFrame {
     float turnSeconds;
 };
 
-struct SpinCase {
-    const char *name;
-    std::vector<SpinFrame> frames;
-};
-
-class ModelViewerFrameSpinTest : public ModelViewerFrameTest, public testing::WithParamInterface<SpinCase> {};
+using ModelViewerFrameSpinTest = FrameCaseTest<SpinFrame>;
 
 TEST_P(ModelViewerFrameSpinTest, TurnIsTheSummedFrameTimeSinceThePlacing) {
-    ASSERT_NO_FATAL_FAILURE(open({}));
-    for(size_t index = 0; index < GetParam().frames.size(); index++) {
-        const SpinFrame &expected = GetParam().frames[index];
-        SCOPED_TRACE("frame " + std::to_string(index + 1));
-        ASSERT_NO_FATAL_FAILURE(frame(expected.input));
-        const Graphics::ModelInstance *instance = onScreen(expected.model);
-        ASSERT_NE(instance, nullptr);
-        EXPECT_TRUE(glm::mat3_cast(instance->rotation) == turnAfter(expected.turnSeconds))
-            << "turned by " << turnOf(instance->rotation) << " radians, not " << expected.turnSeconds;
-        EXPECT_EQ(instance->position, glm::vec3(0.0f));
-    }
+    runFrames([](const SpinFrame &expected, const Graphics::ModelInstance &instance) {
+        EXPECT_TRUE(glm::mat3_cast(instance.rotation) == turnAfter(expected.turnSeconds))
+            << "turned by " << turnOf(instance.rotation) << " radians, not " << expected.turnSeconds;
+        EXPECT_EQ(instance.position, glm::vec3(0.0f));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ModelViewerFrameSpinTest,
     testing::Values(
-        SpinCase{"OneRadianASecondFromTheFirstFrame",
+        FrameCase<SpinFrame>{"OneRadianASecondFromTheFirstFrame",
+            SampleData::STATIC_MODEL,
             {{{{}, 0.0}, 0, 0.0f}, {{{}, 0.25}, 0, 0.25f}, {{{}, 0.25}, 0, 0.5f}, {{{}, 0.5}, 0, 1.0f}, {{{}, 1.0}, 0, 2.0f},
                 {{{}, 2.5}, 0, 4.5f}}},
         // Round the models, each of its own renderer, and to the first again.
-        SpinCase{"EveryStepPlacesTheNextModelAtRest",
+        FrameCase<SpinFrame>{"EveryStepPlacesTheNextModelAtRest",
+            SampleData::STATIC_MODEL,
             {{{{}, 0.5}, 0, 0.5f}, {{{"J"}, 0.25}, 1, 0.0f}, {{{}, 0.25}, 1, 0.25f}, {{{"J"}, 0.5}, 2, 0.0f},
                 {{{}, 0.75}, 2, 0.75f}, {{{"J"}, 0.25}, 0, 0.0f}, {{{}, 1.5}, 0, 1.5f}}},
         // A release that waits for the cooldown does not stop the turn.
-        SpinCase{"ReleaseDuringTheCooldownKeepsTurning",
+        FrameCase<SpinFrame>{"ReleaseDuringTheCooldownKeepsTurning",
+            SampleData::STATIC_MODEL,
             {{{{"J"}, 0.25}, 1, 0.0f}, {{{"J"}, 0.125}, 1, 0.125f}, {{{}, 0.125}, 1, 0.25f}, {{{}, 0.5}, 2, 0.0f}}}),
-    rowName<SpinCase>);
+    rowName<FrameCase<SpinFrame>>);
 
 // Stepping: any key's release requests the next model, which comes once the
 // half-second cooldown after the step before has gone below 0, wrapping to
@@ -314,47 +343,48 @@ struct StepFrame {
     unsigned model;
 };
 
-struct StepCase {
-    const char *name;
-    std::vector<StepFrame> frames;
-};
-
-class ModelViewerFrameStepTest : public ModelViewerFrameTest, public testing::WithParamInterface<StepCase> {};
+using ModelViewerFrameStepTest = FrameCaseTest<StepFrame>;
 
 TEST_P(ModelViewerFrameStepTest, IndexLineAndInstanceShowTheModelReached) {
-    ASSERT_NO_FATAL_FAILURE(open({}));
-    for(size_t index = 0; index < GetParam().frames.size(); index++) {
-        const StepFrame &expected = GetParam().frames[index];
-        SCOPED_TRACE("frame " + std::to_string(index + 1));
-        ASSERT_NO_FATAL_FAILURE(frame(expected.input));
+    runFrames([this](const StepFrame &expected, const Graphics::ModelInstance &) {
         EXPECT_EQ(overlayLines(), std::vector<std::string>{indexLine(std::to_string(expected.model))});
-        EXPECT_NE(onScreen(expected.model), nullptr);
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ModelViewerFrameStepTest,
     testing::Values(
         // Each release more than the cooldown after the step before.
-        StepCase{"ReleasesOfAnyBoundKeyStepAndWrapPastTheLast",
+        FrameCase<StepFrame>{"ReleasesOfAnyBoundKeyStepAndWrapPastTheLast",
+            SampleData::STATIC_MODEL,
             {{{{}, 0.25}, 0}, {{{"J"}, 0.75}, 1}, {{{"Q"}, 0.75}, 2}, {{{"Up"}, 0.75}, 0}, {{{"M"}, 0.75}, 1}}},
-        StepCase{"PressWithoutReleaseStepsNothing", {{{{}, 0.75, {"J"}}, 0}, {{{}, 0.75}, 0}, {{{"J"}, 0.75}, 1}}},
+        FrameCase<StepFrame>{"PressWithoutReleaseStepsNothing",
+            SampleData::STATIC_MODEL,
+            {{{{}, 0.75, {"J"}}, 0}, {{{}, 0.75}, 0}, {{{"J"}, 0.75}, 1}}},
         // X is bound to no input of the keyboard set.
-        StepCase{"UnboundKeyStepsNothing", {{{{"X"}, 0.75}, 0}, {{{}, 0.75}, 0}, {{{"J"}, 0.75}, 1}}},
-        StepCase{"ReleasesInOneFrameGiveOneStep", {{{{"J", "Q", "E"}, 0.75}, 1}, {{{}, 0.75}, 1}}},
+        FrameCase<StepFrame>{"UnboundKeyStepsNothing",
+            SampleData::STATIC_MODEL,
+            {{{{"X"}, 0.75}, 0}, {{{}, 0.75}, 0}, {{{"J"}, 0.75}, 1}}},
+        FrameCase<StepFrame>{"ReleasesInOneFrameGiveOneStep",
+            SampleData::STATIC_MODEL,
+            {{{{"J", "Q", "E"}, 0.75}, 1}, {{{}, 0.75}, 1}}},
         // After the step in the first frame, releases 0.2 and 0.3 seconds
         // later wait and give one step, in the first frame after the
         // cooldown; one more release after that steps at once.
-        StepCase{"ReleasesDuringTheCooldownGiveOneStepOnceItRunsOut",
+        FrameCase<StepFrame>{"ReleasesDuringTheCooldownGiveOneStepOnceItRunsOut",
+            SampleData::STATIC_MODEL,
             {{{{"J"}, 0.1}, 1}, {{{}, 0.1}, 1}, {{{"J"}, 0.1}, 1}, {{{"J"}, 0.1}, 1}, {{{}, 0.1}, 1}, {{{}, 0.2}, 2},
                 {{{}, 0.5}, 2}, {{{}, 0.5}, 2}, {{{"J"}, 0.1}, 0}}},
         // Half a second after a step the cooldown is exactly 0: the step
         // waits for the frame that takes it below 0.
-        StepCase{"CooldownMustGoBelowZero",
+        FrameCase<StepFrame>{"CooldownMustGoBelowZero",
+            SampleData::STATIC_MODEL,
             {{{{"J"}, 0.25}, 1}, {{{"J"}, 0.25}, 1}, {{{}, 0.25}, 1}, {{{}, 0.25}, 2}, {{{"J"}, 0.5}, 2}, {{{}, 0.125}, 0}}},
         // The cooldown starts at 0, so a release in a first frame of no
         // length waits for the next frame.
-        StepCase{"FirstFrameOfNoLengthDoesNotStep", {{{{"J"}, 0.0}, 0}, {{{}, 0.125}, 1}}}),
-    rowName<StepCase>);
+        FrameCase<StepFrame>{"FirstFrameOfNoLengthDoesNotStep",
+            SampleData::STATIC_MODEL,
+            {{{{"J"}, 0.0}, 0}, {{{}, 0.125}, 1}}}),
+    rowName<FrameCase<StepFrame>>);
 
 // The animation clocks: ten frames a second, wrapping at the morphing
 // model's eight frames (its base frame and seven morph frames) and at the
@@ -367,60 +397,40 @@ struct ClockFrame {
     float time;
 };
 
-struct ClockCase {
-    const char *name;
-    int firstModel;
-    std::vector<ClockFrame> frames;
-};
-
-class ModelViewerFrameClockTest : public ModelViewerFrameTest, public testing::WithParamInterface<ClockCase> {};
+using ModelViewerFrameClockTest = FrameCaseTest<ClockFrame>;
 
 TEST_P(ModelViewerFrameClockTest, InstanceTimeAdvancesByTheFrameTime) {
-    ASSERT_NO_FATAL_FAILURE(open({"--start", std::to_string(GetParam().firstModel)}));
-    for(size_t index = 0; index < GetParam().frames.size(); index++) {
-        const ClockFrame &expected = GetParam().frames[index];
-        SCOPED_TRACE("frame " + std::to_string(index + 1));
-        ASSERT_NO_FATAL_FAILURE(frame(expected.input));
-        const Graphics::ModelInstance *instance = onScreen(expected.model);
-        ASSERT_NE(instance, nullptr);
-        EXPECT_EQ(instance->time, expected.time);
-    }
+    runFrames([](const ClockFrame &expected, const Graphics::ModelInstance &instance) {
+        EXPECT_EQ(instance.time, expected.time);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ModelViewerFrameClockTest,
     testing::Values(
-        ClockCase{"MorphingModelWrapsAtEightFrames",
+        FrameCase<ClockFrame>{"MorphingModelWrapsAtEightFrames",
             SampleData::MORPH_MODEL,
             {{{{}, 0.25}, 1, 2.5f}, {{{}, 0.25}, 1, 5.0f}, {{{}, 0.25}, 1, 7.5f}, {{{}, 0.25}, 1, 2.0f}, {{{}, 1.5}, 1, 1.0f}}},
-        ClockCase{"BonedModelWrapsAtSixteenFrames",
+        FrameCase<ClockFrame>{"BonedModelWrapsAtSixteenFrames",
             SampleData::BONED_MODEL,
             {{{{}, 0.5}, 2, 5.0f}, {{{}, 0.5}, 2, 10.0f}, {{{}, 0.5}, 2, 15.0f}, {{{}, 0.5}, 2, 4.0f}, {{{}, 0.125}, 2, 5.25f}}},
-        ClockCase{"StaticModelHasNoClock", SampleData::STATIC_MODEL, {{{{}, 0.5}, 0, 0.0f}, {{{}, 1.25}, 0, 0.0f}}},
-        ClockCase{"StepStartsTheNextClockInItsFrame",
+        FrameCase<ClockFrame>{"StaticModelHasNoClock", SampleData::STATIC_MODEL, {{{{}, 0.5}, 0, 0.0f}, {{{}, 1.25}, 0, 0.0f}}},
+        FrameCase<ClockFrame>{"StepStartsTheNextClockInItsFrame",
             SampleData::STATIC_MODEL,
             {{{{}, 0.5}, 0, 0.0f}, {{{"J"}, 0.25}, 1, 2.5f}, {{{}, 0.5}, 1, 7.5f}, {{{"J"}, 0.75}, 2, 7.5f},
                 {{{}, 0.5}, 2, 12.5f}}}),
-    rowName<ClockCase>);
-
-}
-
-namespace {
+    rowName<FrameCase<ClockFrame>>);
 
 // Without an export folder the overlay has only the index line.
 TEST_F(ModelViewerFrameTest, ShowsTheFirstModelInTheMiddleOfTheDefaultWindow) {
     // A size below 1 keeps the default.
     ASSERT_NO_FATAL_FAILURE(open({"--width", "0", "--height", "-5"}));
     EXPECT_EQ(session->environment().getWindow()->getDimensions(), glm::u32vec2(640, 480));
-    std::istringstream output(startOutput);
-    std::string line;
-    ASSERT_TRUE(std::getline(output, line));
-    EXPECT_EQ(line, "\"Data/Platform/Windows/missions/GlblData\" is a valid little endian mission file");
-    ASSERT_TRUE(std::getline(output, line));
-    EXPECT_EQ(line, "\"Data/Platform/Windows/missions/ConFt\" is a valid little endian mission file");
-    ASSERT_TRUE(std::getline(output, line));
-    EXPECT_EQ(line, "Graphics::Environment::initSystem() loaded!");
-    ASSERT_TRUE(std::getline(output, line));
-    EXPECT_EQ(line.rfind("OpenGL version is ", 0), 0u) << line;
+    const std::vector<std::string> output = startOutputLines(4);
+    ASSERT_EQ(output.size(), 4u) << startOutput;
+    EXPECT_EQ(output[0], "\"Data/Platform/Windows/missions/GlblData\" is a valid little endian mission file");
+    EXPECT_EQ(output[1], "\"Data/Platform/Windows/missions/ConFt\" is a valid little endian mission file");
+    EXPECT_EQ(output[2], "Graphics::Environment::initSystem() loaded!");
+    EXPECT_EQ(output[3].rfind("OpenGL version is ", 0), 0u) << output[3];
     EXPECT_EQ(startErrors, "");
 
     ASSERT_NO_FATAL_FAILURE(frame(0.25));
@@ -528,6 +538,10 @@ struct StartCase {
     unsigned stepped;
 };
 
+void PrintTo(const StartCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
 class ModelViewerFrameStartTest : public ModelViewerFrameTest, public testing::WithParamInterface<StartCase> {};
 
 TEST_P(ModelViewerFrameStartTest, StartIndexShowsItsModelOrNothingUntilTheFirstStep) {
@@ -569,10 +583,6 @@ INSTANTIATE_TEST_SUITE_P(Indexes, ModelViewerFrameStartTest,
         StartCase{"LargestIntWraps", "2147483647", "2147483647", false, 0}),
     rowName<StartCase>);
 
-}
-
-namespace {
-
 // The generated static model is a cube with a colour of its own on each
 // side face. At rest its cyan face looks at the camera; a positive turn
 // about the vertical axis brings the face on the left to the front, so the
@@ -603,10 +613,14 @@ TEST_F(ModelViewerFrameTest, CubeShowsItsFacesInTurnOrderFromRestAtEveryStep) {
         ASSERT_NO_FATAL_FAILURE(frame(PI / 2));
         EXPECT_EQ(nameOf(frontFace(picture())), nameOf(CUBE_FACES_IN_TURN_ORDER[quarter])) << quarter << "/4 of a turn";
     }
+    // Steps a second apart: a turn carried on from before would show the
+    // green face once the next frame turns the new instance.
     for(unsigned step = 0; step < SampleData::MODEL_COUNT; step++)
-        ASSERT_NO_FATAL_FAILURE(frame(0.75, {"J"}));
+        ASSERT_NO_FATAL_FAILURE(frame(1.0, {"J"}));
     ASSERT_NE(onScreen(SampleData::STATIC_MODEL), nullptr);
     EXPECT_EQ(nameOf(frontFace(picture())), nameOf(Hue::CYAN)) << "placed again";
+    ASSERT_NO_FATAL_FAILURE(frame(0.0));
+    EXPECT_EQ(nameOf(frontFace(picture())), nameOf(Hue::CYAN)) << "a frame after the placing";
 }
 
 // The highest row with something drawn in the columns [left, right); the
@@ -623,12 +637,13 @@ unsigned topLitRow(const ScreenImage &image, unsigned left, unsigned right) {
 // it in place and only the morph frames move it up and down the window.
 TEST_F(ModelViewerFrameTest, MorphingModelsTipMovesWithItsClock) {
     ASSERT_NO_FATAL_FAILURE(open({"--start", std::to_string(SampleData::MORPH_MODEL)}));
-    const unsigned middle = 640 / 2;
     unsigned highest = 480, lowest = 0;
-    // Eight frames of 1.25 animation frames: every frame of the clock's round.
+    // Eight frames of an eighth of a second: seven of the clock's eight
+    // frames, the base frame among them.
     for(unsigned index = 0; index < 8; index++) {
         ASSERT_NO_FATAL_FAILURE(frame(0.125));
-        const unsigned tip = topLitRow(picture(), middle - 20, middle + 20);
+        const ScreenImage image = picture();
+        const unsigned tip = topLitRow(image, image.width / 2 - 20, image.width / 2 + 20);
         highest = std::min(highest, tip);
         lowest = std::max(lowest, tip);
     }
@@ -665,9 +680,9 @@ double turnBetween(double a, double b) {
 }
 
 // The boned model's blade, a long yellow bar on a bone at the front of its
-// post, turns by a sixteenth of a turn each animation frame. Over frames of
-// a sixteenth of a second the spin turns its picture by well under a tenth
-// of a radian each, so a larger jump between two frames is the bone's.
+// post, turns by a sixteenth of a turn each animation frame. The spin alone
+// turns the blade's picture by at most twice its own turn in a frame, so a
+// jump well beyond that between two frames is the bone's.
 TEST_F(ModelViewerFrameTest, BonedModelsBladeTurnsBeyondTheSpin) {
     ASSERT_NO_FATAL_FAILURE(open({"--start", std::to_string(SampleData::BONED_MODEL)}));
     constexpr double FRAME_SECONDS = 0.0625;
@@ -686,6 +701,7 @@ TEST_F(ModelViewerFrameTest, BonedModelsBladeTurnsBeyondTheSpin) {
     EXPECT_GT(mostBeyondSpin, 0.2) << "the blade turns at most " << mostBeyondSpin << " radians more than the spin allows";
 }
 
+// For failure messages: a matrix row by row.
 std::string matrixText(const glm::mat4 &matrix) {
     std::ostringstream text;
     for(int row = 0; row < 4; row++) {
@@ -738,6 +754,10 @@ struct MissionCase {
     std::string mission;
 };
 
+void PrintTo(const MissionCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
 class ModelViewerFrameMissionTest : public ModelViewerFrameTest, public testing::WithParamInterface<MissionCase> {};
 
 TEST_P(ModelViewerFrameMissionTest, CommandLineChoosesTheMissionShown) {
@@ -754,12 +774,8 @@ TEST_P(ModelViewerFrameMissionTest, CommandLineChoosesTheMissionShown) {
     std::filesystem::copy_file(withModels, workFile(row.mission), std::filesystem::copy_options::overwrite_existing);
 
     ASSERT_NO_FATAL_FAILURE(open(row.arguments));
-    std::istringstream output(startOutput);
-    std::string line;
-    ASSERT_TRUE(std::getline(output, line));
-    EXPECT_EQ(line, "\"" + row.global + "\" is a valid little endian mission file");
-    ASSERT_TRUE(std::getline(output, line));
-    EXPECT_EQ(line, "\"" + row.mission + "\" is a valid little endian mission file");
+    EXPECT_EQ(startOutputLines(2), (std::vector<std::string>{"\"" + row.global + "\" is a valid little endian mission file",
+                                       "\"" + row.mission + "\" is a valid little endian mission file"}));
     ASSERT_NO_FATAL_FAILURE(frame(0.25));
     EXPECT_NE(onScreen(SampleData::STATIC_MODEL), nullptr);
     EXPECT_GT(countLitInMiddle(picture()), 640u * 480u / 40);
