@@ -1,6 +1,7 @@
 #include "data/mission/IFF.h"
 
 #include "tests/support/ByteOrderTest.h"
+#include "tests/support/MissionDamage.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
 #include "tests/support/SampleMission.h"
@@ -47,26 +48,21 @@ std::vector<size_t> pick(size_t cases, size_t limit) {
 class IFFMutationTest : public testing::TestWithParam<Buffer::Endian> {};
 
 TEST_P(IFFMutationTest, TruncatedSampleOpens) {
-    const Bytes sample = Support::makeSampleMission(GetParam());
+    const Support::MissionDamage sample(Support::makeSampleMission(GetParam()));
     Support::ScratchFolder scratch;
     Support::OutputCapture quiet(std::cout), quietErrors(std::cerr);
     size_t caseNumber = 0;
-    for(size_t length : pick(sample.size(), 600))
-        openAndExport(scratch, Bytes(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(length)), caseNumber++);
+    for(size_t length : pick(sample.getFile().size(), 600))
+        openAndExport(scratch, sample.cut("sample", length).file, caseNumber++);
 }
 
 TEST_P(IFFMutationTest, BitFlippedSampleOpens) {
-    const Bytes sample = Support::makeSampleMission(GetParam());
+    const Support::MissionDamage sample(Support::makeSampleMission(GetParam()));
     Support::ScratchFolder scratch;
     Support::OutputCapture quiet(std::cout), quietErrors(std::cerr);
-    Bytes damaged = sample;
     size_t caseNumber = 0;
-    for(size_t flip : pick(sample.size() * 8, 2000)) {
-        size_t at = flip / 8;
-        damaged[at] = static_cast<uint8_t>(sample[at] ^ (1u << (flip % 8)));
-        openAndExport(scratch, damaged, caseNumber++);
-        damaged[at] = sample[at];
-    }
+    for(size_t flip : pick(sample.getFile().size() * 8, 2000))
+        openAndExport(scratch, sample.flip("sample", flip / 8, flip % 8).file, caseNumber++);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, IFFMutationTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
