@@ -1,5 +1,7 @@
 #include "ScratchFolder.h"
 
+#include "MissionFileBuilder.h"
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -38,6 +40,19 @@ std::vector<std::string> ScratchFolder::listFiles() const {
 std::vector<unsigned char> ScratchFolder::read(const std::string &name) const {
     std::ifstream in(file(name), std::ios::binary);
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string ScratchFolder::readText(const std::string &name) const {
+    const std::vector<unsigned char> bytes = read(name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool ScratchFolder::write(const std::string &name, const std::vector<unsigned char> &bytes) const {
+    return saveBytes(file(name), bytes);
+}
+
+bool ScratchFolder::writeText(const std::string &name, const std::string &text) const {
+    return write(name, std::vector<unsigned char>(text.begin(), text.end()));
 }
 
 bool ScratchFolder::exists(const std::string &name) const {

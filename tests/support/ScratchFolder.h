@@ -22,8 +22,13 @@ public:
     std::string file(const std::string &name) const { return folder + name; }
     // The names of the files directly in the folder, sorted.
     std::vector<std::string> listFiles() const;
-    // The bytes of a file in the folder; empty when it is missing.
+    // The bytes of a file in the folder, or below it for a name with
+    // folders in it; empty when it is missing.
     std::vector<unsigned char> read(const std::string &name) const;
+    std::string readText(const std::string &name) const;
+    // Writes the file anew with the bytes or the text; false when it could not.
+    [[nodiscard]] bool write(const std::string &name, const std::vector<unsigned char> &bytes) const;
+    [[nodiscard]] bool writeText(const std::string &name, const std::string &text) const;
     bool exists(const std::string &name) const;
 
 private:

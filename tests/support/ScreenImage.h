@@ -27,6 +27,16 @@ struct ScreenImage {
     }
 
     bool empty() const { return width == 0 || height == 0; }
+    // The pixels that are not dark in the columns [left, right) of the rows
+    // [top, bottom), cut to the picture.
+    unsigned countLit(unsigned left, unsigned top, unsigned right, unsigned bottom) const {
+        unsigned lit = 0;
+        for(unsigned y = top; y < bottom && y < height; y++) {
+            for(unsigned x = left; x < right && x < width; x++)
+                lit += isDark(at(x, y)) ? 0 : 1;
+        }
+        return lit;
+    }
     // The pixel at (x, y), x to the right and y down from the top-left corner; black outside.
     Pixel at(unsigned x, unsigned y) const {
         if(x >= width || y >= height)

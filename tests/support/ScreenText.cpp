@@ -42,14 +42,6 @@ bool isNear(int channel, int expected) {
     return std::abs(channel - expected) <= ScreenText::TOLERANCE;
 }
 
-bool isColour(const ScreenImage::Pixel &pixel, const ScreenImage::Pixel &colour) {
-    return isNear(pixel.red, colour.red) && isNear(pixel.green, colour.green) && isNear(pixel.blue, colour.blue);
-}
-
-bool isDark(const ScreenImage::Pixel &pixel) {
-    return isColour(pixel, {});
-}
-
 // The advance, or the glyph's right edge where it reaches further.
 unsigned cellWidth(const ScreenText::Font::Glyph &glyph) {
     return std::max(glyph.advance, glyph.xOffset + glyph.width);
@@ -104,6 +96,10 @@ bool ScreenText::Font::isDrawn(unsigned x, unsigned y) const {
     return x < sheetWidth && y < sheetHeight && sheet[static_cast<size_t>(y) * sheetWidth + x];
 }
 
+bool ScreenText::isColour(const ScreenImage::Pixel &pixel, const ScreenImage::Pixel &colour) {
+    return isNear(pixel.red, colour.red) && isNear(pixel.green, colour.green) && isNear(pixel.blue, colour.blue);
+}
+
 ScreenText::ScreenText(const ScreenImage &picture, const Font &font) : picture(picture), font(font) {}
 
 std::string ScreenText::read(Pen pen, ScreenImage::Pixel colour) const {
@@ -152,7 +148,7 @@ std::string ScreenText::cellMismatch(const Font::Glyph &glyph, Pen pen, ScreenIm
             const bool inGlyph = x >= glyph.xOffset && x - glyph.xOffset < glyph.width && y >= glyph.yOffset;
             const bool drawn = inGlyph && font.isDrawn(glyph.x + x - glyph.xOffset, glyph.y + y - glyph.yOffset);
             const ScreenImage::Pixel pixel = picture.at(pen.x + x, pen.y + y);
-            if(drawn ? !isColour(pixel, colour) : !isDark(pixel))
+            if(drawn ? !isColour(pixel, colour) : !ScreenImage::isDark(pixel))
                 return "pixel " + describe(pen.x + x, pen.y + y) + " is " + describe(pixel) + ", not " +
                     (drawn ? describe(colour) : "dark");
         }
@@ -163,7 +159,7 @@ std::string ScreenText::cellMismatch(const Font::Glyph &glyph, Pen pen, ScreenIm
 std::string ScreenText::litPixel(unsigned left, unsigned top, unsigned width, unsigned height) const {
     for(unsigned y = top; y < top + height && y < picture.height; y++) {
         for(unsigned x = left; x < left + width && x < picture.width; x++) {
-            if(!isDark(picture.at(x, y)))
+            if(!ScreenImage::isDark(picture.at(x, y)))
                 return "pixel " + describe(x, y) + " is " + describe(picture.at(x, y)) + ", not dark";
         }
     }

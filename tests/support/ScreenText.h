@@ -66,8 +66,10 @@ public:
         unsigned y = 0;
     };
 
-    // Channels may be this far from the colour, and dark ones this far from 0.
+    // Channels may be this far from the colour; dark is as ScreenImage::isDark has it.
     static constexpr int TOLERANCE = 8;
+    // Whether each channel of the pixel is within TOLERANCE of the colour's.
+    static bool isColour(const ScreenImage::Pixel &pixel, const ScreenImage::Pixel &colour);
 
     // Keeps references: the picture and the font have to outlive the reader.
     ScreenText(const ScreenImage &picture, const Font &font);

@@ -6,6 +6,10 @@
 
 namespace Support {
 
+// The titles of the viewers' windows.
+inline const std::string MAP_VIEWER_TITLE = "Zarnock Map Viewer";
+inline const std::string MODEL_VIEWER_TITLE = "Zarnock Individual Model Viewer";
+
 // The usage text both viewers print, line by line.
 inline const std::vector<std::string> VIEWER_USAGE = {
     "These are the graphics settings",
