@@ -60,18 +60,19 @@ std::vector<std::string> readLines(const std::string &path) {
     return lines;
 }
 
-// xdotool matches titles as extended regular expressions.
-std::string exactTitlePattern(const std::string &title) {
-    std::string pattern = "^";
-    for(char character : title) {
-        if(std::string("\\^$.|?*+()[]{}").find(character) != std::string::npos)
-            pattern += '\\';
-        pattern += character;
-    }
-    return pattern + "$";
+// The keysym of a key's X name: a printable ASCII character's is its
+// code; 0, with a line on standard error, for a name that is neither.
+uint32_t keysymOf(const std::string &key) {
+    static const std::map<std::string, uint32_t> ARROWS = {{"Left", 0xFF51}, {"Up", 0xFF52}, {"Right", 0xFF53}, {"Down", 0xFF54}};
+    const auto arrow = ARROWS.find(key);
+    if(arrow != ARROWS.end())
+        return arrow->second;
+    if(key.size() == 1 && std::isprint(static_cast<unsigned char>(key[0])))
+        return static_cast<unsigned char>(key[0]);
+    std::fprintf(
+        stderr, "ViewerDriver: \"%s\" is neither an arrow key nor a printable character, so it is not pressed\n", key.c_str());
+    return 0;
 }
-
-constexpr auto TOOL_TIMEOUT = std::chrono::seconds(5);
 
 }
 
@@ -91,11 +92,7 @@ std::string ViewerDriver::Exit::describe() const {
     return "";
 }
 
-ViewerDriver::ViewerDriver(const VirtualDisplay &display, Options options) : display(display), options(std::move(options)) {
-    Variables variables = inheritedEnvironment();
-    variables["DISPLAY"] = display.getName();
-    toolEnvironment = asList(variables);
-}
+ViewerDriver::ViewerDriver(const VirtualDisplay &display, Options options) : display(display), options(std::move(options)) {}
 
 ViewerDriver::~ViewerDriver() {
     {
@@ -197,53 +194,28 @@ ViewerDriver::Exit ViewerDriver::exitLocked() const {
     return exit;
 }
 
-// Asks again and again rather than with --sync, which looks only every half second.
 bool ViewerDriver::waitForWindow(const std::string &title, std::chrono::milliseconds timeout) {
-    const std::vector<std::string> search = {"xdotool", "search", "--onlyvisible", "--name", exactTitlePattern(title)};
-    unsigned long found = 0;
-    const bool shown = waitFor(
+    uint32_t found = 0;
+    retry(
         [&] {
-            ToolRun run = runTool(search, toolEnvironment, TOOL_TIMEOUT);
-            found = run.status == 0 ? std::strtoul(run.output.c_str(), nullptr, 10) : 0;
-            return found != 0;
+            found = display.findWindow(title);
+            return found != 0 || poll().ending != Ending::RUNNING;
         },
         timeout);
-    if(!shown)
+    if(found == 0)
         return false;
-    window = static_cast<uint32_t>(found);
+    window = found;
     return true;
 }
 
-bool ViewerDriver::getGeometry(Geometry &geometry) const {
-    VirtualDisplay::Rectangle rectangle;
-    if(!display.getWindowRectangle(window, rectangle))
-        return false;
-    geometry = {rectangle.x, rectangle.y, rectangle.width, rectangle.height};
-    return true;
-}
+ViewerDriver::Hold::Hold(const ViewerDriver &driver, uint32_t keysym, unsigned button)
+    : driver(&driver), keysym(keysym), button(button), wasPressed(send(true)) {}
 
-// extraTime: what the run spends in its own pauses, on top of the usual limit.
-bool ViewerDriver::runXdotool(const std::vector<std::string> &arguments, std::chrono::milliseconds extraTime) const {
-    if(window == 0)
-        return false;
-    std::vector<std::string> command = {"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return runTool(command, toolEnvironment, TOOL_TIMEOUT + extraTime).status == 0;
-}
-
-ViewerDriver::Hold::Hold(const ViewerDriver &driver, std::string key, unsigned button, uint32_t keysym)
-    : driver(&driver), key(std::move(key)), button(button), keysym(keysym) {
-    if(keysym != 0)
-        wasPressed = driver.display.sendKey(driver.window, keysym, true) == VirtualDisplay::KEY_SENT;
-    else
-        wasPressed = this->key.empty() ? driver.mouseDown(button) : driver.keyDown(this->key);
-}
-
-ViewerDriver::Hold::Hold(const ViewerDriver &driver) : driver(&driver), button(0), keysym(0), released(true) {}
+ViewerDriver::Hold::Hold(const ViewerDriver &driver) : driver(&driver), keysym(0), button(0), released(true) {}
 
 ViewerDriver::Hold::Hold(Hold &&other) noexcept
-    : driver(other.driver), key(std::move(other.key)), button(other.button), keysym(other.keysym), wasPressed(other.wasPressed),
-      released(other.released), releaseSent(other.releaseSent) {
+    : driver(other.driver), keysym(other.keysym), button(other.button), wasPressed(other.wasPressed), released(other.released),
+      releaseSent(other.releaseSent) {
     other.driver = nullptr;
 }
 
@@ -251,122 +223,38 @@ ViewerDriver::Hold::~Hold() {
     [[maybe_unused]] const bool sent = release();
 }
 
-// A key release for a window that is gone cannot be sent to it; the key is
-// then released wherever the keyboard's focus is, which ends a press that
-// went through XTEST.
 bool ViewerDriver::Hold::release() {
     if(driver == nullptr || released)
         return releaseSent;
     released = true;
-    if(keysym != 0 && driver->display.sendKey(driver->window, keysym, false) == VirtualDisplay::KEY_SENT)
-        releaseSent = true;
-    else
-        releaseSent = key.empty() ? driver->mouseUp(button) : driver->keyUp(key) || driver->keyUpAnywhere(key);
+    releaseSent = send(false);
     return releaseSent;
 }
 
-ViewerDriver::Hold ViewerDriver::holdKey(const std::string &key) const {
-    return Hold(*this, key, 0);
+bool ViewerDriver::Hold::send(bool press) const {
+    if(keysym == 0)
+        return driver->display.sendButton(button, press);
+    return driver->display.sendKey(driver->window, keysym, press) == VirtualDisplay::KEY_SENT;
 }
 
-ViewerDriver::Hold ViewerDriver::holdKeyAtOnce(const std::string &key) const {
-    static const std::map<std::string, uint32_t> ARROWS = {{"Left", 0xFF51}, {"Up", 0xFF52}, {"Right", 0xFF53}, {"Down", 0xFF54}};
-    const auto arrow = ARROWS.find(key);
-    uint32_t keysym = arrow != ARROWS.end() ? arrow->second : 0;
-    if(key.size() == 1 && std::isprint(static_cast<unsigned char>(key[0])))
-        keysym = static_cast<unsigned char>(key[0]);
-    if(keysym == 0) {
-        std::fprintf(stderr, "holdKeyAtOnce: \"%s\" is neither an arrow key nor a printable character, so it is not pressed\n",
-            key.c_str());
-        return Hold(*this);
-    }
-    return Hold(*this, key, 0, keysym);
+ViewerDriver::Hold ViewerDriver::holdKey(const std::string &key) const {
+    const uint32_t keysym = keysymOf(key);
+    return keysym != 0 && window != 0 ? Hold(*this, keysym, 0) : Hold(*this);
 }
 
 ViewerDriver::Hold ViewerDriver::holdButton(unsigned button) const {
-    return Hold(*this, "", button);
+    return window != 0 ? Hold(*this, 0, button) : Hold(*this);
 }
 
-bool ViewerDriver::keyDown(const std::string &key) const {
-    return runXdotool({"keydown", "--window", std::to_string(window), key});
-}
-
-bool ViewerDriver::keyUp(const std::string &key) const {
-    return runXdotool({"keyup", "--window", std::to_string(window), key});
-}
-
+// The release is sent whatever the press reported, so that a press that
+// reached the server does not leave the key held.
 bool ViewerDriver::keyTap(const std::string &key) const {
-    return runXdotool({"key", "--window", std::to_string(window), key});
-}
-
-// A printable ASCII character's keysym is its code. The release is sent
-// whatever the press reported, so that a press that reached the server
-// does not leave the key held.
-bool ViewerDriver::keyTapAtOnce(char key) const {
-    const auto code = static_cast<unsigned char>(key);
-    if(!std::isprint(code)) {
-        std::fprintf(stderr, "keyTapAtOnce: character %u is not a printable ASCII character, so no key is sent\n", code);
-        return false;
-    }
-    const int pressed = display.sendKey(window, code, true);
-    if(pressed == VirtualDisplay::NOT_ON_THE_KEYBOARD) {
-        std::fprintf(stderr, "keyTapAtOnce: no key of the display's keyboard types '%c', with or without shift\n", key);
-        return false;
-    }
-    const int released = display.sendKey(window, code, false);
-    return pressed == VirtualDisplay::KEY_SENT && released == VirtualDisplay::KEY_SENT;
-}
-
-bool ViewerDriver::keyTaps(const std::vector<std::string> &keys, std::chrono::milliseconds interval) const {
-    // xdotool waits half the delay after each press and each release.
-    std::vector<std::string> arguments = {"key", "--window", std::to_string(window), "--delay", std::to_string(interval.count())};
-    arguments.insert(arguments.end(), keys.begin(), keys.end());
-    return !keys.empty() && runXdotool(arguments, interval * static_cast<long>(keys.size()));
-}
-
-bool ViewerDriver::holdKeys(std::vector<std::pair<std::string, std::chrono::milliseconds>> keys) const {
-    const std::string target = std::to_string(window);
-    std::vector<std::string> arguments;
-    for(const auto &key : keys)
-        arguments.insert(arguments.end(), {"keydown", "--window", target, key.first});
-    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
-    std::chrono::milliseconds held{0};
-    for(const auto &key : keys) {
-        // xdotool's sleep takes seconds.
-        arguments.insert(arguments.end(), {"sleep", std::to_string((key.second - held).count() / 1000.0)});
-        arguments.insert(arguments.end(), {"keyup", "--window", target, key.first});
-        held = key.second;
-    }
-    if(keys.empty())
-        return false;
-    if(runXdotool(arguments, held))
-        return true;
-    // A run cut short may have left some of them down.
-    for(const auto &key : keys) {
-        if(!keyUp(key.first))
-            keyUpAnywhere(key.first);
-    }
-    return false;
-}
-
-bool ViewerDriver::keyUpAnywhere(const std::string &key) const {
-    return runTool({"xdotool", "keyup", key}, toolEnvironment, TOOL_TIMEOUT).status == 0;
+    Hold tap = holdKey(key);
+    return tap.pressed() && tap.release();
 }
 
 bool ViewerDriver::moveMouse(int x, int y) const {
-    return runXdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y)});
-}
-
-bool ViewerDriver::mouseDown(unsigned button) const {
-    return runXdotool({"mousedown", std::to_string(button)});
-}
-
-bool ViewerDriver::mouseUp(unsigned button) const {
-    return runXdotool({"mouseup", std::to_string(button)});
-}
-
-bool ViewerDriver::click(unsigned button) const {
-    return runXdotool({"click", std::to_string(button)});
+    return display.movePointer(window, x, y);
 }
 
 bool ViewerDriver::closeWindow() const {
@@ -378,8 +266,22 @@ bool ViewerDriver::terminate() {
     return process.signalGroup(SIGTERM);
 }
 
-ScreenImage ViewerDriver::captureWindow(unsigned rows) const {
-    return display.captureWindow(window, rows);
+ScreenImage ViewerDriver::captureWindow() const {
+    return display.captureWindow(window);
+}
+
+ScreenImage ViewerDriver::waitForPicture(
+    const std::function<bool(const ScreenImage &)> &meets, std::chrono::milliseconds timeout) {
+    ScreenImage picture;
+    bool met = false;
+    retry(
+        [&] {
+            picture = captureWindow();
+            met = !picture.empty() && meets(picture);
+            return met || poll().ending != Ending::RUNNING;
+        },
+        timeout);
+    return met ? picture : ScreenImage();
 }
 
 std::vector<std::string> ViewerDriver::outputLines() const {
@@ -390,19 +292,21 @@ std::vector<std::string> ViewerDriver::errorLines() const {
     return readLines(getErrorPath());
 }
 
+bool ViewerDriver::waitForOutput(
+    const std::function<bool(const std::vector<std::string> &)> &meets, std::chrono::milliseconds timeout) const {
+    return retry([&] { return meets(outputLines()); }, timeout);
+}
+
 bool ViewerDriver::waitForOutput(const std::string &text, std::chrono::milliseconds timeout) const {
-    return waitFor(
-        [&] {
-            for(const std::string &line : outputLines()) {
-                if(line.find(text) != std::string::npos)
-                    return true;
-            }
-            return false;
+    return waitForOutput(
+        [&](const std::vector<std::string> &lines) {
+            return std::any_of(
+                lines.begin(), lines.end(), [&](const std::string &line) { return line.find(text) != std::string::npos; });
         },
         timeout);
 }
 
-bool ViewerDriver::waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout) {
+bool ViewerDriver::retry(const std::function<bool()> &condition, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + TestDeadline::within(timeout);
     for(;;) {
         if(condition())
@@ -411,6 +315,13 @@ bool ViewerDriver::waitFor(const std::function<bool()> &condition, std::chrono::
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+std::string joined(const std::vector<std::string> &lines) {
+    std::string text;
+    for(const std::string &line : lines)
+        text += line + "\n";
+    return text;
 }
 
 }

@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,8 +19,9 @@
 namespace Support {
 
 // One run of a windowed program on a VirtualDisplay, driven from outside as
-// a user would: find its window by title, press and release keys, move and
-// click the mouse, close the window, read its pixels off the screen and its
+// a user would: find its window by title, press and release keys, move the
+// mouse and press its buttons (all through XTEST on the display's own
+// connection), close the window, read its pixels off the screen and its
 // standard output and error, which go to files. The run is bounded: at the
 // timeout the program is killed, whatever the test is doing then.
 //
@@ -73,13 +73,6 @@ public:
         std::string describe() const;
     };
 
-    struct Geometry {
-        int x = 0;
-        int y = 0;
-        unsigned width = 0;
-        unsigned height = 0;
-    };
-
     // The value a parent sees when a program returns status from main.
     static int exitCodeOf(int status) { return status & 0xFF; }
 
@@ -98,12 +91,11 @@ public:
     [[nodiscard]] Exit poll();
 
     // Waits until a window with exactly this title is shown, and drives that
-    // window from then on. False when none appears within the time.
+    // window from then on. False when none appears within the time, or the
+    // program ends first.
     [[nodiscard]] bool waitForWindow(const std::string &title, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // The window found, 0 before.
     uint32_t getWindow() const { return window; }
-    // The window's place on the screen and its size; false when it is gone.
-    [[nodiscard]] bool getGeometry(Geometry &geometry) const;
 
     // A key or mouse button that a test holds down: pressed when it is
     // made, and released by release() or, however the test ends (a failed
@@ -130,92 +122,72 @@ public:
 
     private:
         friend class ViewerDriver;
-        Hold(const ViewerDriver &driver, std::string key, unsigned button, uint32_t keysym = 0);
+        // A key's keysym, or else (keysym 0) a mouse button.
+        Hold(const ViewerDriver &driver, uint32_t keysym, unsigned button);
         // A hold whose press was refused: nothing is sent, nor released.
         explicit Hold(const ViewerDriver &driver);
 
+        bool send(bool press) const;
+
         const ViewerDriver *driver;
-        // The key's X name, or empty for the mouse button.
-        std::string key;
-        unsigned button;
-        // Not 0: the key's keysym, sent over the display's connection.
         uint32_t keysym;
+        unsigned button;
         bool wasPressed = false;
         bool released = false;
         bool releaseSent = false;
     };
 
-    // Keys by their X key names: "a", "Up", "Return", "space", "Escape";
-    // the calls below are false (a hold not pressed) when there is no window
-    // or xdotool failed.
+    // Keys by their X names: an arrow key ("Left", "Up", "Right", "Down") or
+    // the key that types a printable ASCII character ("a", "7"; shift is held
+    // around a shifted one, such as "A" or "%"). The calls are false (a hold
+    // not pressed), with a line on standard error for another name, when
+    // there is no window or the server did not take them.
     // Presses the key for the window until the hold is released.
     [[nodiscard]] Hold holdKey(const std::string &key) const;
-    // The same over the display's own connection, for an arrow key ("Up",
-    // "Down", "Left", "Right") or a printable ASCII character: press and
-    // release reach the server within milliseconds, where starting xdotool
-    // can take a fifth of a second on a loaded machine, so a flight held
-    // until the window shows it stops close to there. Not pressed, with a
-    // line on standard error, for another key.
-    [[nodiscard]] Hold holdKeyAtOnce(const std::string &key) const;
-    // A press and release.
+    // A press and release. The server stamps events with its clock in
+    // milliseconds, and SDL takes a release followed within one by a press
+    // of the same key for the server's autorepeat: a test waits for what the
+    // window shows between two taps of one key.
     [[nodiscard]] bool keyTap(const std::string &key) const;
-    // A press and release of the key that types a printable ASCII character
-    // (shift held around it for a shifted one, such as 'A' or '%'), over the
-    // display's own connection: no program is started, so the server has
-    // handled both within milliseconds of the call on a loaded machine too,
-    // where starting xdotool can take a fifth of a second. False, with a line
-    // on standard error, for a character that no key types.
-    [[nodiscard]] bool keyTapAtOnce(char key) const;
-    // Presses and releases each key in turn, one release every interval, in
-    // one run of xdotool: how long starting a program takes on a loaded
-    // machine does not stretch the time between them.
-    [[nodiscard]] bool keyTaps(const std::vector<std::string> &keys, std::chrono::milliseconds interval) const;
-    // Presses the keys together, in the order given, and releases each once
-    // it was held for its time, in one run of xdotool, so each is held for its time however long
-    // starting xdotool takes. The display has no key autorepeat: a held key
-    // is one press.
-    [[nodiscard]] bool holdKeys(std::vector<std::pair<std::string, std::chrono::milliseconds>> keys) const;
     // Moves the pointer to (x, y) of the window.
     [[nodiscard]] bool moveMouse(int x, int y) const;
-    // Buttons at the pointer, so move it over the window first: 1 left,
-    // 2 middle, 3 right, 4 and 5 one wheel step up and down. A button held
-    // while the pointer moves is a drag.
+    // A button at the pointer, so move it over the window first: 1 left,
+    // 2 middle, 3 right. A button held while the pointer moves is a drag.
     [[nodiscard]] Hold holdButton(unsigned button) const;
-    [[nodiscard]] bool click(unsigned button) const;
     // Asks the program to close the window, as a window manager's close button
     // does; an SDL program sees SDL_QUIT.
     [[nodiscard]] bool closeWindow() const;
     // Sends SIGTERM, which SDL also turns into SDL_QUIT.
     [[nodiscard]] bool terminate();
 
-    // The window's pixels as the screen shows them, or those of its top
-    // rows only; empty when the window is gone.
-    ScreenImage captureWindow(unsigned rows = std::numeric_limits<unsigned>::max()) const;
+    // The window's pixels as the screen shows them; empty when the window is gone.
+    ScreenImage captureWindow() const;
+    // Asks for the window's picture every 10 milliseconds until one meets
+    // the predicate, and returns it. Empty when none did before the time
+    // ran out, the test's deadline (TestDeadline) passed or the program
+    // ended; a test that wants to say what was shown instead keeps it from
+    // the predicate. The predicate sees only pictures of the window.
+    [[nodiscard]] ScreenImage waitForPicture(
+        const std::function<bool(const ScreenImage &)> &meets, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
     // The lines written so far to standard output and to standard error.
     std::vector<std::string> outputLines() const;
     std::vector<std::string> errorLines() const;
     std::string getOutputPath() const { return files.file("stdout.txt"); }
     std::string getErrorPath() const { return files.file("stderr.txt"); }
-    // Waits until a line of standard output contains text; false at the end of the time.
+    // Waits until the lines of standard output meet the predicate, or one
+    // of them contains text, for programs that tell in text what no picture
+    // shows, such as the input events they got; false at the end of the
+    // time or at the test's deadline.
+    [[nodiscard]] bool waitForOutput(
+        const std::function<bool(const std::vector<std::string> &)> &meets, std::chrono::milliseconds timeout) const;
     [[nodiscard]] bool waitForOutput(const std::string &text, std::chrono::milliseconds timeout) const;
-
-    // Tries condition every 10 milliseconds until it holds or the time is
-    // up, or the test's deadline (TestDeadline) has passed.
-    [[nodiscard]] static bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
 
 private:
     const VirtualDisplay &display;
     Options options;
     ScratchFolder files;
-    std::vector<std::string> toolEnvironment;
     uint32_t window = 0;
-
-    // The presses and releases the holds send.
-    [[nodiscard]] bool keyDown(const std::string &key) const;
-    [[nodiscard]] bool keyUp(const std::string &key) const;
-    [[nodiscard]] bool mouseDown(unsigned button) const;
-    [[nodiscard]] bool mouseUp(unsigned button) const;
 
     // The watchdog kills the program at the deadline unless it was reaped;
     // the process is only touched under the mutex.
@@ -226,14 +198,16 @@ private:
     std::chrono::steady_clock::time_point deadline;
     bool timedOut = false;
 
-    // A release where the keyboard's focus is, for a window that is gone.
-    bool keyUpAnywhere(const std::string &key) const;
-
     void watch();
     Exit waitUntil(std::chrono::steady_clock::time_point giveUp);
     Exit exitLocked() const;
-    bool runXdotool(const std::vector<std::string> &arguments, std::chrono::milliseconds extraTime = {}) const;
+    // Tries condition every 10 milliseconds until it holds, the time is up
+    // or the test's deadline has passed.
+    static bool retry(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
 };
+
+// The lines, each ended by a newline: a program's output in a failure message.
+std::string joined(const std::vector<std::string> &lines);
 
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+using Support::joined;
 using Support::ScreenImage;
 using Support::ViewerDriver;
 using Support::VirtualDisplay;
@@ -24,13 +25,6 @@ namespace {
 constexpr const char *TITLE = "Driver Test Window";
 constexpr int WINDOW_X = 100, WINDOW_Y = 50;
 constexpr unsigned WINDOW_WIDTH = 200, WINDOW_HEIGHT = 150;
-
-std::string joined(const std::vector<std::string> &lines) {
-    std::string text;
-    for(const std::string &line : lines)
-        text += line + "\n";
-    return text;
-}
 
 class ViewerDriverTest : public testing::Test {
 protected:
@@ -104,7 +98,8 @@ TEST_F(ViewerDriverTest, KeyPressesAndReleasesArriveInOrder) {
     std::vector<std::string> expected;
     auto arrived = [&](std::initializer_list<const char *> lines) {
         expected.insert(expected.end(), lines.begin(), lines.end());
-        return ViewerDriver::waitFor([&] { return keyLines(window->outputLines()).size() >= expected.size(); }, 10s);
+        return window->waitForOutput(
+            [&](const std::vector<std::string> &output) { return keyLines(output).size() >= expected.size(); }, 10s);
     };
     ViewerDriver::Hold a = window->holdKey("a");
     EXPECT_TRUE(a.pressed());
@@ -113,21 +108,18 @@ TEST_F(ViewerDriverTest, KeyPressesAndReleasesArriveInOrder) {
     EXPECT_TRUE(arrived({"down A", "up A"}));
     EXPECT_TRUE(window->keyTap("Up"));
     EXPECT_TRUE(arrived({"down Up", "up Up"}));
-    EXPECT_TRUE(window->keyTaps({"b", "c"}, 50ms));
-    EXPECT_TRUE(arrived({"down B", "up B", "down C", "up C"}));
-    EXPECT_TRUE(window->keyTapAtOnce('j'));
-    EXPECT_TRUE(arrived({"down J", "up J"}));
-    EXPECT_TRUE(window->keyTapAtOnce('7'));
+    EXPECT_TRUE(window->keyTap("7"));
     EXPECT_TRUE(arrived({"down 7", "up 7"}));
     // Shifted characters go with shift, never as the key's plain character.
-    EXPECT_TRUE(window->keyTapAtOnce('J'));
+    EXPECT_TRUE(window->keyTap("J"));
     EXPECT_TRUE(arrived({"down Left Shift", "down J", "up J", "up Left Shift"}));
-    EXPECT_TRUE(window->keyTapAtOnce('%'));
+    EXPECT_TRUE(window->keyTap("%"));
     EXPECT_TRUE(arrived({"down Left Shift", "down 5", "up 5", "up Left Shift"}));
-    EXPECT_FALSE(window->keyTapAtOnce('\t')) << "not a printable character";
-    ViewerDriver::Hold enter = window->holdKey("Return");
-    EXPECT_TRUE(enter.pressed());
-    EXPECT_TRUE(arrived({"down Return"}));
+    EXPECT_FALSE(window->keyTap("\t")) << "not a printable character";
+    EXPECT_FALSE(window->holdKey("Return").pressed()) << "neither an arrow key nor a character";
+    ViewerDriver::Hold down = window->holdKey("Down");
+    EXPECT_TRUE(down.pressed());
+    EXPECT_TRUE(arrived({"down Down"}));
     EXPECT_EQ(keyLines(window->outputLines()), expected);
 }
 
@@ -153,13 +145,20 @@ TEST_F(ViewerDriverTest, HoldsReleaseWhenTheyGoOutOfScope) {
 // key is held for 660 ms; a viewer takes each as a press.
 TEST_F(ViewerDriverTest, KeysHeldPastTheAutorepeatDelayArriveAsOnePressAndOneRelease) {
     auto window = showWindow(0);
-    const auto pressed = std::chrono::steady_clock::now();
-    ASSERT_TRUE(window->holdKeys({{"a", 2000ms}, {"b", 1500ms}}));
-    EXPECT_GE(std::chrono::steady_clock::now() - pressed, 2000ms);
+    ViewerDriver::Hold a = window->holdKey("a");
+    ViewerDriver::Hold b = window->holdKey("b");
+    ASSERT_TRUE(a.pressed());
+    ASSERT_TRUE(b.pressed());
+    ASSERT_TRUE(window->waitForOutput("down B", 10s)) << joined(window->outputLines());
+    EXPECT_FALSE(window->waitForOutput("repeat", 1500ms)) << joined(window->outputLines());
+    ASSERT_TRUE(b.release());
+    ASSERT_TRUE(a.release());
     ASSERT_TRUE(window->waitForOutput("up A", 10s)) << joined(window->outputLines());
     EXPECT_EQ(keyLines(window->outputLines()), (std::vector<std::string>{"down A", "down B", "up B", "up A"}));
 }
 
+// The pointer's moves and the buttons go through XTEST too, so they reach
+// the window under the pointer in the order sent.
 TEST_F(ViewerDriverTest, MouseMovesAndButtonsArrive) {
     auto window = showWindow(0);
     EXPECT_TRUE(window->moveMouse(20, 30));
@@ -168,8 +167,7 @@ TEST_F(ViewerDriverTest, MouseMovesAndButtonsArrive) {
     EXPECT_TRUE(drag.pressed());
     EXPECT_TRUE(window->moveMouse(25, 40));
     EXPECT_TRUE(drag.release());
-    EXPECT_TRUE(window->click(4));
-    ASSERT_TRUE(window->waitForOutput("wheel 1", 10s)) << joined(window->outputLines());
+    ASSERT_TRUE(window->waitForOutput("release 2", 10s)) << joined(window->outputLines());
     std::string text = joined(window->outputLines());
     // In this order; a loaded X server may report the pointer more often in between.
     const size_t press = text.find("press 2\n");
@@ -182,24 +180,14 @@ TEST_F(ViewerDriverTest, MouseMovesAndButtonsArrive) {
 
 TEST_F(ViewerDriverTest, CaptureReadsTheWindowWhereItIs) {
     auto window = showWindow(0);
-    ViewerDriver::Geometry geometry;
-    ASSERT_TRUE(window->getGeometry(geometry));
-    EXPECT_EQ(geometry.x, WINDOW_X);
-    EXPECT_EQ(geometry.y, WINDOW_Y);
-    EXPECT_EQ(geometry.width, WINDOW_WIDTH);
-    EXPECT_EQ(geometry.height, WINDOW_HEIGHT);
     // Orange with a blue top-left quarter, once the first frame is shown.
     const std::pair<unsigned, unsigned> orange[] = {{WINDOW_WIDTH - 1, WINDOW_HEIGHT - 1}, {WINDOW_WIDTH - 1, 0},
         {0, WINDOW_HEIGHT - 1}, {WINDOW_WIDTH / 2, WINDOW_HEIGHT / 2}};
-    ScreenImage image;
-    EXPECT_TRUE(ViewerDriver::waitFor(
-        [&] {
-            image = window->captureWindow();
-            return std::all_of(std::begin(orange), std::end(orange),
-                       [&](const auto &place) { return image.at(place.first, place.second).red > 250; }) &&
-                image.at(0, 0).blue > 250;
-        },
-        30s));
+    const ScreenImage image = window->waitForPicture([&](const ScreenImage &picture) {
+        return std::all_of(std::begin(orange), std::end(orange),
+                   [&](const auto &place) { return picture.at(place.first, place.second).red > 250; }) &&
+            picture.at(0, 0).blue > 250;
+    });
     ASSERT_EQ(image.width, WINDOW_WIDTH);
     ASSERT_EQ(image.height, WINDOW_HEIGHT);
     for(const auto &place : orange) {
@@ -213,17 +201,13 @@ TEST_F(ViewerDriverTest, CaptureReadsTheWindowWhereItIs) {
         EXPECT_LE(pixel.red, 3) << place.first << ", " << place.second;
         EXPECT_GE(pixel.blue, 252) << place.first << ", " << place.second;
     }
-    // The screen around the window stays black.
+    // The window is where it placed itself: the screen shows it there, and
+    // stays black around it.
+    const ScreenImage there = display->capture(WINDOW_X, WINDOW_Y, WINDOW_WIDTH, WINDOW_HEIGHT);
+    EXPECT_EQ(there.rgb, image.rgb);
     ScreenImage around = display->capture(WINDOW_X - 2, WINDOW_Y - 2, 1, 1);
     ASSERT_FALSE(around.empty());
     EXPECT_EQ(around.at(0, 0).red, 0);
-    // The window's top rows alone: blue, then orange past the quarter.
-    const ScreenImage top = window->captureWindow(WINDOW_HEIGHT / 4);
-    ASSERT_EQ(top.width, WINDOW_WIDTH);
-    ASSERT_EQ(top.height, WINDOW_HEIGHT / 4);
-    EXPECT_GE(top.at(0, WINDOW_HEIGHT / 4 - 1).blue, 252);
-    EXPECT_GE(top.at(WINDOW_WIDTH - 1, 0).red, 252);
-    EXPECT_EQ(window->captureWindow(WINDOW_HEIGHT * 2).height, WINDOW_HEIGHT);
 }
 
 // The colour every pixel of a picture has: red, green, or neither when the
@@ -269,15 +253,14 @@ class ViewerDriverFlashTest : public ViewerDriverTest, public testing::WithParam
 TEST_P(ViewerDriverFlashTest, EveryCaptureIsOneWholeFrame) {
     const std::string size = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
     auto window = showWindow(0, {"--flash", "--size", size});
-    ViewerDriver::Geometry geometry;
-    ASSERT_TRUE(window->getGeometry(geometry));
-    ASSERT_EQ(geometry.width, GetParam().width);
-    ASSERT_EQ(geometry.height, GetParam().height);
-    ASSERT_TRUE(ViewerDriver::waitFor([&] { return fillOf(window->captureWindow()) != Fill::MIXED; }, 30s))
-        << "the window never shows a whole colour";
+    const ScreenImage first = window->waitForPicture([](const ScreenImage &picture) { return fillOf(picture) != Fill::MIXED; });
+    ASSERT_FALSE(first.empty()) << "the window never shows a whole colour";
+    ASSERT_EQ(first.width, GetParam().width);
+    ASSERT_EQ(first.height, GetParam().height);
+    // At the window's place, asked for without looking the window up each time.
     unsigned counts[3] = {};
     for(int capture = 0; capture < 400; capture++)
-        counts[static_cast<int>(fillOf(display->capture(geometry.x, geometry.y, geometry.width, geometry.height)))]++;
+        counts[static_cast<int>(fillOf(display->capture(WINDOW_X, WINDOW_Y, first.width, first.height)))]++;
     EXPECT_EQ(counts[static_cast<int>(Fill::MIXED)], 0u) << "of 400 captures";
     EXPECT_GT(counts[static_cast<int>(Fill::RED)], 0u);
     EXPECT_GT(counts[static_cast<int>(Fill::GREEN)], 0u);
@@ -293,9 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ViewerDriverFlashTest,
 // and a key is still found on the keyboard read anew.
 TEST_F(ViewerDriverTest, EventsSentUnaskedLeaveTheNextRepliesRight) {
     auto window = showWindow(0);
-    ViewerDriver::Geometry before, after;
-    ASSERT_TRUE(window->getGeometry(before));
-    ASSERT_TRUE(ViewerDriver::waitFor([&] { return window->captureWindow().at(0, 0).blue > 250; }, 30s));
+    ASSERT_FALSE(window->waitForPicture([](const ScreenImage &picture) { return picture.at(0, 0).blue > 250; }).empty());
 
     // Another client writes one keycode's keysyms back unchanged; the server
     // has sent the events once that client's request is answered.
@@ -315,14 +296,11 @@ TEST_F(ViewerDriverTest, EventsSentUnaskedLeaveTheNextRepliesRight) {
     std::free(mapping);
     xcb_disconnect(other);
 
-    ASSERT_TRUE(window->getGeometry(after)) << "the geometry asked for after the events";
-    EXPECT_EQ(after.x, before.x);
-    EXPECT_EQ(after.width, before.width);
     const ScreenImage image = window->captureWindow();
     ASSERT_EQ(image.width, WINDOW_WIDTH) << "the capture asked for after the events";
     EXPECT_GE(image.at(0, 0).blue, 252);
     EXPECT_GE(image.at(WINDOW_WIDTH - 1, WINDOW_HEIGHT - 1).red, 252);
-    EXPECT_TRUE(window->keyTapAtOnce('k'));
+    EXPECT_TRUE(window->keyTap("k"));
     EXPECT_TRUE(window->waitForOutput("up K", 10s)) << joined(window->outputLines());
 }
 
@@ -366,14 +344,8 @@ TEST_F(ViewerDriverTest, HungProgramIsKilledAtTheTimeout) {
     EXPECT_TRUE(window->terminate());
     EXPECT_TRUE(window->waitForOutput("quit", 10s));
     EXPECT_EQ(window->poll().ending, ViewerDriver::Ending::RUNNING);
-    // The watchdog kills it; poll only looks.
-    ViewerDriver::Exit exit;
-    EXPECT_TRUE(ViewerDriver::waitFor(
-        [&] {
-            exit = window->poll();
-            return exit.ending != ViewerDriver::Ending::RUNNING;
-        },
-        timeout + 10s));
+    // The watchdog kills it.
+    const ViewerDriver::Exit exit = window->wait();
     EXPECT_EQ(exit.ending, ViewerDriver::Ending::TIMED_OUT) << exit.describe();
     EXPECT_EQ(exit.value, SIGKILL);
     EXPECT_LT(std::chrono::steady_clock::now() - started, timeout + 3s);
@@ -385,7 +357,7 @@ TEST_F(ViewerDriverTest, WaitsEndAtTheTestsDeadline) {
     auto window = showWindow(0, {"--ignore-quit"}, 120s);
     const auto started = std::chrono::steady_clock::now();
     Support::TestDeadline::start(3s);
-    EXPECT_FALSE(ViewerDriver::waitFor([] { return false; }, 60s));
+    EXPECT_TRUE(window->waitForPicture([](const ScreenImage &) { return false; }, 60s).empty());
     EXPECT_TRUE(Support::TestDeadline::passed());
     EXPECT_EQ(Support::TestDeadline::note(), "the test's deadline of 3 s passed");
     const ViewerDriver::Exit exit = window->wait();
@@ -412,6 +384,16 @@ TEST_F(ViewerDriverTest, ProgramThatCannotRunIsNotStarted) {
     EXPECT_FALSE(missing.waitForWindow(TITLE, 100ms));
     EXPECT_FALSE(missing.keyTap("a"));
     EXPECT_TRUE(missing.captureWindow().empty());
+}
+
+// No window comes from a program that has ended: the wait for one ends with it.
+TEST_F(ViewerDriverTest, WaitForAWindowEndsWithTheProgram) {
+    ViewerDriver quick(*display, {"/bin/sh", {"-c", "exit 0"}});
+    ASSERT_TRUE(quick.start());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(quick.waitForWindow(TITLE, 60s));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    EXPECT_TRUE(quick.wait().exitedWith(0));
 }
 
 TEST_F(ViewerDriverTest, ProgramGetsItsFolderEnvironmentAndOutputFiles) {

@@ -97,6 +97,8 @@ public:
 
     explicit Connection(const std::string &displayName) : connection(xcb_connect(displayName.c_str(), &screenNumber)) {
         opened = !xcb_connection_has_error(connection) && readLayout();
+        if(opened)
+            netWmName = internAtom("_NET_WM_NAME");
     }
     ~Connection() { xcb_disconnect(connection); }
     Connection(const Connection &) = delete;
@@ -105,6 +107,7 @@ public:
     // False once the connection has failed: the server went away or broke it off.
     bool isOpen() const { return opened && !xcb_connection_has_error(connection); }
     const PixelLayout &getPixels() const { return pixels; }
+    xcb_window_t getRoot() const { return root; }
 
     // The atom of name, made when there is none yet; 0 on an error.
     xcb_atom_t internAtom(const std::string &atomName) {
@@ -172,28 +175,73 @@ public:
         return {};
     }
 
-    // A key press or release for the window, the way xdotool sends one:
-    // XTEST's fake input when the window has the keyboard's focus, where the
-    // server delivers it as from the keyboard, and otherwise the event sent
-    // to the window itself. A shifted key is pressed after shift and released
-    // before it. True once the server has handled all of it.
+    // The viewable window below parent, or parent itself, whose title is
+    // title; XCB_WINDOW_NONE when there is none. The children's states and
+    // names are asked for together, so that a level costs one round trip.
+    xcb_window_t findWindow(xcb_window_t parent, const std::string &title) {
+        dropEvents();
+        auto tree = own(xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr));
+        if(tree == nullptr)
+            return XCB_WINDOW_NONE;
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        std::vector<xcb_get_window_attributes_cookie_t> states;
+        std::vector<xcb_get_property_cookie_t> names, plainNames;
+        for(int child = 0; child < count; child++) {
+            states.push_back(xcb_get_window_attributes(connection, children[child]));
+            names.push_back(titleRequest(children[child], netWmName));
+            plainNames.push_back(titleRequest(children[child], XCB_ATOM_WM_NAME));
+        }
+        std::vector<xcb_window_t> viewable;
+        xcb_window_t found = XCB_WINDOW_NONE;
+        for(int child = 0; child < count; child++) {
+            auto state = own(xcb_get_window_attributes_reply(connection, states[child], nullptr));
+            const std::string name = titleOf(names[child]), plainName = titleOf(plainNames[child]);
+            if(state == nullptr || state->map_state != XCB_MAP_STATE_VIEWABLE)
+                continue;
+            if(found == XCB_WINDOW_NONE && (name.empty() ? plainName : name) == title)
+                found = children[child];
+            viewable.push_back(children[child]);
+        }
+        for(size_t child = 0; child < viewable.size() && found == XCB_WINDOW_NONE; child++)
+            found = findWindow(viewable[child], title);
+        return found;
+    }
+
+    // A key press or release through XTEST, which the server delivers as
+    // from the keyboard to the window with its focus: a press gives the
+    // window the focus first. A shifted key is pressed after shift and
+    // released before it. True once the server has handled all of it.
     bool sendKey(xcb_window_t window, const Key &key, bool press) {
         dropEvents();
-        auto focus = own(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        if(focus == nullptr)
+        if(!hasXtest() || (press && !focus(window)))
             return false;
-        const bool fromKeyboard = focus->focus == window && hasXtest();
         const Key shift = key.shifted ? keyOf(SHIFT_KEYSYM) : Key();
         if(key.shifted && shift.keycode == 0)
             return false;
-        const uint16_t shiftState = key.shifted ? XCB_MOD_MASK_SHIFT : 0;
-        std::vector<std::pair<xcb_keycode_t, uint16_t>> sequence = {{key.keycode, shiftState}};
+        std::vector<xcb_keycode_t> sequence = {key.keycode};
         if(key.shifted)
-            sequence.insert(press ? sequence.begin() : sequence.end(), {shift.keycode, uint16_t(press ? 0 : shiftState)});
+            sequence.insert(press ? sequence.begin() : sequence.end(), shift.keycode);
         bool sent = true;
-        for(const auto &[keycode, state] : sequence)
-            sent = sent && (fromKeyboard ? fakeKey(keycode, press) : sendKeyEvent(window, keycode, state, press));
+        for(xcb_keycode_t keycode : sequence)
+            sent = sent && fakeInput(press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode);
         return sent;
+    }
+
+    // A button press or release through XTEST, at the pointer.
+    bool sendButton(uint8_t button, bool press) {
+        dropEvents();
+        return hasXtest() && fakeInput(press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, button);
+    }
+
+    // A move of the pointer through XTEST to (x, y) of the window, in the
+    // root's coordinates, which the server delivers as motion from the mouse.
+    bool movePointer(xcb_window_t window, int x, int y) {
+        Rectangle rectangle;
+        if(!hasXtest() || !getWindowRectangle(window, rectangle))
+            return false;
+        const auto rootX = static_cast<int16_t>(rectangle.x + x), rootY = static_cast<int16_t>(rectangle.y + y);
+        return succeeded(xcb_test_fake_input_checked(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, rootX, rootY, 0));
     }
 
 private:
@@ -201,6 +249,8 @@ private:
     xcb_connection_t *connection;
     bool opened = false;
     xcb_window_t root = XCB_WINDOW_NONE;
+    // The property of a window's title in UTF-8, which SDL sets beside WM_NAME.
+    xcb_atom_t netWmName = XCB_ATOM_NONE;
     PixelLayout pixels;
     xcb_keycode_t minimumKeycode = 8;
     xcb_keycode_t maximumKeycode = 255;
@@ -271,23 +321,35 @@ private:
         return xtest != nullptr && xtest->present;
     }
 
-    bool fakeKey(xcb_keycode_t keycode, bool press) {
-        return succeeded(xcb_test_fake_input_checked(
-            connection, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, root, 0, 0, 0));
+    // detail is the keycode of a key or the number of a button.
+    bool fakeInput(uint8_t type, uint8_t detail) {
+        return succeeded(xcb_test_fake_input_checked(connection, type, detail, XCB_CURRENT_TIME, root, 0, 0, 0));
     }
 
-    bool sendKeyEvent(xcb_window_t window, xcb_keycode_t keycode, uint16_t state, bool press) {
-        xcb_key_press_event_t event = {};
-        event.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
-        event.detail = keycode;
-        event.time = XCB_CURRENT_TIME;
-        event.root = root;
-        event.event = window;
-        event.child = XCB_WINDOW_NONE;
-        event.state = state;
-        event.same_screen = 1;
-        return succeeded(xcb_send_event_checked(connection, 1, window,
-            press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE, reinterpret_cast<const char *>(&event)));
+    // Gives the window the keyboard's focus unless it has it; when the
+    // window goes, the focus goes back to wherever the pointer is.
+    bool focus(xcb_window_t window) {
+        auto focused = own(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        if(focused == nullptr)
+            return false;
+        return focused->focus == window ||
+            succeeded(xcb_set_input_focus_checked(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME));
+    }
+
+    // The bytes of a title read at the most: the windows here have short ones.
+    static constexpr uint32_t LONGEST_TITLE = 256;
+
+    xcb_get_property_cookie_t titleRequest(xcb_window_t window, xcb_atom_t property) {
+        return xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, LONGEST_TITLE / 4);
+    }
+
+    // The text of an 8-bit title property; empty when it has none.
+    std::string titleOf(xcb_get_property_cookie_t request) {
+        auto reply = own(xcb_get_property_reply(connection, request, nullptr));
+        if(reply == nullptr || reply->format != 8)
+            return "";
+        const auto *text = static_cast<const char *>(xcb_get_property_value(reply.get()));
+        return std::string(text, static_cast<size_t>(std::max(xcb_get_property_value_length(reply.get()), 0)));
     }
 
     // Waits for the server's answer to a request without a reply: true when it took it.
@@ -380,20 +442,17 @@ ScreenImage VirtualDisplay::capture(int x, int y, unsigned width, unsigned heigh
     return overConnection(ScreenImage(), [&](Connection &open) { return captureOn(open, {x, y, width, height}); });
 }
 
-ScreenImage VirtualDisplay::captureWindow(uint32_t window, unsigned rows) const {
+ScreenImage VirtualDisplay::captureWindow(uint32_t window) const {
     if(window == 0)
         return {};
     return overConnection(ScreenImage(), [&](Connection &open) {
         Rectangle rectangle;
-        if(!open.getWindowRectangle(window, rectangle))
-            return ScreenImage();
-        rectangle.height = std::min(rectangle.height, rows);
-        return captureOn(open, rectangle);
+        return open.getWindowRectangle(window, rectangle) ? captureOn(open, rectangle) : ScreenImage();
     });
 }
 
-bool VirtualDisplay::getWindowRectangle(uint32_t window, Rectangle &rectangle) const {
-    return window != 0 && overConnection(false, [&](Connection &open) { return open.getWindowRectangle(window, rectangle); });
+uint32_t VirtualDisplay::findWindow(const std::string &title) const {
+    return overConnection(uint32_t(0), [&](Connection &open) { return uint32_t(open.findWindow(open.getRoot(), title)); });
 }
 
 int VirtualDisplay::sendKey(uint32_t window, uint32_t keysym, bool press) const {
@@ -405,6 +464,15 @@ int VirtualDisplay::sendKey(uint32_t window, uint32_t keysym, bool press) const 
             return open.isOpen() ? NOT_ON_THE_KEYBOARD : UNANSWERED;
         return open.sendKey(window, key, press) ? KEY_SENT : UNANSWERED;
     });
+}
+
+bool VirtualDisplay::sendButton(unsigned button, bool press) const {
+    return button > 0 && button <= 255 &&
+        overConnection(false, [&](Connection &open) { return open.sendButton(static_cast<uint8_t>(button), press); });
+}
+
+bool VirtualDisplay::movePointer(uint32_t window, int x, int y) const {
+    return window != 0 && overConnection(false, [&](Connection &open) { return open.movePointer(window, x, y); });
 }
 
 ScreenImage VirtualDisplay::fromZPixmap(

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,34 +67,40 @@ public:
         uint32_t blueMask = 0;
     };
 
-    // A place on the screen, from its top left corner, and a size in pixels.
-    struct Rectangle {
-        int x = 0;
-        int y = 0;
-        unsigned width = 0;
-        unsigned height = 0;
-    };
-
     // The rectangle of the screen at (x, y), cut to the screen, as the
     // server held it at one moment: one whole frame of every window on it.
     // Empty when the server cannot be asked.
     ScreenImage capture(int x, int y, unsigned width, unsigned height) const;
-    // The same for the window's rectangle, found on the same connection,
-    // or for its top rows only, which is quicker where a test reads a line
-    // of text there; empty when the window is gone.
-    ScreenImage captureWindow(uint32_t window, unsigned rows = std::numeric_limits<unsigned>::max()) const;
-    // The window's place on the screen and its size; false when it is gone.
-    [[nodiscard]] bool getWindowRectangle(uint32_t window, Rectangle &rectangle) const;
+    // The same for the window's rectangle, found on the same connection;
+    // empty when the window is gone.
+    ScreenImage captureWindow(uint32_t window) const;
+    // The viewable window with exactly this title (its _NET_WM_NAME, or its
+    // WM_NAME where it has none); 0 when there is none.
+    uint32_t findWindow(const std::string &title) const;
+
+    // Input goes through XTEST on the display's own connection, so the
+    // server takes it as from the keyboard and the mouse, within
+    // milliseconds of the call: starting a program for each input takes a
+    // fifth of a second on a loaded machine.
     // Results of sendKey.
     static constexpr int KEY_SENT = 1;
     static constexpr int NOT_ON_THE_KEYBOARD = 0;
     static constexpr int UNANSWERED = -1;
     // Presses or releases the key of the keysym (for a printable ASCII
-    // character, its code) for the window, with shift where the keysym is
-    // the key's shifted one: KEY_SENT once the server has handled it,
+    // character, its code), with shift where the keysym is the key's
+    // shifted one. A press first gives the window the keyboard's focus; a
+    // release goes wherever the focus is, which ends the press also when the
+    // window has gone. KEY_SENT once the server has handled it,
     // NOT_ON_THE_KEYBOARD when no key types the keysym with or without
     // shift, UNANSWERED when the server could not be asked or refused.
     [[nodiscard]] int sendKey(uint32_t window, uint32_t keysym, bool press) const;
+    // Presses or releases a mouse button where the pointer is: 1 left,
+    // 2 middle, 3 right, 4 and 5 a wheel step up and down. False when the
+    // server could not be asked or refused.
+    [[nodiscard]] bool sendButton(unsigned button, bool press) const;
+    // Moves the pointer to (x, y) of the window; false when the window is gone.
+    [[nodiscard]] bool movePointer(uint32_t window, int x, int y) const;
+
     // The picture of an image's pixels in a layout; empty when the pixels
     // are fewer than its rows need or the layout is not 32 bits a pixel.
     static ScreenImage fromZPixmap(
@@ -108,6 +113,14 @@ public:
 
 private:
     class Connection;
+
+    // A place on the screen, from its top left corner, and a size in pixels.
+    struct Rectangle {
+        int x = 0;
+        int y = 0;
+        unsigned width = 0;
+        unsigned height = 0;
+    };
 
     static ScreenImage captureOn(Connection &connection, const Rectangle &rectangle);
     static ScreenImage fromZPixmap(

@@ -1,189 +1,100 @@
 // The viewer on damaged copies of the generated default mission: cut short,
 // or with one bit flipped where the models, fonts, textures and chunk
 // headers lie. Every run must either show its window, draw, export and end
-// cleanly when asked to, or stop with its one-line message; none may crash,
-// hang or trip a sanitizer.
-#include "ModelViewerFixture.h"
-
+// cleanly when the window is closed, or stop with its one-line message;
+// none may crash, hang or trip a sanitizer.
+#include "tests/support/LiveViewerFixture.h"
+#include "tests/support/MissionDamage.h"
+#include "tests/support/SampleData.h"
 #include "tests/support/TestDeadline.h"
+#include "tests/support/ViewerTexts.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+using Support::MissionDamage;
+using Support::SampleData;
 using Support::ViewerDriver;
-using namespace ModelViewerTest;
+using testing::HasSubstr;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using Copies = std::vector<MissionDamage::Copy>;
 
-Bytes readBytes(const std::string &path) {
-    std::ifstream file(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+const MissionDamage::Resource &firstOf(const MissionDamage &mission, const std::string &type) {
+    return *mission.ofType(type).at(0);
 }
 
-bool writeBytes(const std::string &path, const Bytes &bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
-}
-
-// Where the resources of a mission file lie. The file is a run of "SHOC"
-// chunks (tag, size counting the 8 header bytes, 8 bytes, then an inner tag
-// at 16): "SHDR" opens a resource, whose type tag is at 24; each "SDAT"
-// after it holds payload bytes from 20 to the chunk's end. A little-endian
-// file stores every tag and size byte-reversed.
-struct Layout {
-    struct Span {
-        size_t begin;
-        size_t end;
-    };
-    struct Resource {
-        std::string type;
-        // Where its "SHOC" header chunk starts.
-        size_t headerChunk;
-        std::vector<Span> data;
-    };
-    std::vector<Resource> resources;
-
-    // The resources of a type ("Cobj", "Cfnt", "Cbmp") in file order.
-    std::vector<const Resource *> ofType(const std::string &type) const {
-        std::vector<const Resource *> found;
-        for(const Resource &resource : resources) {
-            if(resource.type == type)
-                found.push_back(&resource);
-        }
-        return found;
+Copies truncations(const MissionDamage &mission) {
+    const size_t size = mission.getFile().size();
+    Copies copies = {
+        mission.cut("file", 9), mission.cut("file", 100), mission.cut("file", size / 2), mission.cut("file", size - 1)};
+    const MissionDamage::Resource &font = firstOf(mission, "Cfnt");
+    copies.push_back(mission.cut("font header", font.headerChunk + 40));
+    copies.push_back(mission.cut("font data", font.data.at(0).middle()));
+    for(const MissionDamage::Resource *model : mission.ofType("Cobj")) {
+        copies.push_back(mission.cut("model data start", model->data.at(0).begin + 16));
+        copies.push_back(mission.cut("model data", model->data.at(0).middle()));
     }
-};
-
-std::string readTag(const Bytes &file, size_t at, bool little) {
-    std::string tag(reinterpret_cast<const char *>(&file[at]), 4);
-    return little ? std::string(tag.rbegin(), tag.rend()) : tag;
+    return copies;
 }
 
-uint32_t readSize(const Bytes &file, size_t at, bool little) {
-    uint32_t value = 0;
-    for(int i = 0; i < 4; i++)
-        value |= static_cast<uint32_t>(file[at + (little ? i : 3 - i)]) << (8 * i);
-    return value;
+// The first bytes of a model hold its chunk tags, sizes and counts; each
+// byte has the bit of its offset flipped, so neighbouring cases flip
+// different bits.
+Copies modelFlips(const MissionDamage &mission, unsigned model) {
+    const MissionDamage::Span &data = mission.ofType("Cobj").at(model)->data.at(0);
+    const std::string name = "model " + std::to_string(model);
+    Copies copies;
+    for(size_t at : {data.begin + 4, data.begin + 9, data.begin + 14, data.begin + 23, data.begin + 37, data.middle()})
+        copies.push_back(mission.flip(name, at, at % 8));
+    return copies;
 }
 
-Layout readLayout(const Bytes &file) {
-    Layout layout;
-    const bool little = file.size() >= 4 && std::memcmp(file.data(), "LRTC", 4) == 0;
-    for(size_t at = 0; at + 28 <= file.size();) {
-        const uint32_t size = readSize(file, at + 4, little);
-        if(size < 8 || size > file.size() - at)
-            break;
-        if(readTag(file, at, little) == "SHOC") {
-            const std::string inner = readTag(file, at + 16, little);
-            if(inner == "SHDR")
-                layout.resources.push_back({readTag(file, at + 24, little), at, {}});
-            else if(inner == "SDAT" && !layout.resources.empty())
-                layout.resources.back().data.push_back({at + 20, at + size});
-        }
-        at += size;
-    }
-    return layout;
+Copies staticModelFlips(const MissionDamage &mission) {
+    return modelFlips(mission, SampleData::STATIC_MODEL);
+}
+Copies morphModelFlips(const MissionDamage &mission) {
+    return modelFlips(mission, SampleData::MORPH_MODEL);
+}
+Copies bonedModelFlips(const MissionDamage &mission) {
+    return modelFlips(mission, SampleData::BONED_MODEL);
 }
 
-struct Damage {
-    std::string name;
-    Bytes file;
-};
-
-Damage cut(const std::string &name, const Bytes &file, size_t length) {
-    return {name + " cut at " + std::to_string(length), Bytes(file.begin(), file.begin() + std::min(length, file.size()))};
-}
-
-// Flips bit (at % 8) of the byte at, so neighbouring cases flip different bits.
-Damage flip(const std::string &name, const Bytes &file, size_t at) {
-    Damage damage{name + " bit flipped at " + std::to_string(at), file};
-    if(at < damage.file.size())
-        damage.file[at] ^= static_cast<uint8_t>(1u << (at % 8));
-    return damage;
-}
-
-// Sets a chunk's size field to a value far past the end of the file.
-Damage oversize(const std::string &name, const Bytes &file, size_t chunk) {
-    Damage damage{name + " chunk size at " + std::to_string(chunk) + " past the end", file};
-    for(int i = 4; i < 8; i++)
-        damage.file[chunk + i] = 0x7F;
-    return damage;
-}
-
-size_t middle(const Layout::Span &span) {
-    return span.begin + (span.end - span.begin) / 2;
-}
-
-std::vector<Damage> truncations(const Bytes &file, const Layout &layout) {
-    std::vector<Damage> damages = {
-        cut("file", file, 9), cut("file", file, 100), cut("file", file, file.size() / 2), cut("file", file, file.size() - 1)};
-    const Layout::Resource &font = *layout.ofType("Cfnt").at(0);
-    damages.push_back(cut("font header", file, font.headerChunk + 40));
-    damages.push_back(cut("font data", file, middle(font.data.at(0))));
-    for(const Layout::Resource *model : layout.ofType("Cobj")) {
-        damages.push_back(cut("model data start", file, model->data.at(0).begin + 16));
-        damages.push_back(cut("model data", file, middle(model->data.at(0))));
-    }
-    return damages;
-}
-
-// The first bytes of a model hold its chunk tags, sizes and counts.
-std::vector<Damage> modelFlips(const Bytes &file, const Layout &layout, unsigned model) {
-    const Layout::Span &data = layout.ofType("Cobj").at(model)->data.at(0);
-    std::vector<Damage> damages;
-    for(size_t offset : {4u, 9u, 14u, 23u, 37u})
-        damages.push_back(flip("model " + std::to_string(model), file, data.begin + offset));
-    damages.push_back(flip("model " + std::to_string(model), file, middle(data)));
-    return damages;
-}
-
-// The models of the generated mission in container order.
-std::vector<Damage> staticModelFlips(const Bytes &file, const Layout &layout) {
-    return modelFlips(file, layout, 0);
-}
-std::vector<Damage> morphModelFlips(const Bytes &file, const Layout &layout) {
-    return modelFlips(file, layout, 1);
-}
-std::vector<Damage> bonedModelFlips(const Bytes &file, const Layout &layout) {
-    return modelFlips(file, layout, 2);
-}
-
-std::vector<Damage> otherFlips(const Bytes &file, const Layout &layout) {
-    const Layout::Resource &font = *layout.ofType("Cfnt").at(0);
-    const Layout::Resource &texture = *layout.ofType("Cbmp").at(0);
-    const Layout::Resource &model = *layout.ofType("Cobj").at(0);
+Copies otherFlips(const MissionDamage &mission) {
+    const size_t font = firstOf(mission, "Cfnt").data.at(0).begin, texture = firstOf(mission, "Cbmp").data.at(0).begin;
+    const MissionDamage::Resource &model = firstOf(mission, "Cobj");
+    const auto flip = [&](const std::string &what, size_t at) { return mission.flip(what, at, at % 8); };
     return {
-        flip("font", file, font.data.at(0).begin + 2),
-        flip("font", file, font.data.at(0).begin + 13),
-        flip("font", file, font.data.at(0).begin + 30),
-        flip("texture", file, texture.data.at(0).begin + 5),
-        flip("texture", file, texture.data.at(0).begin + 9),
-        flip("model type tag", file, model.headerChunk + 25),
-        oversize("model header", file, model.headerChunk),
-        oversize("model data", file, model.data.at(0).begin - 20),
+        flip("font", font + 2),
+        flip("font", font + 13),
+        flip("font", font + 30),
+        flip("texture", texture + 5),
+        flip("texture", texture + 9),
+        flip("model type tag", model.headerChunk + 25),
+        mission.oversize("model header", model.headerChunk),
+        mission.oversize("model data", model.data.at(0).begin - 20),
     };
 }
 
-std::vector<Damage> bigEndianDamages(const Bytes &file, const Layout &layout) {
-    std::vector<Damage> damages;
-    for(const Layout::Resource *model : layout.ofType("Cobj")) {
-        damages.push_back(cut("big-endian model data", file, middle(model->data.at(0))));
-        damages.push_back(flip("big-endian model", file, model->data.at(0).begin + 13));
+Copies bigEndianDamages(const MissionDamage &mission) {
+    Copies copies;
+    for(const MissionDamage::Resource *model : mission.ofType("Cobj")) {
+        const size_t at = model->data.at(0).begin + 13;
+        copies.push_back(mission.cut("big-endian model data", model->data.at(0).middle()));
+        copies.push_back(mission.flip("big-endian model", at, at % 8));
     }
-    return damages;
+    return copies;
 }
 
 struct DamageGroup {
     const char *name;
-    bool bigEndian;
-    std::vector<Damage> (*make)(const Bytes &file, const Layout &layout);
+    Utilities::Buffer::Endian endian;
+    Copies (*make)(const MissionDamage &mission);
 };
 
 // Names the group in test listings.
@@ -191,77 +102,60 @@ void PrintTo(const DamageGroup &group, std::ostream *stream) {
     *stream << group.name;
 }
 
-class ZKModelViewerDamagedTest : public ModelViewerFixture, public testing::WithParamInterface<DamageGroup> {
+class ZKModelViewerDamagedTest : public Support::LiveViewerFixture, public testing::WithParamInterface<DamageGroup> {
 protected:
+    ZKModelViewerDamagedTest() : LiveViewerFixture(ZK_MODEL_VIEWER, Support::MODEL_VIEWER_TITLE) {}
+
     // The damaged copy replaces the default mission; everything else of the
     // data folder stays as generated.
-    void runOn(const Damage &damage) {
-        SCOPED_TRACE(damage.name);
-        ASSERT_TRUE(writeBytes(work.file(DEFAULT_MISSION_FILE), damage.file));
-        ASSERT_EQ(std::system(("rm -f " + work.file("out") + "/*").c_str()), 0);
-        auto viewer = launch({"--model-path", "out", "--width", "160", "--height", "120"}, {}, 60s);
-        const auto running = [&] { return viewer->poll().ending == ViewerDriver::Ending::RUNNING; };
-
-        bool shown = false;
-        EXPECT_TRUE(ViewerDriver::waitFor(
-            [&] {
-                shown = viewer->waitForWindow(TITLE, 50ms);
-                return shown || !running();
-            },
-            30s))
-            << "neither a window nor an end" << deadlineNote();
-        if(shown) {
-            // Export and step, and end. SDL queues the end after the keys sent
-            // before it, and the frame in which it arrives is still completed,
-            // so the frame loop handles them whenever it runs. A viewer that
-            // stops by itself meanwhile takes no more keys: a key that cannot
-            // be sent is only a fault when the viewer goes on running.
-            const auto send = [&](bool sent) {
-                EXPECT_TRUE(sent || ViewerDriver::waitFor([&] { return !running(); }, 10s))
-                    << "a key did not reach the running viewer";
-            };
-            send(viewer->keyTap("a"));
-            send(viewer->keyTap("j"));
-            send(viewer->terminate());
+    void runOn(const MissionDamage::Copy &copy) {
+        SCOPED_TRACE(copy.name);
+        ASSERT_TRUE(work.write(DEFAULT_MISSION_FILE, copy.file));
+        for(const auto &exported : std::filesystem::directory_iterator(work.file(EXPORT_FOLDER)))
+            std::filesystem::remove(exported.path());
+        auto viewer = launch({"--model-path", EXPORT_FOLDER, "--width", "160", "--height", "120"}, {}, std::chrono::seconds(60));
+        if(windowShown(*viewer)) {
+            // Export and step, and end. SDL queues the close after the keys
+            // sent before it, and the frame in which it arrives is still
+            // completed, so the frame loop handles them whenever it runs. A
+            // viewer that stops by itself meanwhile takes no more keys, and
+            // its end is judged below: one that goes on running is killed
+            // at its timeout.
+            [[maybe_unused]] const bool sent = viewer->keyTap("a") && viewer->keyTap("j") && viewer->closeWindow();
+        } else {
+            EXPECT_NE(viewer->poll().ending, ViewerDriver::Ending::RUNNING)
+                << "neither a window nor an end; " << Support::TestDeadline::note();
         }
         const ViewerDriver::Exit exit = viewer->wait();
         const std::vector<std::string> errors = viewer->errorLines();
-        const std::string errorText = joined(errors);
-        EXPECT_EQ(errorText.find("Sanitizer"), std::string::npos) << errorText;
-        EXPECT_EQ(errorText.find("runtime error"), std::string::npos) << errorText;
+        for(const char *report : {"Sanitizer", "runtime error"})
+            EXPECT_THAT(errors, testing::Not(testing::Contains(HasSubstr(report))));
         if(exit.exitedWith(0))
             return;
         // Otherwise it stopped with its one line.
-        EXPECT_TRUE(exit.exitedWith(1)) << exit.describe() << deadlineNote() << "\n" << errorText;
-        ASSERT_FALSE(errors.empty());
-        EXPECT_EQ(errors.back().rfind("ZKModelViewer: stopped by an error", 0), 0u) << errorText;
+        EXPECT_TRUE(exit.exitedWith(1)) << exit.describe() << "; " << Support::TestDeadline::note() << "\n"
+                                        << Support::joined(errors);
+        EXPECT_THAT(errors, Support::LastLine(testing::StartsWith("ZKModelViewer: stopped by an error")));
     }
 };
 
 TEST_P(ZKModelViewerDamagedTest, EndsCleanlyOrStopsWithAMessage) {
     const DamageGroup &group = GetParam();
-    std::string source = work.file(DEFAULT_MISSION_FILE);
-    Support::ScratchFolder bigEndian;
-    if(group.bigEndian) {
-        ASSERT_EQ(std::system((ZK_MAKE_SAMPLE_DATA " " + bigEndian.path() + " --big > /dev/null").c_str()), 0);
-        source = bigEndian.file(DEFAULT_MISSION_FILE);
-    }
-    const Bytes file = readBytes(source);
-    const Layout layout = readLayout(file);
-    ASSERT_EQ(layout.ofType("Cobj").size(), 3u) << "the generated mission's layout was not understood";
-    for(const Damage &damage : group.make(file, layout)) {
-        ASSERT_FALSE(Support::TestDeadline::passed()) << "not run: " << damage.name << "; " << Support::TestDeadline::note();
-        runOn(damage);
+    const MissionDamage mission(SampleData::makeDefaultMission(group.endian));
+    ASSERT_EQ(mission.ofType("Cobj").size(), SampleData::MODEL_COUNT) << "the generated mission's layout was not understood";
+    for(const MissionDamage::Copy &copy : group.make(mission)) {
+        ASSERT_FALSE(Support::TestDeadline::passed()) << "not run: " << copy.name << "; " << Support::TestDeadline::note();
+        runOn(copy);
     }
 }
 
 const DamageGroup GROUPS[] = {
-    {"Truncated", false, truncations},
-    {"StaticModelBitsFlipped", false, staticModelFlips},
-    {"MorphModelBitsFlipped", false, morphModelFlips},
-    {"BonedModelBitsFlipped", false, bonedModelFlips},
-    {"FontTextureAndChunkBitsFlipped", false, otherFlips},
-    {"BigEndian", true, bigEndianDamages},
+    {"Truncated", Utilities::Buffer::LITTLE, truncations},
+    {"StaticModelBitsFlipped", Utilities::Buffer::LITTLE, staticModelFlips},
+    {"MorphModelBitsFlipped", Utilities::Buffer::LITTLE, morphModelFlips},
+    {"BonedModelBitsFlipped", Utilities::Buffer::LITTLE, bonedModelFlips},
+    {"FontTextureAndChunkBitsFlipped", Utilities::Buffer::LITTLE, otherFlips},
+    {"BigEndian", Utilities::Buffer::BIG, bigEndianDamages},
 };
 
 INSTANTIATE_TEST_SUITE_P(Damages, ZKModelViewerDamagedTest, testing::ValuesIn(GROUPS),

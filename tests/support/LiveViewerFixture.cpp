@@ -1,0 +1,78 @@
+#include "LiveViewerFixture.h"
+
+#include "KeyBindings.h"
+#include "SampleData.h"
+#include "TestDeadline.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace Support {
+
+std::unique_ptr<VirtualDisplay> LiveViewerFixture::display;
+int LiveViewerFixture::displayStarted = 0;
+
+LiveViewerFixture::LiveViewerFixture(std::string program, std::string title)
+    : program(std::move(program)), title(std::move(title)) {}
+
+void LiveViewerFixture::SetUpTestSuite() {
+    display = std::make_unique<VirtualDisplay>();
+    displayStarted = display->start();
+}
+
+void LiveViewerFixture::TearDownTestSuite() {
+    display.reset();
+}
+
+void LiveViewerFixture::SetUp() {
+    TestDeadline::start(TestDeadline::VIEWER_TEST);
+    ASSERT_EQ(displayStarted, VirtualDisplay::STARTED) << "the suite's Xvfb did not start";
+    ASSERT_TRUE(display->isRunning()) << "the suite's Xvfb has ended";
+    ASSERT_NE(SampleData::write(work.path(), Utilities::Buffer::LITTLE), SampleData::WRITE_FAILED) << work.path();
+    ASSERT_TRUE(work.writeText(BINDING_FILE, KeyBindings::fileText()));
+    std::error_code error;
+    ASSERT_TRUE(std::filesystem::create_directory(work.file(EXPORT_FOLDER), error)) << error.message();
+}
+
+void LiveViewerFixture::TearDown() {
+    TestDeadline::clear();
+}
+
+std::unique_ptr<ViewerDriver> LiveViewerFixture::launch(
+    std::vector<std::string> arguments, Environment environment, std::chrono::milliseconds timeout) const {
+    ViewerDriver::Options options(program, std::move(arguments), work.path());
+    options.environment = std::move(environment);
+    options.timeout = timeout;
+    auto viewer = std::make_unique<ViewerDriver>(*display, options);
+    EXPECT_TRUE(viewer->start()) << program;
+    return viewer;
+}
+
+bool LiveViewerFixture::windowShown(ViewerDriver &viewer) const {
+    return viewer.waitForWindow(title, std::chrono::seconds(30));
+}
+
+std::unique_ptr<ViewerDriver> LiveViewerFixture::show(std::vector<std::string> arguments) const {
+    auto viewer = launch(std::move(arguments));
+    EXPECT_TRUE(windowShown(*viewer)) << viewer->poll().describe() << "; " << TestDeadline::note() << "\n"
+                                      << joined(viewer->outputLines()) << joined(viewer->errorLines());
+    return viewer;
+}
+
+void LiveViewerFixture::closeAndExpectCleanEnd(ViewerDriver &viewer) {
+    EXPECT_TRUE(viewer.closeWindow());
+    const ViewerDriver::Exit exit = viewer.wait();
+    EXPECT_TRUE(exit.exitedWith(0)) << exit.describe() << "; " << TestDeadline::note() << "\n" << joined(viewer.errorLines());
+}
+
+void LiveViewerFixture::expectEndsAtOnce(const CommandLine &commandLine) const {
+    SCOPED_TRACE(commandLine.name);
+    ASSERT_FALSE(TestDeadline::passed()) << "not run: " << TestDeadline::note();
+    auto viewer = launch(commandLine.arguments, commandLine.environment, std::chrono::seconds(30));
+    const ViewerDriver::Exit exit = viewer->wait();
+    EXPECT_TRUE(exit.exitedWith(commandLine.status)) << exit.describe();
+    EXPECT_THAT(viewer->outputLines(), commandLine.output);
+    EXPECT_THAT(viewer->errorLines(), commandLine.errors);
+}
+
+}
