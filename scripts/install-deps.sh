@@ -13,7 +13,7 @@ programs=(
 tests=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libqoi-dev
-    libgl1-mesa-dri xvfb xauth xdotool
+    libgl1-mesa-dri xvfb xauth
     libxcb1-dev libxcb-xtest0-dev
 )
 
