@@ -112,23 +112,13 @@ double turnOf(const glm::quat &rotation) {
     return 2.0 * std::atan2(static_cast<double>(rotation.y), static_cast<double>(rotation.w));
 }
 
-// The pixels of the rectangle [left, right) x [top, bottom) with something drawn on them.
-unsigned countLit(const ScreenImage &image, unsigned left, unsigned top, unsigned right, unsigned bottom) {
-    unsigned lit = 0;
-    for(unsigned y = top; y < bottom; y++) {
-        for(unsigned x = left; x < right; x++)
-            lit += ScreenImage::isDark(image.at(x, y)) ? 0 : 1;
-    }
-    return lit;
-}
-
 unsigned countLit(const ScreenImage &image) {
-    return countLit(image, 0, 0, image.width, image.height);
+    return image.countLit(0, 0, image.width, image.height);
 }
 
 // The middle of the window, where the models stand.
 unsigned countLitInMiddle(const ScreenImage &image) {
-    return countLit(image, image.width / 4, image.height / 4, image.width * 3 / 4, image.height * 3 / 4);
+    return image.countLit(image.width / 4, image.height / 4, image.width * 3 / 4, image.height * 3 / 4);
 }
 
 // The regular files directly in folder, sorted.
@@ -627,7 +617,7 @@ TEST_F(ModelViewerFrameTest, CubeShowsItsFacesInTurnOrderFromRestAtEveryStep) {
 // height when there is none.
 unsigned topLitRow(const ScreenImage &image, unsigned left, unsigned right) {
     for(unsigned y = 0; y < image.height; y++) {
-        if(countLit(image, left, y, right, y + 1) > 0)
+        if(image.countLit(left, y, right, y + 1) > 0)
             return y;
     }
     return image.height;
