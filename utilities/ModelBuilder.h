@@ -178,10 +178,9 @@ public:
     // glTF primitive modes 0 to 6; false (nothing changed) for any other value.
     bool setPrimitiveMode(uint32_t mode);
 
-    // Writes path + ".bin" and path + ".gltf" (a glTF 2.0 asset; name names
-    // the scene and the mesh node when not empty). False when either file
-    // cannot be written or the model has no vertex in any material; no
-    // ".gltf" is left behind then.
+    // Writes the model as a glTF 2.0 asset, path + ".bin" and path + ".gltf",
+    // with GltfWriter::write and returns its result: false when either file
+    // cannot be written or no material has a vertex.
     bool write(const std::string &path, const std::string &name) const;
 
     // Merges single-material builders of one vertex layout into a new builder

@@ -17,6 +17,8 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <type_traits>
 
 namespace Data::Mission {
 
@@ -95,18 +97,20 @@ bool isAcceptedBitField(uint8_t bitField) {
     return std::find(std::begin(accepted), std::end(accepted), bitField) != std::end(accepted);
 }
 
-// Puts a stream back in decimal when a chunk throws halfway, so that a
-// damaged model does not leave everyone's numbers printed in hexadecimal.
-class DecimalOnExit {
-public:
-    explicit DecimalOnExit(std::ostream &stream) : stream(stream) {}
-    ~DecimalOnExit() { stream << std::dec; }
-    DecimalOnExit(const DecimalOnExit &) = delete;
-    DecimalOnExit &operator=(const DecimalOnExit &) = delete;
-
-private:
-    std::ostream &stream;
-};
+// A number as lower-case hexadecimal digits without a prefix, for the
+// diagnostics that print it so; a negative number as the bits of its own
+// width ("ffffffff" for a 32-bit -1), as a stream in hexadecimal prints it.
+template <typename Integer>
+std::string hexText(Integer value) {
+    static_assert(std::is_integral<Integer>::value, "hexText takes an integer");
+    uint64_t bits = static_cast<std::make_unsigned_t<Integer>>(value);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), "0123456789abcdef"[bits & 0xF]);
+        bits >>= 4;
+    } while(bits != 0);
+    return digits;
+}
 
 // Room for count records of recordSize bytes, never more than the reader still holds.
 size_t boundedCount(uint64_t count, const Buffer::Reader &reader, uint32_t recordSize) {
@@ -151,10 +155,8 @@ private:
 };
 
 bool ObjResource::Parser::run(Buffer::Reader &reader) {
-    DecimalOnExit decimal(out);
     while(!reader.ended()) {
         const Buffer::Reader::ChunkHeader header = reader.readChunkHeader(endian);
-        out << std::hex;
         if(isKnownTag(header.tag)) {
             // A size below 8 counts as an empty chunk.
             Buffer::Reader chunk = reader.readChunkPayload(header, Buffer::Reader::ShortChunk::EMPTY);
@@ -162,7 +164,6 @@ bool ObjResource::Parser::run(Buffer::Reader &reader) {
         } else {
             skipUnknown(header, reader);
         }
-        out << std::dec;
         if(!infoFound) {
             if(level >= 1)
                 out << PREFIX << "This is not a valid Obj file!" << std::endl;
@@ -237,12 +238,11 @@ void ObjResource::Parser::checkLeadingOne(Buffer::Reader &chunk, const char *nam
 void ObjResource::Parser::parseInfo(uint32_t size, Buffer::Reader &chunk) {
     infoFound = true;
     if(size != INFO_CHUNK_SIZE && level >= 1) {
-        out << PREFIX << "4DGI should have size of 0x3c not 0x" << size << std::endl;
+        out << PREFIX << "4DGI should have size of 0x3c not 0x" << hexText(size) << std::endl;
         return;
     }
     if(level >= 2)
-        out << PREFIX << "index #" << std::dec << model.getIndexWithinTag() << " at location 0x" << std::hex << model.getOffset()
-            << std::endl;
+        out << PREFIX << "index #" << model.getIndexWithinTag() << " at location 0x" << hexText(model.getOffset()) << std::endl;
     chunk.readU32(endian);
     model.infoFrameCount = chunk.readU16(endian);
     const uint8_t kind = chunk.readU8();
@@ -256,7 +256,7 @@ void ObjResource::Parser::parseInfo(uint32_t size, Buffer::Reader &chunk) {
     if(kind == 1)
         bitField = reverseBits(bitField);
     if((kind == 0x10 || kind == 1) && !isAcceptedBitField(bitField))
-        out << PREFIX << "bitfield actually is 0x" << static_cast<unsigned>(bitField) << std::endl;
+        out << PREFIX << "bitfield actually is 0x" << hexText(bitField) << std::endl;
 }
 
 // "3DTL", texture records after a leading 1, each 16 bytes:
@@ -267,7 +267,7 @@ void ObjResource::Parser::parseTextureRecords(Buffer::Reader &chunk) {
     checkLeadingOne(chunk, "3DTL");
     const size_t count = (chunk.totalSize() - chunk.getPosition()) / TEXTURE_RECORD_SIZE;
     if(level >= 2)
-        out << "triangle amount " << std::dec << count << std::hex << std::endl;
+        out << "triangle amount " << count << std::endl;
     model.textureQuads.reserve(model.textureQuads.size() + count);
     for(size_t i = 0; i < count; i++) {
         TextureQuad quad;
@@ -289,7 +289,7 @@ void ObjResource::Parser::parseFaces(Buffer::Reader &chunk) {
     checkLeadingOne(chunk, "3DQL");
     const uint32_t count = chunk.readU32(endian);
     if(level >= 2)
-        out << PREFIX << "3DQL has 0x" << count << " faces" << std::endl;
+        out << PREFIX << "3DQL has 0x" << hexText(count) << " faces" << std::endl;
     for(uint32_t i = 0; i < count; i++) {
         const uint8_t opcode = chunk.readU8();
         const uint8_t flags = chunk.readU8();
@@ -325,7 +325,7 @@ void ObjResource::Parser::parseBones(uint32_t size, Buffer::Reader &chunk) {
     checkLeadingOne(chunk, "3DHY");
     const size_t count = (chunk.totalSize() - chunk.getPosition()) / BONE_RECORD_SIZE;
     if(level >= 2)
-        out << PREFIX << "3DHY: size = " << count << std::endl;
+        out << PREFIX << "3DHY: size = " << hexText(count) << std::endl;
     if((size - 12) % BONE_RECORD_SIZE != 0 && level >= 1)
         out << PREFIX << "3DHY bones are not right!" << std::endl;
     for(size_t i = 0; i < count; i++) {
@@ -354,18 +354,18 @@ void ObjResource::Parser::parseBones(uint32_t size, Buffer::Reader &chunk) {
             printBone(bone);
     }
     if(level >= 3)
-        out << "bytes_per_frame_3DMI = 0x" << bytesPerFrame << std::endl;
+        out << "bytes_per_frame_3DMI = 0x" << hexText(bytesPerFrame) << std::endl;
 }
 
 void ObjResource::Parser::printBone(const Bone &bone) {
-    out << "bone: parent index: 0x" << bone.depth << ", 0x" << bone.normalStart << " with 0x" << bone.normalCount
-        << " normals, 0x" << bone.vertexStart << " with 0x" << bone.vertexCount << " vertices, opcode: 0x";
+    out << "bone: parent index: 0x" << hexText(bone.depth) << ", 0x" << hexText(bone.normalStart) << " with 0x"
+        << hexText(bone.normalCount) << " normals, 0x" << hexText(bone.vertexStart) << " with 0x" << hexText(bone.vertexCount)
+        << " vertices, opcode: 0x";
     unsigned flags = static_cast<unsigned>(bone.unknownTopBits) << 6;
     for(int axis = 0; axis < 3; axis++)
         flags |= (bone.positionConstant[axis] ? 1u : 0u) << (5 - axis) | (bone.rotationConstant[axis] ? 1u : 0u) << (2 - axis);
-    out << flags << std::dec << ", position( " << bone.position[0] << ", " << bone.position[1] << ", " << bone.position[2]
-        << " ), rotation( " << bone.rotation[0] << ", " << bone.rotation[1] << ", " << bone.rotation[2] << " )" << std::hex
-        << std::endl;
+    out << hexText(flags) << ", position( " << bone.position[0] << ", " << bone.position[1] << ", " << bone.position[2]
+        << " ), rotation( " << bone.rotation[0] << ", " << bone.rotation[1] << ", " << bone.rotation[2] << " )" << std::endl;
 }
 
 // "3DMI", the animation value table after a leading 1: unsigned 16-bit
@@ -387,7 +387,7 @@ void ObjResource::Parser::parseVertices(uint32_t tag, Buffer::Reader &chunk) {
     chunk.readU32(endian);
     const uint32_t count = chunk.readU32(endian);
     if(level >= 2)
-        out << PREFIX << (isPosition ? "4DVL has 0x" : "4DNL has 0x") << count << (isPosition ? " vertices" : " normals")
+        out << PREFIX << (isPosition ? "4DVL has 0x" : "4DNL has 0x") << hexText(count) << (isPosition ? " vertices" : " normals")
             << std::endl;
     std::vector<Vertex> &base = isPosition ? model.positions : model.normals;
     std::vector<std::vector<Vertex>> &frames = isPosition ? model.morphPositions : model.morphNormals;
@@ -420,10 +420,10 @@ void ObjResource::Parser::parseBoundingBoxes(uint32_t size, Buffer::Reader &chun
     const uint64_t boxCount = static_cast<uint64_t>(model.boxFrames) * perFrame;
     const uint64_t expected = 16 + BOX_RECORD_SIZE * boxCount;
     if(expected != size) {
-        out << PREFIX << model.getIndexWithinTag() << std::endl;
-        out << PREFIX << "bounding box per frame is " << perFrame << std::endl;
-        out << PREFIX << "3DBB frames is " << model.boxFrames << std::endl;
-        out << PREFIX << "The tag size should be " << expected << " instead it is " << size << std::endl;
+        out << PREFIX << hexText(model.getIndexWithinTag()) << std::endl;
+        out << PREFIX << "bounding box per frame is " << hexText(perFrame) << std::endl;
+        out << PREFIX << "3DBB frames is " << hexText(model.boxFrames) << std::endl;
+        out << PREFIX << "The tag size should be " << hexText(expected) << " instead it is " << hexText(size) << std::endl;
     }
     model.boxes.reserve(boundedCount(boxCount, chunk, BOX_RECORD_SIZE));
     for(uint64_t i = 0; i < boxCount; i++) {
@@ -442,7 +442,7 @@ void ObjResource::Parser::parseAnimationTracks(Buffer::Reader &chunk) {
     checkLeadingOne(chunk, "AnmD");
     const size_t count = (chunk.totalSize() - chunk.getPosition()) / 16;
     if(level >= 2)
-        out << PREFIX << "AnmD has " << std::dec << count << std::hex << " tracks" << std::endl;
+        out << PREFIX << "AnmD has " << count << " tracks" << std::endl;
     for(size_t i = 0; i < count; i++) {
         chunk.readU32(endian);
         const uint16_t f = chunk.readU16(endian);
@@ -451,7 +451,7 @@ void ObjResource::Parser::parseAnimationTracks(Buffer::Reader &chunk) {
         chunk.readU16(endian);
         const uint32_t value = chunk.readU32(endian);
         if(level >= 2)
-            out << std::dec << "f: " << f << " t: " << t << " f.d: " << value << std::hex << std::endl;
+            out << "f: " << f << " t: " << t << " f.d: " << value << std::endl;
     }
 }
 
@@ -462,8 +462,8 @@ void ObjResource::Parser::parseHierarchyShapes(uint32_t size, Buffer::Reader &ch
         return;
     const uint64_t frames = (static_cast<uint64_t>(size) - 12) / (8ull * perFrame);
     if(level >= 2)
-        out << PREFIX << "3DHS has " << std::dec << (size - 12) / 8 << " 3D vectors, and contains about " << frames << " frames."
-            << std::hex << std::endl;
+        out << PREFIX << "3DHS has " << (size - 12) / 8 << " 3D vectors, and contains about " << frames << " frames."
+            << std::endl;
     for(uint64_t i = 0; i < frames * perFrame; i++)
         chunk.getReader(8);
 }

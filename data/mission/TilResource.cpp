@@ -390,7 +390,12 @@ void TilResource::createPhysicsCell(uint32_t row, uint32_t column) {
         TextureCoordinate coords[MAX_TILE_VERTICES];
         Til::Mesh::VertexData data = {positions, coords, colorsOut, 0, MAX_TILE_VERTICES};
         const uint32_t count = Til::Mesh::createTile(input, data, tile.meshType());
-        // Centred on the section: rows run along +X and columns along +Z.
+        // The collision frame: height point (x, y) lands at X = y - 8, Z = x - 8,
+        // so rows run along +X, columns along +Z, and the section spans -8 to 8
+        // in both. It is not the model frame (addPartialCell) on purpose: the
+        // triangles serve the height image, whose rays find their cell at row
+        // floor(X + 8), column floor(Z + 8) and whose pixels keep the height
+        // grid's orientation, column across and row down.
         for(uint32_t v = 0; v < count; v++) {
             positions[v].x = static_cast<float>(-((8.0 - row - 0.5) + positions[v].x));
             positions[v].z = static_cast<float>(-((8.0 - column - 0.5) + positions[v].z));
@@ -475,7 +480,12 @@ void TilResource::addPartialCell(ModelBuilder &model, uint32_t textureSlot, uint
         TextureCoordinate coords[MAX_TILE_VERTICES];
         Til::Mesh::VertexData data = {positions, coords, colorsOut, 0, MAX_TILE_VERTICES};
         const uint32_t count = Til::Mesh::createTile(input, data, tile.meshType());
-        // Rows run along -X and columns along +Z, shifted by the offsets.
+        // The model frame: height point (x, y) lands at X = y - 8.5 - rowOffset,
+        // Z = 8.5 + columnOffset - x, so rows run along +X and columns along -Z;
+        // at offset zero the section spans X from -8.5 to 7.5 and Z from -7.5 to
+        // 8.5. The renderer draws sections and the map export places them in
+        // this frame; the collision frame (createPhysicsCell) differs, as the
+        // height image needs, and no code relates one frame to the other.
         for(uint32_t v = 0; v < count; v++) {
             positions[v].x = -(rowOffset + 8.0f - row + positions[v].x);
             positions[v].z = (columnOffset + 8.0f - column) + positions[v].z;

@@ -242,6 +242,36 @@ TEST_P(ObjResourceTest, ChunkSummariesFromLevelTwoBoneDumpsFromThree) {
         "bytes_per_frame_3DMI = 0x2\n");
 }
 
+// Lines of one chunk mix bases: the box chunk's sizes and counts are
+// hexadecimal, the track lines after it decimal.
+TEST_P(ObjResourceTest, EachDiagnosticNumberKeepsItsBase) {
+    ObjPayload payload(GetParam());
+    // Ten boxes of one per frame in a chunk 16 bytes longer than they need.
+    const Bytes boxes = payload.w().u32(1).u32(10).zeros(11 * 16).take();
+    const Bytes track = payload.w().u32(1).u32(0).u16(12).u16(26).u16(0).u16(0).u32(300).take();
+    payload.info(0).chunk(tagID("3DBB"), boxes).chunk(tagID("AnmD"), track);
+    const Bytes bytes = payload.bytes();
+    Buffer data(bytes.data(), bytes.size());
+    ObjResource model;
+    model.setMemory(nullptr, &data);
+    model.setIndexWithinTag(26);
+    model.setOffset(0x1234);
+    std::ostringstream stream;
+    Resource::ParseSettings settings;
+    settings.endian = GetParam();
+    settings.outputLevel = 2;
+    settings.output = &stream;
+    EXPECT_TRUE(model.parse(settings));
+    EXPECT_EQ(stream.str(),
+        "Mission::ObjResource::load() index #26 at location 0x1234\n"
+        "Mission::ObjResource::load() 1a\n"
+        "Mission::ObjResource::load() bounding box per frame is 1\n"
+        "Mission::ObjResource::load() 3DBB frames is a\n"
+        "Mission::ObjResource::load() The tag size should be b0 instead it is c0\n"
+        "Mission::ObjResource::load() AnmD has 1 tracks\n"
+        "f: 12 t: 26 f.d: 300\n");
+}
+
 TEST_P(ObjResourceTest, FaceOpcodesFlagsAndTextureOffsets) {
     struct Case {
         uint8_t opcode, flags;
