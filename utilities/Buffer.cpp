@@ -214,11 +214,13 @@ void Buffer::reserve(size_t count) {
     data.reserve(count);
 }
 
-void Buffer::write(const std::string &path) const {
+bool Buffer::write(const std::string &path) const {
     std::ofstream file(path, std::ios::binary | std::ios::out | std::ios::trunc);
     if(!file.is_open())
-        return;
+        return false;
     file.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
+    file.close();
+    return !file.fail();
 }
 
 Buffer::Reader Buffer::getReader() const {

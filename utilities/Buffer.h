@@ -132,8 +132,9 @@ public:
     void addU32(uint32_t value, Endian endian);
     void reserve(size_t count);
 
-    // Writes every byte to the file at path; an unopenable file is skipped silently.
-    void write(const std::string &path) const;
+    // Writes every byte to the file at path: false, with nothing said, when
+    // the file cannot be opened or not every byte reached it.
+    bool write(const std::string &path) const;
 
     // A reader over all bytes; an empty buffer gives an empty reader.
     Reader getReader() const;

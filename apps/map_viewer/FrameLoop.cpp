@@ -7,9 +7,8 @@
 #include "graphics/Camera.h"
 #include "graphics/Environment.h"
 #include "graphics/Text2DBuffer.h"
-#include "utilities/Buffer.h"
 #include "utilities/Image2D.h"
-#include "utilities/ImageFormat/Chooser.h"
+#include "utilities/ImageFormat/ImageFile.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -185,13 +184,7 @@ void FrameLoop::draw() {
 }
 
 void FrameLoop::saveScreenshot(const Utilities::Image2D &frame) {
-    Utilities::ImageFormat::Chooser chooser;
-    Utilities::ImageFormat::ImageFormat *format = chooser.getWriterReference(*frame.getPixelFormat());
-    if(format == nullptr)
-        return;
-    Utilities::Buffer encoded;
-    if(format->write(frame, encoded) == 1)
-        encoded.write(format->appendExtension(SCREENSHOT_NAME));
+    Utilities::ImageFormat::ImageFile(frame).write(SCREENSHOT_NAME);
 }
 
 void FrameLoop::pace(std::chrono::nanoseconds frameTime) {

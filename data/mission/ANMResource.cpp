@@ -3,7 +3,7 @@
 #include "IFF.h"
 #include "TagID.h"
 
-#include "utilities/ImageFormat/Chooser.h"
+#include "utilities/ImageFormat/ImageFile.h"
 #include "utilities/PixelFormatColor_R5G5B5A1.h"
 #include "utilities/PixelFormatColor_R8G8B8A8.h"
 
@@ -158,23 +158,18 @@ int ANMResource::write(const char *path, const std::vector<std::string> &argumen
     auto sheetHeight = static_cast<unsigned short>(16 * ((3 * frames) % 4096));
     Utilities::ImagePalette2D sheet(FRAME_WIDTH, sheetHeight, exportPalette(palette));
 
-    Utilities::ImageFormat::Chooser chooser;
-    Utilities::ImageFormat::ImageFormat *format = chooser.getWriterReference(Utilities::PixelFormatColor_R8G8B8A8());
-    if(format == nullptr || hasArgument(arguments, "--dry"))
+    if(hasArgument(arguments, "--dry"))
         return 0;
-    if(hasArgument(arguments, "--ANM_EXPORT_Palette")) {
-        Buffer strip;
-        format->write(Utilities::ImagePalette2D(palette), strip);
-        strip.write(format->appendExtension(std::string(path) + " clut"));
-    }
+    if(hasArgument(arguments, "--ANM_EXPORT_Palette"))
+        Utilities::ImageFormat::ImageFile(Utilities::ImagePalette2D(palette)).write(std::string(path) + " clut");
     for(uint64_t f = 0; f < frames; f++) {
         sheet.inscribeSubImage(0, static_cast<unsigned short>(FRAME_HEIGHT * f), video.getImage());
         video.nextFrame();
     }
-    Buffer file;
-    int result = format->write(sheet, file);
-    file.write(format->appendExtension(path));
-    return result;
+    // The encoding's result: a file that cannot be opened is skipped as every export's is.
+    const Utilities::ImageFormat::ImageFile sheetFile(sheet);
+    sheetFile.write(path);
+    return sheetFile.getResult();
 }
 
 std::vector<ANMResource *> ANMResource::getVector(IFF &container) {

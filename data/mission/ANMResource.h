@@ -52,7 +52,8 @@ public:
     Resource *duplicate() const override;
     // Writes every frame stacked into one image and, with
     // "--ANM_EXPORT_Palette", the palette strip (" clut"). -1 without a
-    // video, 0 with "--dry", otherwise the image format's result.
+    // video, 0 with "--dry", otherwise the sheet's encoding result
+    // (Utilities::ImageFormat::ImageFile, 1 when done).
     int write(const char *path, const std::vector<std::string> &arguments) const override;
 
     // The resources filed under the type's tag, in container order; null where

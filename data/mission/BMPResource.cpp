@@ -5,6 +5,7 @@
 
 #include "utilities/ColorPalette.h"
 #include "utilities/ImageFormat/Chooser.h"
+#include "utilities/ImageFormat/ImageFile.h"
 #include "utilities/PixelFormatColor_R5G5B5A1.h"
 #include "utilities/PixelFormatColor_R8G8B8A8.h"
 
@@ -271,22 +272,19 @@ int BMPResource::write(const char *path, const std::vector<std::string> &argumen
     if(image == nullptr || imageFormat == nullptr)
         return 0;
     const Utilities::PixelFormatColor_R8G8B8A8 exportFormat;
-    const Utilities::Image2D colors = exportImageOf(*image);
-    Buffer file;
-    int result = imageFormat->write(colors, file);
-    file.write(imageFormat->appendExtension(path));
+    const Utilities::ImageFormat::ImageFile textureFile(exportImageOf(*image));
+    textureFile.write(path);
     if(paletteImage == nullptr)
-        return result;
+        return textureFile.getResult();
 
     const Utilities::ColorPalette &source = *paletteImage->getColorPalette();
     Utilities::ColorPalette strip(exportFormat);
     strip.setAmount(PALETTE_ENTRIES);
     for(unsigned short i = 0; i <= source.getLastIndex(); i++)
         strip.setIndex(i, exportColor(source.getIndex(i)));
-    file = Buffer();
-    result = imageFormat->write(Utilities::ImagePalette2D(strip), file);
-    file.write(imageFormat->appendExtension(std::string(path) + "_paletted"));
-    return result;
+    const Utilities::ImageFormat::ImageFile stripFile{Utilities::ImagePalette2D(strip)};
+    stripFile.write(std::string(path) + "_paletted");
+    return stripFile.getResult();
 }
 
 std::string BMPResource::getImageFileName() const {

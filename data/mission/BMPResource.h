@@ -32,8 +32,9 @@ public:
     bool parse(const ParseSettings &settings) override;
     // A copy with its own images and export format; the caller owns it.
     Resource *duplicate() const override;
-    // Writes the colour image and the palette strip ("_paletted"); 0 and no
-    // file with "--dry" or without a colour image.
+    // Writes the colour image and the palette strip ("_paletted"): the last
+    // image's encoding result (Utilities::ImageFormat::ImageFile, 1 when
+    // done); 0 and no file with "--dry" or without a colour image.
     int write(const char *path, const std::vector<std::string> &arguments) const override;
 
     // The 256 × 256 colour image in 5-5-5-1; null when the texture has none.

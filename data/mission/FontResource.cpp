@@ -2,7 +2,7 @@
 
 #include "IFF.h"
 #include "utilities/ColorPalette.h"
-#include "utilities/ImageFormat/Chooser.h"
+#include "utilities/ImageFormat/ImageFile.h"
 #include "utilities/ImagePalette2D.h"
 #include "utilities/PixelFormatColor_W8.h"
 
@@ -201,25 +201,21 @@ int FontResource::write(const char *path, const std::vector<std::string> &argume
     // A font whose decode stopped before the sheet has no page to describe.
     if(sheet == nullptr)
         return WRITE_NO_SHEET;
-    Utilities::ImageFormat::Chooser chooser;
-    Utilities::ImageFormat::ImageFormat *format = chooser.getWriterReference(*sheet->getPixelFormat());
-    if(format == nullptr)
-        return WRITE_NO_IMAGE_FORMAT;
-
     // The sheet is encoded first, so that no text refers to a page that could not be made.
-    Buffer encoded;
-    int result = format->write(*sheet, encoded);
-    if(result != 1)
-        return result;
+    const Utilities::ImageFormat::ImageFile page(*sheet);
+    if(page.getResult() == Utilities::ImageFormat::ImageFile::WRITE_NO_WRITER)
+        return WRITE_NO_IMAGE_FORMAT;
+    if(page.getResult() != Utilities::ImageFormat::ImageFile::WRITE_DONE)
+        return page.getResult();
 
     std::ofstream text(std::string(path) + "." + getFileExtension(), std::ios::out | std::ios::trunc);
     if(!text.is_open())
         return WRITE_TEXT_UNOPENABLE;
-    std::string sheetPath = format->appendExtension(path);
-    writeText(text, fileNameOf(sheetPath));
+    writeText(text, fileNameOf(page.getPath(path)));
     text.close();
-    encoded.write(sheetPath);
-    return result;
+    // The encoding's result: a sheet file that cannot be opened is skipped as every export's is.
+    page.write(path);
+    return page.getResult();
 }
 
 std::vector<FontResource *> FontResource::getVector(IFF &container) {

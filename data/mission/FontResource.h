@@ -23,7 +23,8 @@ public:
     static const std::string FILE_EXTENSION;
     static constexpr uint32_t IDENTIFIER_TAG = tagID("Cfnt");
 
-    // Results of write besides those of the image format.
+    // Results of write besides the sheet's encoding result (1 when done, or
+    // Utilities::ImageFormat::ImageFile::WRITE_ENCODE_FAILED).
     static constexpr int WRITE_DRY = 0;
     static constexpr int WRITE_TEXT_UNOPENABLE = -2;
     static constexpr int WRITE_NO_SHEET = -3;
@@ -41,7 +42,7 @@ public:
     bool parse(const ParseSettings &settings) override;
     // A copy with its own glyphs, lookup and sheet, owned by the caller.
     Resource *duplicate() const override;
-    // Writes path + ".fnt" and the sheet beside it: the image format's result
+    // Writes path + ".fnt" and the sheet beside it: the sheet's encoding result
     // (1 when done), WRITE_DRY for "--dry", or a negative WRITE_ code with nothing written.
     int write(const char *path, const std::vector<std::string> &arguments) const override;
 

@@ -122,7 +122,7 @@ class IFF::Scan {
 public:
     Scan(const std::string &path, std::ostream &output) : path(path), output(output) {}
 
-    // Reads every chunk; false when the file could not be opened.
+    // Reads every chunk; false, after saying why, when the file could not be opened.
     bool run();
 
     Resource::ParseSettings settings;
@@ -137,6 +137,8 @@ private:
     void handleShoc(uint64_t position, uint32_t length);
     void handleResourceHeader(uint64_t position, const uint8_t *prefix, uint32_t length);
     void handleMusic(uint64_t position, uint32_t length);
+    // One line on standard error naming the path and why it did not open.
+    void reportUnopened(int reason) const;
     void reportStream();
 
     const std::string &path;
@@ -145,8 +147,10 @@ private:
 };
 
 bool IFF::Scan::run() {
-    if(!file.open(path))
+    if(!file.open(path)) {
+        reportUnopened(errno);
         return false;
+    }
     uint64_t position = 0;
     while(!file.failed()) {
         file.seek(position);
@@ -257,6 +261,11 @@ void IFF::Scan::handleMusic(uint64_t position, uint32_t length) {
         musicOffset = position;
     }
     file.append(*music, length);
+}
+
+// A path with a typo would otherwise read nothing and look like success.
+void IFF::Scan::reportUnopened(int reason) const {
+    std::cerr << "Cannot open \"" << path << "\": " << std::strerror(reason) << "\n";
 }
 
 void IFF::Scan::reportStream() {

@@ -27,7 +27,8 @@ public:
     virtual ~IFF();
 
     // Reads the mission file at path. A file that cannot be opened leaves the
-    // container empty; a damaged one keeps what was read before the damage.
+    // container empty and says why in one line on standard error; a damaged
+    // one keeps what was read before the damage.
     void open(const char *path);
 
     // Files the resource under the tag it reports; the container takes it over.

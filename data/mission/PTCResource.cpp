@@ -3,7 +3,7 @@
 #include "IFF.h"
 #include "TilResource.h"
 
-#include "utilities/ImageFormat/Chooser.h"
+#include "utilities/ImageFormat/ImageFile.h"
 #include "utilities/ModelBuilder.h"
 #include "utilities/PixelFormatColor_R8G8B8.h"
 
@@ -26,18 +26,6 @@ constexpr uint32_t POINTS_SPAN = TilResource::POINTS_PER_SIDE;
 
 bool hasArgument(const std::vector<std::string> &arguments, const char *wanted) {
     return std::find(arguments.begin(), arguments.end(), wanted) != arguments.end();
-}
-
-void writeImage(const Utilities::Image2D &image, const std::string &path) {
-    Utilities::ImageFormat::Chooser chooser;
-    Utilities::ImageFormat::ImageFormat *format = chooser.getWriterReference(*image.getPixelFormat());
-    if(format == nullptr)
-        return;
-    // An image the format refuses (one of 0 × 0 pixels) would leave an empty
-    // file that no reader takes, so nothing is written then.
-    Buffer encoded;
-    if(format->write(image, encoded) == 1)
-        encoded.write(format->appendExtension(path));
 }
 
 // Merges the models and deletes them; null when none merge.
@@ -158,7 +146,7 @@ int PTCResource::write(const char *path, const std::vector<std::string> &argumen
     if(hasArgument(arguments, "--PTC_ENTIRE_MAP"))
         return writeModel(path);
     if(mapImage != nullptr)
-        writeImage(*mapImage, path);
+        Utilities::ImageFormat::ImageFile(*mapImage).write(path);
     if(hasArgument(arguments, "--PTC_ENTIRE_HEIGHT_MAP"))
         writeHeightImage(std::string(path) + "_height");
     return 1;
@@ -185,7 +173,7 @@ void PTCResource::writeHeightImage(const std::string &path) const {
             }
         }
     }
-    writeImage(image, path);
+    Utilities::ImageFormat::ImageFile(image).write(path);
 }
 
 // The whole map as one model: per texture slot the partial models of every

@@ -3,7 +3,7 @@
 #include "IFF.h"
 #include "TagID.h"
 
-#include "utilities/ImageFormat/Chooser.h"
+#include "utilities/ImageFormat/ImageFile.h"
 #include "utilities/PixelFormatColor_R5G5B5A1.h"
 #include "utilities/PixelFormatColor_W8.h"
 
@@ -239,13 +239,8 @@ int PYRResource::write(const char *path, const std::vector<std::string> &argumen
             writeSprite(name, particle.sprites[j], dry);
         }
     }
-    if(atlas != nullptr && hasArgument(arguments, "--PYR_Prime_BlackWhite") && !dry) {
-        Utilities::ImageFormat::Chooser chooser;
-        Utilities::ImageFormat::ImageFormat *format = chooser.getWriterReference(*atlas->getPixelFormat());
-        Buffer file;
-        if(format != nullptr && format->write(*atlas, file) == 1)
-            file.write(format->appendExtension(path));
-    }
+    if(atlas != nullptr && hasArgument(arguments, "--PYR_Prime_BlackWhite") && !dry)
+        Utilities::ImageFormat::ImageFile(*atlas).write(path);
     return particles.empty() ? 0 : 1;
 }
 
@@ -258,11 +253,7 @@ void PYRResource::writeSprite(const std::string &name, const Particle::Texture &
     Utilities::ImagePalette2D image(sprite.width, sprite.height, sprite.palette);
     if(!atlas->subImage(sprite.x, sprite.y, sprite.width, sprite.height, image))
         return;
-    Utilities::ImageFormat::Chooser chooser;
-    Utilities::ImageFormat::ImageFormat *format = chooser.getWriterReference(*image.getPixelFormat());
-    Buffer file;
-    if(format != nullptr && format->write(image, file) == 1)
-        file.write(format->appendExtension(name));
+    Utilities::ImageFormat::ImageFile(image).write(name);
 }
 
 std::vector<PYRResource *> PYRResource::getVector(IFF &container) {

@@ -5,7 +5,7 @@
 #include "TagID.h"
 #include "Til/Mesh.h"
 
-#include "utilities/ImageFormat/Chooser.h"
+#include "utilities/ImageFormat/ImageFile.h"
 #include "utilities/ModelBuilder.h"
 #include "utilities/PixelFormatColor_R8G8B8.h"
 
@@ -92,14 +92,6 @@ void addVertex(ModelBuilder &model, const glm::vec3 &position, const glm::vec3 &
 
 bool hasArgument(const std::vector<std::string> &arguments, const char *wanted) {
     return std::find(arguments.begin(), arguments.end(), wanted) != arguments.end();
-}
-
-// An image the format refuses (one of 0 × 0 pixels) would leave an empty
-// file that no reader takes, so nothing is written then.
-void writeImage(Utilities::ImageFormat::ImageFormat &format, const Utilities::Image2D &image, const std::string &path) {
-    Buffer encoded;
-    if(format.write(image, encoded) == 1)
-        encoded.write(format.appendExtension(path));
 }
 
 // The triangles of one cell, bucketed by the cells their outline touches, so
@@ -565,14 +557,10 @@ int TilResource::write(const char *path, const std::vector<std::string> &argumen
     const bool heightMap = hasArgument(arguments, "--TIL_EXPORT_HEIGHT_MAP");
     const bool dry = hasArgument(arguments, "--dry");
 
-    Utilities::ImageFormat::Chooser chooser;
-    Utilities::ImageFormat::ImageFormat *format = chooser.getWriterReference(Utilities::PixelFormatColor_R8G8B8());
-    if(format != nullptr && !dry) {
-        if(pointCloud)
-            writeImage(*format, getImage(), path);
-        if(heightMap)
-            writeImage(*format, getHeightMap(8), std::string(path) + "_height");
-    }
+    if(pointCloud && !dry)
+        Utilities::ImageFormat::ImageFile(getImage()).write(path);
+    if(heightMap && !dry)
+        Utilities::ImageFormat::ImageFile(getHeightMap(8)).write(std::string(path) + "_height");
 
     std::unique_ptr<ModelBuilder> model(mergeSlots(ShadeRange::CLAMPED));
     if(model == nullptr || dry)

@@ -272,12 +272,12 @@ TEST(BufferTest, WriteStoresEveryByteAndSkipsUnopenablePaths) {
     const uint8_t bytes[] = {0, 1, 2, 255};
     buffer.add(bytes, sizeof(bytes));
     const std::string path = testing::TempDir() + "buffer_write_test.bin";
-    buffer.write(path);
+    EXPECT_TRUE(buffer.write(path));
     std::ifstream file(path, std::ios::binary);
     std::vector<uint8_t> stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(stored, buffer.getVector());
     std::remove(path.c_str());
-    buffer.write(testing::TempDir() + "no/such/folder/file.bin");
+    EXPECT_FALSE(buffer.write(testing::TempDir() + "no/such/folder/file.bin"));
 }
 
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/wait.h>
@@ -158,6 +159,16 @@ TEST_F(ZKMissionReaderTest, MissingAndUnrecognisedFiles) {
         "Overall there where 0 matches\n"
         "index_of_this is 0 while 0 is the limit\n"
         "index_of_operand is 0 while 0 is the limit\n");
+    EXPECT_EQ(outcome.err, "Cannot open \"missing.mis\": No such file or directory\n");
+}
+
+// A path with a typo says so; the run still ends with status 0.
+TEST_F(ZKMissionReaderTest, MissingFileSaysSoAndExportsNothing) {
+    Outcome outcome = run("-i missing.mis -d");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Cannot open \"missing.mis\": No such file or directory\n");
+    EXPECT_TRUE(std::filesystem::is_empty(work.file("output")));
 }
 
 }

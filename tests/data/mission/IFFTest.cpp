@@ -251,13 +251,29 @@ TEST(IFFTest, UnrecognisedFirstChunk) {
     }
 }
 
-TEST(IFFTest, MissingFileLeavesTheContainerEmptyAndSilent) {
-    IFF container;
-    Support::OutputCapture capture(std::cout);
-    container.open("/nonexistent/folder/mission.mis");
-    EXPECT_EQ(capture.text(), "");
-    EXPECT_EQ(container.getType(), IFF::UNRECOGNISED_FILE);
-    EXPECT_TRUE(container.getAllResources().empty());
+// The reason is the one of this open: a path below a regular file fails
+// differently from a missing one.
+TEST(IFFTest, FileThatCannotBeOpenedLeavesTheContainerEmptyAndSaysWhy) {
+    Support::ScratchFolder scratch;
+    Support::saveBytes(scratch.file("plain.mis"), Bytes{'L', 'R', 'T', 'C'});
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"/nonexistent/folder/mission.mis", "Cannot open \"/nonexistent/folder/mission.mis\": No such file or directory\n"},
+        {scratch.file("plain.mis/inner.mis"), "Cannot open \"" + scratch.file("plain.mis/inner.mis") + "\": Not a directory\n"},
+    };
+    for(const Case &c : cases) {
+        IFF container;
+        Support::OutputCapture output(std::cout), errors(std::cerr);
+        container.open(c.path.c_str());
+        EXPECT_EQ(errors.text(), c.error);
+        EXPECT_EQ(output.text(), "") << c.path;
+        EXPECT_EQ(container.getType(), IFF::UNRECOGNISED_FILE) << c.path;
+        EXPECT_TRUE(container.getAllResources().empty()) << c.path;
+        EXPECT_EQ(container.getName(), c.path);
+    }
 }
 
 TEST(IFFTest, FolderInsteadOfAFileReportsTheReadError) {
