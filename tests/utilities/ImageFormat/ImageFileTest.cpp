@@ -7,7 +7,7 @@
 #include "utilities/PixelFormatColor_R8G8B8.h"
 #include "utilities/PixelFormatColor_R8G8B8A8.h"
 
-#include "tests/data/mission/PngReadBack.h"
+#include "tests/support/PngReadBack.h"
 
 #include <gtest/gtest.h>
 
