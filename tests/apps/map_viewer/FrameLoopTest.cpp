@@ -492,8 +492,9 @@ protected:
     Support::ViewerWorkFolder work{Support::KeyBindings::fileText()};
     std::vector<std::string> arguments;
     Apps::MapViewer::Options options;
-    // What the start-up printed.
+    // What the start-up printed, on standard output and standard error.
     std::string startOutput;
+    std::string startErrors;
     std::unique_ptr<Session> session;
     std::unique_ptr<Support::RecordingText> lines;
     std::unique_ptr<FrameLoop> loop;
@@ -503,12 +504,14 @@ protected:
         ASSERT_EQ(options.parse(arguments), Apps::MapViewer::Options::PARSED);
         session = std::make_unique<Session>();
         Support::OutputCapture output(std::cout);
+        Support::OutputCapture errors(std::cerr);
         ASSERT_EQ(session->openWindow(options), Graphics::Window::DONE);
         ASSERT_EQ(session->loadMissions(options), Apps::Common::MissionLoader::LOADED);
         session->setupScene();
         session->setupCamera();
         ASSERT_TRUE(session->setupControls());
         startOutput = output.text();
+        startErrors = errors.text();
         lines = std::make_unique<Support::RecordingText>(session->overlay());
         loop = std::make_unique<FrameLoop>(session->environment(), session->camera(), *lines, session->controls());
         SdlEvents::drain();
@@ -1076,6 +1079,8 @@ TEST_F(MapViewerFrameWideTest, OverlayLinesTellThePositionAndTheSectionSteppedTo
 struct EmptyWorldCase {
     const char *name;
     std::vector<std::string> arguments;
+    // What the start-up writes on standard error.
+    std::string errors;
 };
 
 void PrintTo(const EmptyWorldCase &empty, std::ostream *stream) {
@@ -1099,6 +1104,7 @@ unsigned countLinesStarting(const std::string &text, const std::string &start) {
 // on, on black; stepping through no sections keeps the index at -1 and
 // changes nothing shown.
 TEST_P(MapViewerFrameEmptyWorldTest, OverlayLinesReadOnBlackAndNoSectionIsStepped) {
+    EXPECT_EQ(startErrors, GetParam().errors);
     EXPECT_EQ(countLinesStarting(startOutput, "Pointer "), SampleData::FONT_COUNT) << startOutput;
     const ScreenImage first = screenshot();
     ASSERT_EQ(first.width, 800u) << "no screenshot";
@@ -1116,8 +1122,9 @@ TEST_P(MapViewerFrameEmptyWorldTest, OverlayLinesReadOnBlackAndNoSectionIsSteppe
 }
 
 INSTANTIATE_TEST_SUITE_P(MapViewerFrame, MapViewerFrameEmptyWorldTest,
-    testing::Values(EmptyWorldCase{"MissionWithoutMapGrid", {"--id", SampleData::PLAIN_MISSION, "--width", "800"}},
-        EmptyWorldCase{"MissionFileMissing", {"--path", "no such file", "--width", "800"}}),
+    testing::Values(EmptyWorldCase{"MissionWithoutMapGrid", {"--id", SampleData::PLAIN_MISSION, "--width", "800"}, ""},
+        EmptyWorldCase{"MissionFileMissing", {"--path", "no such file", "--width", "800"},
+            "Cannot open \"no such file\": No such file or directory\n"}),
     [](const testing::TestParamInfo<EmptyWorldCase> &info) { return std::string(info.param.name); });
 
 class MapViewerFrameNoFontsTest : public MapViewerFrameTest {
@@ -1128,6 +1135,8 @@ protected:
 // Neither file holds a font: the start-up says so, and the frames go on
 // with nothing to show.
 TEST_F(MapViewerFrameNoFontsTest, NoFontsAnywhereIsSaidAndTheViewerGoesOn) {
+    EXPECT_EQ(startErrors, "Cannot open \"nor this\": No such file or directory\n"
+                           "Cannot open \"no such file\": No such file or directory\n");
     EXPECT_NE(startOutput.find(" general fonts had failed to load out of 0\n"), std::string::npos) << startOutput;
     EXPECT_EQ(countLinesStarting(startOutput, "Pointer "), 0u) << startOutput;
     ASSERT_TRUE(run({{{keyDown(FORWARDS), keyDown(NEXT_SECTION), buttonDown(MIDDLE_BUTTON), motion(4, 0)}, 0.5},
