@@ -43,6 +43,11 @@ std::vector<std::string> programEnvironment(const VirtualDisplay &display, const
     variables["DISPLAY"] = display.getName();
     variables["SDL_VIDEODRIVER"] = "x11";
     variables["MESA_SHADER_CACHE_DISABLE"] = "true";
+    // SDL drops a click that comes within 10 ms of its window taking the
+    // keyboard's focus, as the click that gave the focus; a test's clicks
+    // can follow the window's first focus, or a key press that gave it
+    // back, that soon on a loaded machine.
+    variables["SDL_MOUSE_FOCUS_CLICKTHROUGH"] = "1";
     // Mesa and SDL leak at exit beyond what suppressions cover; a leak
     // report would change a sanitizer build's exit status.
     std::string &sanitizer = variables["ASAN_OPTIONS"];

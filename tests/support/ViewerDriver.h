@@ -44,8 +44,9 @@ public:
         // Empty: the test's working directory.
         std::string workingDirectory;
         // Set on top of the inherited environment, after DISPLAY (the
-        // virtual display), SDL_VIDEODRIVER=x11, MESA_SHADER_CACHE_DISABLE=true
-        // and detect_leaks=0 added to ASAN_OPTIONS, which they may replace.
+        // virtual display), SDL_VIDEODRIVER=x11, MESA_SHADER_CACHE_DISABLE=true,
+        // SDL_MOUSE_FOCUS_CLICKTHROUGH=1 and detect_leaks=0 added to
+        // ASAN_OPTIONS, which they may replace.
         std::vector<std::pair<std::string, std::string>> environment;
         // From start to the kill.
         std::chrono::milliseconds timeout = std::chrono::seconds(30);

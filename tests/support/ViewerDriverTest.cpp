@@ -178,6 +178,27 @@ TEST_F(ViewerDriverTest, MouseMovesAndButtonsArrive) {
     EXPECT_NE(release, std::string::npos) << text;
 }
 
+// A key press gives the window the keyboard's focus when another took it,
+// and a click that follows at once still reaches the window, which SDL
+// would otherwise take for the click that gave the focus.
+TEST_F(ViewerDriverTest, ClickRightAfterTheWindowTookTheFocusArrives) {
+    auto window = showWindow(0);
+    ASSERT_TRUE(window->moveMouse(20, 30));
+    xcb_connection_t *other = xcb_connect(display->getName().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    xcb_generic_error_t *error = xcb_request_check(other,
+        xcb_set_input_focus_checked(other, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME));
+    EXPECT_EQ(error, nullptr);
+    std::free(error);
+    xcb_disconnect(other);
+    EXPECT_TRUE(window->keyTap("a"));
+    ViewerDriver::Hold click = window->holdButton(1);
+    EXPECT_TRUE(click.pressed());
+    EXPECT_TRUE(click.release());
+    EXPECT_TRUE(window->waitForOutput("release 1", 10s)) << joined(window->outputLines());
+    EXPECT_TRUE(window->waitForOutput("up A", 10s)) << joined(window->outputLines());
+}
+
 TEST_F(ViewerDriverTest, CaptureReadsTheWindowWhereItIs) {
     auto window = showWindow(0);
     // Orange with a blue top-left quarter, once the first frame is shown.
