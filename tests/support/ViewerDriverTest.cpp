@@ -186,8 +186,8 @@ TEST_F(ViewerDriverTest, ClickRightAfterTheWindowTookTheFocusArrives) {
     ASSERT_TRUE(window->moveMouse(20, 30));
     xcb_connection_t *other = xcb_connect(display->getName().c_str(), nullptr);
     ASSERT_EQ(xcb_connection_has_error(other), 0);
-    xcb_generic_error_t *error = xcb_request_check(other,
-        xcb_set_input_focus_checked(other, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME));
+    xcb_generic_error_t *error = xcb_request_check(
+        other, xcb_set_input_focus_checked(other, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME));
     EXPECT_EQ(error, nullptr);
     std::free(error);
     xcb_disconnect(other);
