@@ -3,6 +3,8 @@
 // headers lie. Every run must either show its window, draw, export and end
 // cleanly when the window is closed, or stop with its one-line message;
 // none may crash, hang or trip a sanitizer.
+#include "controls/StandardInputSet.h"
+#include "tests/support/KeyBindings.h"
 #include "tests/support/LiveViewerFixture.h"
 #include "tests/support/MissionDamage.h"
 #include "tests/support/SampleData.h"
@@ -16,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using Controls::StandardInputSet;
+using Support::KeyBindings;
 using Support::MissionDamage;
 using Support::SampleData;
 using Support::ViewerDriver;
@@ -121,7 +125,8 @@ protected:
             // viewer that stops by itself meanwhile takes no more keys, and
             // its end is judged below: one that goes on running is killed
             // at its timeout.
-            [[maybe_unused]] const bool sent = viewer->keyTap("a") && viewer->keyTap("j") && viewer->closeWindow();
+            [[maybe_unused]] const bool sent = viewer->keyTap(KeyBindings::KEYS[StandardInputSet::ACTION].xName) &&
+                viewer->keyTap(KeyBindings::KEYS[StandardInputSet::JUMP].xName) && viewer->closeWindow();
         } else {
             EXPECT_NE(viewer->poll().ending, ViewerDriver::Ending::RUNNING)
                 << "neither a window nor an end; " << Support::TestDeadline::note();

@@ -3,6 +3,7 @@
 // the key prompts and the key-binding file, and the notice of a mission
 // without models. What the frame loop shows and exports is judged frame by
 // frame in FrameLoopTest.cpp.
+#include "controls/StandardInputSet.h"
 #include "tests/support/LiveViewerFixture.h"
 #include "tests/support/OverlayLine.h"
 #include "tests/support/SampleData.h"
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+using Controls::StandardInputSet;
 using Support::ScreenImage;
 using Support::ViewerDriver;
 using testing::ElementsAre;
@@ -132,15 +134,16 @@ TEST_F(ZKModelViewerTest, MissionWithoutModelsShowsTheNotice) {
 TEST_F(ZKModelViewerTest, KeysAskedForAreSavedAndUsed) {
     ASSERT_TRUE(std::filesystem::remove(work.file(BINDING_FILE)));
     auto viewer = show({"--model-path", EXPORT_FOLDER, "--width", "320", "--height", "240"});
-    // One key per input, in input order; "k" is the eleventh, for ACTION.
-    for(const char *key : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o"})
-        ASSERT_TRUE(viewer->keyTap(key));
+    // One key per input, in input order: "a" for the first, "k" for ACTION.
+    const auto typedFor = [](unsigned input) { return std::string(1, static_cast<char>('a' + input)); };
+    for(unsigned input = 0; input < StandardInputSet::INPUT_COUNT; input++)
+        ASSERT_TRUE(viewer->keyTap(typedFor(input)));
     // The frame loop starts once the file is written.
     std::string shown;
     ASSERT_FALSE(viewer->waitForPicture(showsIndex("index = 0", shown)).empty()) << "no frame loop: " << shown;
     EXPECT_TRUE(work.exists(BINDING_FILE));
     // The step after the export comes in the frame of the release, once the export is whole.
-    ASSERT_TRUE(viewer->keyTap("k"));
+    ASSERT_TRUE(viewer->keyTap(typedFor(StandardInputSet::ACTION)));
     EXPECT_FALSE(viewer->waitForPicture(showsIndex("index = 1", shown)).empty()) << "no step after the export: " << shown;
     EXPECT_TRUE(isWholeDocument(work.file(std::string(EXPORT_FOLDER) + "/cobj_0.gltf")));
     closeAndExpectCleanEnd(*viewer);
