@@ -51,7 +51,7 @@ protected:
         b.ctrl().resource(tagID("Ctos"), 5, {4});
         c.ctrl();
         ASSERT_TRUE(a.save(work.file("a.mis")) && b.save(work.file("b.mis")) && c.save(work.file("c.mis")));
-        ASSERT_EQ(std::system(("mkdir " + work.file("output")).c_str()), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(work.file("output")));
     }
 
     Outcome run(const std::string &arguments) {
@@ -93,7 +93,7 @@ TEST_F(ZKMissionReaderTest, RawExportIntoTheDefaultFolder) {
 }
 
 TEST_F(ZKMissionReaderTest, OutputFolderAndLongerDashArguments) {
-    ASSERT_EQ(std::system(("mkdir " + work.file("raw")).c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(work.file("raw")));
     Outcome outcome = run("-i a.mis -rx -dx -o raw -r");
     EXPECT_EQ(outcome.out, valid("a.mis"));
     EXPECT_TRUE(work.exists("raw/shd_0.shd"));
