@@ -1,5 +1,7 @@
 #include "apps/map_viewer/FrameLoop.h"
 
+#include "apps/common/FrameTimer.h"
+
 #include "controls/CursorInputSet.h"
 #include "controls/InputSet.h"
 #include "controls/StandardInputSet.h"
@@ -14,7 +16,6 @@
 
 #include <cmath>
 #include <string>
-#include <thread>
 
 namespace Apps::MapViewer {
 
@@ -70,14 +71,7 @@ FrameLoop::FrameLoop(
     : environment(environment), camera(camera), overlay(overlay), controls(controls) {}
 
 void FrameLoop::run(Clock::time_point lastFrame) {
-    // The frame in which the window is closed is still completed.
-    do {
-        const Clock::time_point now = Clock::now();
-        const std::chrono::nanoseconds frameTime = now - lastFrame;
-        lastFrame = now;
-        runFrame(frameTime);
-        pace(frameTime);
-    } while(!controls.isQuit());
+    Common::FrameTimer::run(lastFrame, FRAME_PACE, controls, [this](std::chrono::nanoseconds frameTime) { runFrame(frameTime); });
 }
 
 void FrameLoop::runFrame(std::chrono::nanoseconds frameTime) {
@@ -185,11 +179,6 @@ void FrameLoop::draw() {
 
 void FrameLoop::saveScreenshot(const Utilities::Image2D &frame) {
     Utilities::ImageFormat::ImageFile(frame).write(SCREENSHOT_NAME);
-}
-
-void FrameLoop::pace(std::chrono::nanoseconds frameTime) {
-    if(frameTime < FRAME_PACE)
-        std::this_thread::sleep_for(FRAME_PACE - frameTime);
 }
 
 }

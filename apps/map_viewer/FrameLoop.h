@@ -1,6 +1,8 @@
 #ifndef APPS_MAP_VIEWER_FRAME_LOOP_H
 #define APPS_MAP_VIEWER_FRAME_LOOP_H
 
+#include "apps/common/FrameTimer.h"
+
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -30,7 +32,7 @@ namespace Apps::MapViewer {
 // the clocks, until the window is closed.
 class FrameLoop {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = Common::FrameTimer::Clock;
 
     // The screenshot's file name, before the image format's extension.
     static constexpr const char *SCREENSHOT_NAME = "dialog";
@@ -61,7 +63,6 @@ private:
     void stepSection(int direction);
     void draw();
     static void saveScreenshot(const Utilities::Image2D &frame);
-    static void pace(std::chrono::nanoseconds frameTime);
 
     Graphics::Environment &environment;
     Graphics::Camera &camera;

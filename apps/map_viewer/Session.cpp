@@ -78,9 +78,8 @@ bool Session::setupControls() {
     inputs = Common::ViewerControls::start(Common::ViewerControls::Cursor::MOUSE);
     if(inputs == nullptr)
         return false;
-    return Common::KeyPrompts::setUpKeyBindings(
-               *inputs, graphics.environment(), *overlayText, Common::KeyPromptOptions::forMapViewer()) !=
-        Common::KeyPrompts::WINDOW_CLOSED;
+    return Common::KeyPrompts::setUpKeyBindings(*inputs, graphics.environment(), *overlayText,
+               Common::KeyPromptOptions::forMapViewer()) != Common::KeyPrompts::WINDOW_CLOSED;
 }
 
 }

@@ -1,5 +1,7 @@
 #include "apps/model_viewer/FrameLoop.h"
 
+#include "apps/common/FrameTimer.h"
+
 #include "controls/InputSet.h"
 #include "controls/StandardInputSet.h"
 #include "controls/System.h"
@@ -14,7 +16,6 @@
 #include <glm/vec4.hpp>
 
 #include <cmath>
-#include <thread>
 
 namespace Apps::ModelViewer {
 
@@ -73,14 +74,8 @@ void FrameLoop::placeFirstModel(int32_t index) {
 }
 
 void FrameLoop::run(Clock::time_point lastFrame) {
-    // The frame in which the window is closed is still completed.
-    do {
-        const Clock::time_point now = Clock::now();
-        const std::chrono::nanoseconds frameTime = now - lastFrame;
-        lastFrame = now;
-        runFrame(frameTime);
-        pace(frameTime);
-    } while(!controls.isQuit());
+    Common::FrameTimer::run(
+        lastFrame, SHORTEST_FRAME, controls, [this](std::chrono::nanoseconds frameTime) { runFrame(frameTime); });
 }
 
 void FrameLoop::runFrame(std::chrono::nanoseconds frameTime) {
@@ -160,11 +155,6 @@ void FrameLoop::printOverlay() {
     overlay.setColor(glm::vec4(1.0f, 0.0f, 1.0f, 1.0f));
     overlay.setPosition(glm::vec2(0.0f, 16.0f));
     overlay.print("PRESS the \"" + action + "\" button to export model.");
-}
-
-void FrameLoop::pace(std::chrono::nanoseconds frameTime) {
-    if(frameTime < SHORTEST_FRAME)
-        std::this_thread::sleep_for(SHORTEST_FRAME - frameTime);
 }
 
 }

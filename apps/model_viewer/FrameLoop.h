@@ -1,6 +1,8 @@
 #ifndef APPS_MODEL_VIEWER_FRAME_LOOP_H
 #define APPS_MODEL_VIEWER_FRAME_LOOP_H
 
+#include "apps/common/FrameTimer.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -33,7 +35,7 @@ namespace Apps::ModelViewer {
 // holds the one model instance on screen.
 class FrameLoop {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = Common::FrameTimer::Clock;
 
     // The loop draws with the environment, prints into overlay (listed by
     // the window's camera), reads the keyboard set of controls and exports
@@ -66,7 +68,6 @@ private:
     // 0 past the last one, once a key was released and the cooldown is over.
     void stepModel();
     void printOverlay();
-    static void pace(std::chrono::nanoseconds frameTime);
 
     Graphics::Environment &environment;
     Graphics::Text2DBuffer &overlay;
