@@ -9,6 +9,7 @@
 #include "graphics/Camera.h"
 #include "graphics/Environment.h"
 #include "graphics/Window.h"
+#include "tests/graphics/GLContextFixture.h"
 #include "tests/support/FramePicture.h"
 #include "tests/support/KeyBindings.h"
 #include "tests/support/OutputCapture.h"
@@ -506,6 +507,8 @@ protected:
         Support::OutputCapture output(std::cout);
         Support::OutputCapture errors(std::cerr);
         ASSERT_EQ(session->openWindow(options), Graphics::Window::DONE);
+        // The leak check at exit needs the GL driver still mapped, as in the graphics tests.
+        Support::keepGLDriversLoaded();
         ASSERT_EQ(session->loadMissions(options), Apps::Common::MissionLoader::LOADED);
         session->setupScene();
         session->setupCamera();

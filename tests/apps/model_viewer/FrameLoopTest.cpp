@@ -14,6 +14,7 @@
 #include "graphics/EnvironmentInternalData.h"
 #include "graphics/ModelInstance.h"
 #include "graphics/Window.h"
+#include "tests/graphics/GLContextFixture.h"
 #include "tests/support/FramePicture.h"
 #include "tests/support/GltfValidator.h"
 #include "tests/support/KeyBindings.h"
@@ -159,6 +160,8 @@ protected:
         Support::OutputCapture errors(std::cerr);
         ASSERT_EQ(session->loadMissions(options), Apps::Common::MissionLoader::LOADED);
         ASSERT_EQ(session->openWindow(options), Graphics::Window::DONE);
+        // The leak check at exit needs the GL driver still mapped, as in the graphics tests.
+        Support::keepGLDriversLoaded();
         session->setupScene();
         session->setupCamera(options);
         ASSERT_TRUE(session->startControls());
