@@ -27,6 +27,12 @@ public:
     // Drops what the display queued of its own (focus, exposure, mapping),
     // so that the first judged frame sees only the test's events.
     static void drain();
+    // From now on the keyboard and mouse events that reach SDL's queue are
+    // only the ones pushed here: the display's own (the pointer entering the
+    // window, moved by another program, say) can come at any time, also
+    // after drain, and would change what a frame reads. Other events pass.
+    // Call it once SDL video runs.
+    static void keepOnlyPushedInput();
 };
 
 }

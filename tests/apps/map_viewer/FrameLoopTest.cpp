@@ -509,6 +509,7 @@ protected:
         ASSERT_EQ(session->openWindow(options), Graphics::Window::DONE);
         // The leak check at exit needs the GL driver still mapped, as in the graphics tests.
         Support::keepGLDriversLoaded();
+        SdlEvents::keepOnlyPushedInput();
         ASSERT_EQ(session->loadMissions(options), Apps::Common::MissionLoader::LOADED);
         session->setupScene();
         session->setupCamera();

@@ -162,6 +162,7 @@ protected:
         ASSERT_EQ(session->openWindow(options), Graphics::Window::DONE);
         // The leak check at exit needs the GL driver still mapped, as in the graphics tests.
         Support::keepGLDriversLoaded();
+        SdlEvents::keepOnlyPushedInput();
         session->setupScene();
         session->setupCamera(options);
         ASSERT_TRUE(session->startControls());
