@@ -1,6 +1,7 @@
 // ZKMissionReader: loads one or two mission files, exports the first raw or
 // decoded and compares the two. Arguments are acted on from left to right.
 #include "data/mission/IFF.h"
+#include "utilities/FileWriter.h"
 
 #include <cstring>
 #include <fstream>
@@ -99,7 +100,9 @@ int main(int argc, char **argv) {
         Run run;
         for(int at = 1; at < argc && act(run, argc, argv, at); at++) {
         }
-        return 0;
+        // A file that could not be written was named as it failed; the
+        // status still has to say that the run did not do all it was asked.
+        return Utilities::FileWriter::getFailureCount() == 0 ? 0 : 1;
     } catch(const std::exception &error) {
         std::string reason = error.what();
         while(!reason.empty() && reason.back() == '\n')
