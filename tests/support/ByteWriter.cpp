@@ -1,5 +1,7 @@
 #include "ByteWriter.h"
 
+#include <cstring>
+
 namespace Support {
 
 ByteWriter::ByteWriter(Utilities::Buffer::Endian endian) : order(endian) {}
@@ -25,6 +27,12 @@ ByteWriter &ByteWriter::u32(uint32_t value) {
     for(int i = 0; i < 4; i++)
         written.push_back(static_cast<uint8_t>(value >> (big ? 24 - 8 * i : 8 * i)));
     return *this;
+}
+
+ByteWriter &ByteWriter::f32(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return u32(bits);
 }
 
 ByteWriter &ByteWriter::tag(uint32_t tag) {

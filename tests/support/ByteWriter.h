@@ -22,6 +22,8 @@ public:
     ByteWriter &u16(uint16_t value);
     ByteWriter &i16(int16_t value);
     ByteWriter &u32(uint32_t value);
+    // An IEEE 754 single-precision float, its bits as a u32.
+    ByteWriter &f32(float value);
     // A chunk type tag from its four characters, in the writer's byte order
     // (a little-endian file stores "CTRL" as "LRTC").
     ByteWriter &tag(uint32_t tag);

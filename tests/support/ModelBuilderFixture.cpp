@@ -1,45 +1,18 @@
 #include "ModelBuilderFixture.h"
 
+#include "ExportComparison.h"
 #include "GltfValidator.h"
+#include "ScratchFolder.h"
 #include "utilities/DataTypes/Vec2UByteType.h"
 #include "utilities/DataTypes/Vec4UByteType.h"
 #include "utilities/GltfWriter.h"
 
-#include <glm/gtc/quaternion.hpp>
-
 #include <gtest/gtest.h>
-#include <json/reader.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace Support {
 
 using Utilities::ModelBuilder;
 using namespace Utilities::DataTypes;
-
-const std::string MODEL_OUTPUT_FOLDER = "model_builder_output";
-
-std::string modelOutputPath(const std::string &name) {
-    std::filesystem::create_directories(MODEL_OUTPUT_FOLDER);
-    return MODEL_OUTPUT_FOLDER + "/" + name;
-}
-
-std::vector<uint8_t> readBytes(const std::string &path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-Json::Value readJson(const std::string &path) {
-    std::ifstream file(path);
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    EXPECT_TRUE(Json::parseFromStream(builder, file, &root, &errors)) << path << ": " << errors;
-    return root;
-}
 
 void addStaticComponents(ModelBuilder &model) {
     model.addVertexComponent(ModelBuilder::POSITION_COMPONENT_NAME, FLOAT, VEC3, false);
@@ -114,25 +87,28 @@ std::unique_ptr<ModelBuilder> makeSkinnedModel(uint32_t morphFrames) {
     model->allocateJoints(3, 3);
     model->setJointParent(1, 0);
     for(uint32_t f = 0; f < 3; f++) {
-        const glm::quat turn = glm::angleAxis(glm::radians(30.0f * f), glm::vec3(0, 1, 0));
-        model->setJointFrame(f, 0, glm::vec3(0, f, 0), turn);
-        model->setJointFrame(f, 1, glm::vec3(1, 0, 0), glm::quat(1, 0, 0, 0));
-        model->setJointFrame(f, 2, glm::vec3(0, 0, 2), turn);
+        model->setJointFrame(f, 0, glm::vec3(0, f, 0), skinnedTurn(f));
+        model->setJointFrame(f, 1, glm::vec3(1, 0, 0), glm::quat(0, 0, 0, 0));
+        model->setJointFrame(f, 2, glm::vec3(0, 0, 2), skinnedTurn(f));
     }
     model->setBindFrame(0);
     return model;
 }
 
-WrittenModel writeAndValidate(const ModelBuilder &model, const std::string &name, const std::string &title) {
-    const std::string path = modelOutputPath(name);
-    std::remove((path + ".gltf").c_str());
+glm::quat skinnedTurn(uint32_t frame) {
+    return glm::angleAxis(glm::radians(30.0f * frame), glm::vec3(0, 1, 0));
+}
+
+WrittenModel writeAndValidate(
+    const ModelBuilder &model, const ScratchFolder &folder, const std::string &name, const std::string &title) {
+    const std::string path = folder.file(name);
     EXPECT_TRUE(Utilities::GltfWriter::write(model, path, title));
     for(const ModelBuilder::TextureMaterial &material : model.getMaterials()) {
         if(!material.textureName.empty())
-            writeTinyPng(MODEL_OUTPUT_FOLDER + "/" + material.textureName);
+            writeTinyPng(folder.file(material.textureName));
     }
     EXPECT_VALID_GLTF(path + ".gltf");
-    return {readJson(path + ".gltf"), readBytes(path + ".bin")};
+    return {readJson(path + ".gltf"), folder.read(name + ".bin")};
 }
 
 }

@@ -4,6 +4,7 @@
 #include "utilities/DataTypes/Vec3Type.h"
 #include "utilities/ModelBuilder.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <json/value.h>
 
 #include <cstdint>
@@ -13,15 +14,7 @@
 
 namespace Support {
 
-// The folder the model tests write into, below the working folder.
-extern const std::string MODEL_OUTPUT_FOLDER;
-
-// MODEL_OUTPUT_FOLDER + "/" + name, the folder made when missing.
-std::string modelOutputPath(const std::string &name);
-// The file's bytes; empty when it is missing.
-std::vector<uint8_t> readBytes(const std::string &path);
-// The file's JSON document; a parse error fails the test.
-Json::Value readJson(const std::string &path);
+class ScratchFolder;
 
 // POSITION, NORMAL and a normalised TEXCOORD_0: 7 words per vertex.
 void addStaticComponents(Utilities::ModelBuilder &model);
@@ -33,9 +26,14 @@ void addTriangle(Utilities::ModelBuilder &model, float x);
 std::unique_ptr<Utilities::ModelBuilder> makeStaticModel(const std::string &texture, uint32_t id, uint32_t triangles = 1);
 // Two materials of one triangle each, POSITION and NORMAL morphed over two frames.
 std::unique_ptr<Utilities::ModelBuilder> makeMorphModel();
-// A skinned model of six vertices; joints 0 and 2 are roots, joint 1 a child
-// of joint 0, three frames, bind frame 0; POSITION morphed when morphFrames > 0.
+// A skinned model of six vertices, two on each joint; joints 0 and 2 are
+// roots, joint 1 a child of joint 0, three frames, bind frame 0; POSITION
+// morphed when morphFrames > 0. In frame f joint 0 stands at (0, f, 0) turned
+// by skinnedTurn(f), joint 1 at (1, 0, 0) with the zero quaternion (no
+// rotation at all), joint 2 at (0, 0, 2) turned by skinnedTurn(f).
 std::unique_ptr<Utilities::ModelBuilder> makeSkinnedModel(uint32_t morphFrames);
+// 30 degrees about +y per frame.
+glm::quat skinnedTurn(uint32_t frame);
 
 // A written model read back: its document and its buffer.
 struct WrittenModel {
@@ -43,10 +41,11 @@ struct WrittenModel {
     std::vector<uint8_t> buffer;
 };
 
-// Writes the model as name in the output folder with the glTF writer, with
-// a tiny image for every texture it names, expects the validator to pass it
-// and reads it back.
-WrittenModel writeAndValidate(const Utilities::ModelBuilder &model, const std::string &name, const std::string &title = "");
+// Writes the model as name in the folder with the glTF writer, with a tiny
+// image for every texture it names, expects the validator to pass it and
+// reads it back.
+WrittenModel writeAndValidate(
+    const Utilities::ModelBuilder &model, const ScratchFolder &folder, const std::string &name, const std::string &title = "");
 
 }
 

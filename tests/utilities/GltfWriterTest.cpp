@@ -3,19 +3,22 @@
 #include "utilities/DataTypes/ScalarUIntType.h"
 #include "utilities/DataTypes/Vec3Type.h"
 
+#include "tests/support/ByteWriter.h"
+#include "tests/support/ExportComparison.h"
 #include "tests/support/GltfValidator.h"
 #include "tests/support/ModelBuilderFixture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+using Utilities::Buffer;
 using Utilities::GltfWriter;
 using Utilities::ModelBuilder;
 using namespace Utilities::DataTypes;
@@ -23,207 +26,347 @@ using namespace Support;
 
 namespace {
 
-std::vector<float> floatsAt(const std::vector<uint8_t> &bytes, size_t offset, size_t count) {
-    std::vector<float> values(count);
-    if(offset + count * 4 <= bytes.size())
-        std::memcpy(values.data(), bytes.data() + offset, count * 4);
-    return values;
+// The buffer holds the builder's words in the host's byte order, little-endian here.
+ByteWriter binary() {
+    return ByteWriter(Buffer::LITTLE);
+}
+
+// One vertex of the static components, as addStaticVertex makes it: the
+// position, the up normal and the texture coordinate (u, 255 - u) in two
+// bytes of a word.
+void staticVertex(ByteWriter &out, float x, float y, float z, uint8_t u = 0) {
+    out.f32(x).f32(y).f32(z).f32(0).f32(1).f32(0).u8(u).u8(static_cast<uint8_t>(255 - u)).u16(0);
+}
+
+// The three vertices of addTriangle.
+void triangle(ByteWriter &out, float x) {
+    staticVertex(out, x, 0, 0, 0);
+    staticVertex(out, x + 1, 0, 0, 128);
+    staticVertex(out, x, 0, 1, 255);
 }
 
 TEST(GltfValidatorTest, HarnessReportsAnInvalidFile) {
-    const std::string path = modelOutputPath("invalid.gltf");
-    std::ofstream(path) << "{\"asset\": {\"version\": \"2.0\"}, \"nodes\": [{\"mesh\": 3}]}";
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.writeText("invalid.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"nodes\": [{\"mesh\": 3}]}"));
     std::string report;
-    EXPECT_FALSE(Support::passesGltfValidator(path, report));
+    EXPECT_FALSE(Support::passesGltfValidator(folder.file("invalid.gltf"), report));
     EXPECT_NE(report.find("UNRESOLVED_REFERENCE"), std::string::npos) << report;
 }
 
-TEST(GltfWriterTest, StaticModelLayout) {
+TEST(GltfWriterTest, StaticModelDocument) {
+    ScratchFolder folder;
     std::unique_ptr<ModelBuilder> model = makeStaticModel("t.png", 1);
-    const WrittenModel written = writeAndValidate(*model, "static", "static_model");
-    const Json::Value &root = written.document;
+    const WrittenModel written = writeAndValidate(*model, folder, "static", "static_model");
 
-    ASSERT_EQ(written.buffer.size(), 84u);
-    EXPECT_EQ(0, std::memcmp(written.buffer.data(), model->getVertexWords().data(), 84));
-    EXPECT_EQ(root["asset"]["version"], "2.0");
-    EXPECT_EQ(root["buffers"][0]["uri"], "static.bin");
-    EXPECT_EQ(root["buffers"][0]["byteLength"].asInt64(), 84);
-    ASSERT_EQ(root["bufferViews"].size(), 3u);
-    const int lengths[] = {68, 68, 60}, offsets[] = {0, 12, 24};
-    const char *names[] = {"POSITION", "NORMAL", "TEXCOORD_0"};
-    for(Json::ArrayIndex v = 0; v < 3; v++) {
-        const Json::Value &view = root["bufferViews"][v];
-        EXPECT_EQ(view["buffer"].asInt64(), 0);
-        EXPECT_EQ(view["byteLength"].asInt64(), lengths[v]);
-        EXPECT_EQ(view["byteOffset"].asInt64(), offsets[v]);
-        EXPECT_EQ(view["byteStride"].asInt64(), 28);
-        EXPECT_EQ(view["target"].asInt64(), 34962);
-        EXPECT_EQ(view["name"].asString(), names[v]);
-        EXPECT_EQ(root["accessors"][v]["count"].asInt64(), 3);
-        EXPECT_EQ(root["accessors"][v]["bufferView"].asInt64(), v);
-    }
-    const Json::Value &primitive = root["meshes"][0]["primitives"][0];
-    EXPECT_EQ(root["meshes"][0]["primitives"].size(), 1u);
-    EXPECT_FALSE(primitive.isMember("mode"));
-    EXPECT_EQ(primitive["material"].asInt64(), 0);
-    EXPECT_EQ(primitive["attributes"]["POSITION"].asInt64(), 0);
-    EXPECT_EQ(primitive["attributes"]["TEXCOORD_0"].asInt64(), 2);
-    const Json::Value &position = root["accessors"][0];
-    EXPECT_EQ(position["min"], readJson(modelOutputPath("static.gltf"))["accessors"][0]["min"]);
-    EXPECT_EQ(position["min"][0].asFloat(), 0.0f);
-    EXPECT_EQ(position["max"][0].asFloat(), 1.0f);
-    EXPECT_EQ(position["max"][2].asFloat(), 1.0f);
-    EXPECT_EQ(position["type"], "VEC3");
-    EXPECT_FALSE(position.isMember("normalized"));
-    EXPECT_EQ(root["accessors"][2]["normalized"], true);
-    EXPECT_EQ(root["accessors"][2]["componentType"].asInt64(), 5121);
-    EXPECT_EQ(root["images"][0]["uri"], "t.png");
-    EXPECT_EQ(root["textures"][0]["source"].asInt64(), 0);
-    EXPECT_EQ(root["textures"][0]["sampler"].asInt64(), 0);
-    EXPECT_EQ(root["samplers"][0]["magFilter"].asInt64(), 9728);
-    EXPECT_EQ(root["samplers"][0]["wrapT"].asInt64(), 10497);
-    EXPECT_EQ(root["materials"][0]["pbrMetallicRoughness"]["metallicFactor"].asDouble(), 0.125);
-    EXPECT_EQ(root["scenes"][0]["name"], "static_model");
-    EXPECT_EQ(root["nodes"][0]["name"], "static_model");
-    EXPECT_FALSE(root.isMember("animations"));
-    EXPECT_FALSE(root.isMember("skins"));
+    EXPECT_TRUE(sameJson(parseJson(R"({
+        "asset": {"version": "2.0"},
+        "scenes": [{"nodes": [0], "name": "static_model"}],
+        "nodes": [{"mesh": 0, "name": "static_model"}],
+        "buffers": [{"uri": "static.bin", "byteLength": 84}],
+        "bufferViews": [
+            {"buffer": 0, "byteLength": 68, "byteOffset": 0, "byteStride": 28, "target": 34962, "name": "POSITION"},
+            {"buffer": 0, "byteLength": 68, "byteOffset": 12, "byteStride": 28, "target": 34962, "name": "NORMAL"},
+            {"buffer": 0, "byteLength": 60, "byteOffset": 24, "byteStride": 28, "target": 34962, "name": "TEXCOORD_0"}
+        ],
+        "accessors": [
+            {"bufferView": 0, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                "min": [0.0, 0.0, 0.0], "max": [1.0, 0.0, 1.0]},
+            {"bufferView": 1, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
+            {"bufferView": 2, "byteOffset": 0, "componentType": 5121, "count": 3, "type": "VEC2", "normalized": true}
+        ],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2}, "material": 0}]}],
+        "materials": [{"doubleSided": true, "pbrMetallicRoughness":
+            {"baseColorTexture": {"index": 0}, "metallicFactor": 0.125, "roughnessFactor": 0.8125}}],
+        "textures": [{"source": 0, "sampler": 0}],
+        "images": [{"uri": "t.png"}],
+        "samplers": [{"magFilter": 9728, "minFilter": 9728, "wrapS": 10497, "wrapT": 10497}]
+    })"),
+        written.document));
+
+    ByteWriter expected = binary();
+    triangle(expected, 0);
+    EXPECT_TRUE(sameBytes(expected.get(), written.buffer));
 }
 
-TEST(GltfWriterTest, UntexturedPrimitivesLeaveNoGapsAndModeIsWritten) {
+// Lines, so every primitive carries its mode. Images, textures and materials
+// are numbered by textured primitive: the untextured first primitive leaves
+// no gap, and each textured one samples a texture of its own. A material
+// without vertices gives no primitive.
+TEST(GltfWriterTest, UntexturedAndTexturedPrimitivesDocument) {
     ModelBuilder model;
     addStaticComponents(model);
     model.setupVertexComponents();
     model.setPrimitiveMode(1);
     model.setMaterial("", 0);
     addTriangle(model, 0);
-    addStaticVertex(model, Vec3Type(5, 5, 5)); // lines take pairs
-    model.setMaterial("", 0); // empty: no primitive for it
-    model.setMaterial("second.png", 2);
+    addStaticVertex(model, Vec3Type(5, 5, 5));
+    model.setMaterial("first.png", 2);
+    addStaticVertex(model, Vec3Type(-1, 2, 3), 16);
+    addStaticVertex(model, Vec3Type(-2, -1, 0.5f), 32);
+    model.setMaterial("", 0);
+    model.setMaterial("second.png", 3);
     addTriangle(model, 2);
     addStaticVertex(model, Vec3Type(-5, -5, -5));
     model.finish();
-    const WrittenModel written = writeAndValidate(model, "two_materials");
-    const Json::Value &root = written.document;
+    ScratchFolder folder;
+    const WrittenModel written = writeAndValidate(model, folder, "mixed");
 
-    const Json::Value &primitives = root["meshes"][0]["primitives"];
-    ASSERT_EQ(primitives.size(), 2u);
-    EXPECT_FALSE(primitives[0].isMember("material"));
-    EXPECT_EQ(primitives[1]["material"].asInt64(), 0);
-    EXPECT_EQ(primitives[0]["mode"].asInt64(), 1);
-    EXPECT_EQ(primitives[1]["mode"].asInt64(), 1);
-    EXPECT_EQ(root["images"].size(), 1u);
-    EXPECT_EQ(root["images"][0]["uri"], "second.png");
-    EXPECT_EQ(root["materials"].size(), 1u);
-    EXPECT_EQ(root["accessors"][3]["byteOffset"].asInt64(), 4 * 28);
-    EXPECT_EQ(root["accessors"][3]["count"].asInt64(), 4);
-    EXPECT_EQ(root["accessors"][3]["min"][0].asFloat(), -5.0f);
-    EXPECT_FALSE(root["scenes"][0].isMember("name"));
-    EXPECT_FALSE(root["nodes"][0].isMember("name"));
+    EXPECT_TRUE(sameJson(parseJson(R"({
+        "asset": {"version": "2.0"},
+        "scenes": [{"nodes": [0]}],
+        "nodes": [{"mesh": 0}],
+        "buffers": [{"uri": "mixed.bin", "byteLength": 280}],
+        "bufferViews": [
+            {"buffer": 0, "byteLength": 264, "byteOffset": 0, "byteStride": 28, "target": 34962, "name": "POSITION"},
+            {"buffer": 0, "byteLength": 264, "byteOffset": 12, "byteStride": 28, "target": 34962, "name": "NORMAL"},
+            {"buffer": 0, "byteLength": 256, "byteOffset": 24, "byteStride": 28, "target": 34962, "name": "TEXCOORD_0"}
+        ],
+        "accessors": [
+            {"bufferView": 0, "byteOffset": 0, "componentType": 5126, "count": 4, "type": "VEC3",
+                "min": [0.0, 0.0, 0.0], "max": [5.0, 5.0, 5.0]},
+            {"bufferView": 1, "byteOffset": 0, "componentType": 5126, "count": 4, "type": "VEC3"},
+            {"bufferView": 2, "byteOffset": 0, "componentType": 5121, "count": 4, "type": "VEC2", "normalized": true},
+            {"bufferView": 0, "byteOffset": 112, "componentType": 5126, "count": 2, "type": "VEC3",
+                "min": [-2.0, -1.0, 0.5], "max": [-1.0, 2.0, 3.0]},
+            {"bufferView": 1, "byteOffset": 112, "componentType": 5126, "count": 2, "type": "VEC3"},
+            {"bufferView": 2, "byteOffset": 112, "componentType": 5121, "count": 2, "type": "VEC2", "normalized": true},
+            {"bufferView": 0, "byteOffset": 168, "componentType": 5126, "count": 4, "type": "VEC3",
+                "min": [-5.0, -5.0, -5.0], "max": [3.0, 0.0, 1.0]},
+            {"bufferView": 1, "byteOffset": 168, "componentType": 5126, "count": 4, "type": "VEC3"},
+            {"bufferView": 2, "byteOffset": 168, "componentType": 5121, "count": 4, "type": "VEC2", "normalized": true}
+        ],
+        "meshes": [{"primitives": [
+            {"mode": 1, "attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2}},
+            {"mode": 1, "attributes": {"POSITION": 3, "NORMAL": 4, "TEXCOORD_0": 5}, "material": 0},
+            {"mode": 1, "attributes": {"POSITION": 6, "NORMAL": 7, "TEXCOORD_0": 8}, "material": 1}
+        ]}],
+        "materials": [
+            {"doubleSided": true, "pbrMetallicRoughness":
+                {"baseColorTexture": {"index": 0}, "metallicFactor": 0.125, "roughnessFactor": 0.8125}},
+            {"doubleSided": true, "pbrMetallicRoughness":
+                {"baseColorTexture": {"index": 1}, "metallicFactor": 0.125, "roughnessFactor": 0.8125}}
+        ],
+        "textures": [{"source": 0, "sampler": 0}, {"source": 1, "sampler": 0}],
+        "images": [{"uri": "first.png"}, {"uri": "second.png"}],
+        "samplers": [{"magFilter": 9728, "minFilter": 9728, "wrapS": 10497, "wrapT": 10497}]
+    })"),
+        written.document));
+
+    ByteWriter expected = binary();
+    triangle(expected, 0);
+    staticVertex(expected, 5, 5, 5);
+    staticVertex(expected, -1, 2, 3, 16);
+    staticVertex(expected, -2, -1, 0.5f, 32);
+    triangle(expected, 2);
+    staticVertex(expected, -5, -5, -5);
+    EXPECT_TRUE(sameBytes(expected.get(), written.buffer));
 }
 
-TEST(GltfWriterTest, MorphModelHasTargetsAndAWeightsAnimation) {
+// Two materials of three vertices each; POSITION and NORMAL morphed over two
+// frames. Per material the accessors are the three attributes, then the
+// targets component by component, frame by frame; then the key times and
+// weights of the one animation.
+TEST(GltfWriterTest, MorphModelDocument) {
+    ScratchFolder folder;
     std::unique_ptr<ModelBuilder> model = makeMorphModel();
-    const WrittenModel written = writeAndValidate(*model, "morph", "morph");
-    const Json::Value &root = written.document;
+    const WrittenModel written = writeAndValidate(*model, folder, "morph", "morph");
 
-    // 6 vertices of 7 words, then 2 frames of 6 words per vertex, times, weights.
-    const size_t vertexBytes = 6 * 28, frameBytes = 6 * 24;
-    ASSERT_EQ(written.buffer.size(), vertexBytes + 2 * frameBytes + 16 + 32);
-    const Json::Value &views = root["bufferViews"];
-    ASSERT_EQ(views.size(), 9u);
-    EXPECT_EQ(views[3]["name"], "MORPH_POSITION");
-    EXPECT_EQ(views[4]["name"], "MORPH_POSITION");
-    EXPECT_EQ(views[5]["name"], "MORPH_NORMAL");
-    EXPECT_EQ(views[4]["byteOffset"].asInt64(), vertexBytes + frameBytes);
-    EXPECT_EQ(views[6]["byteOffset"].asInt64(), vertexBytes + frameBytes + 12);
-    EXPECT_EQ(views[6]["byteStride"].asInt64(), 24);
-    // Every morph view is a whole frame long; NORMAL's views, 12 bytes into
-    // their frame, reach into the next frame or the key times.
-    for(Json::ArrayIndex v = 3; v < 7; v++)
-        EXPECT_EQ(views[v]["byteLength"].asUInt64(), frameBytes) << "view " << v;
-    EXPECT_EQ(views[7]["byteLength"].asInt64(), 16);
-    EXPECT_EQ(views[8]["byteLength"].asInt64(), 32);
-    const size_t timeOffset = views[7]["byteOffset"].asUInt();
-    EXPECT_EQ(timeOffset, vertexBytes + 2 * frameBytes);
-    EXPECT_EQ(floatsAt(written.buffer, timeOffset, 4), std::vector<float>({0, 1, 2, 3}));
-    EXPECT_EQ(floatsAt(written.buffer, timeOffset + 16, 8), std::vector<float>({0, 0, 1, 0, 0, 1, 0, 0}));
-    // Vertex 1 of frame 1: position difference (0, 1 + 1, 0).
-    EXPECT_EQ(floatsAt(written.buffer, vertexBytes + frameBytes + 24, 3), std::vector<float>({0, 2, 0}));
+    // Every morph view is one whole frame (6 vertices of 6 words) long; the
+    // NORMAL views start 12 bytes into their frame.
+    EXPECT_TRUE(sameJson(parseJson(R"({
+        "asset": {"version": "2.0"},
+        "scenes": [{"nodes": [0], "name": "morph"}],
+        "nodes": [{"mesh": 0, "name": "morph"}],
+        "buffers": [{"uri": "morph.bin", "byteLength": 504}],
+        "bufferViews": [
+            {"buffer": 0, "byteLength": 152, "byteOffset": 0, "byteStride": 28, "target": 34962, "name": "POSITION"},
+            {"buffer": 0, "byteLength": 152, "byteOffset": 12, "byteStride": 28, "target": 34962, "name": "NORMAL"},
+            {"buffer": 0, "byteLength": 144, "byteOffset": 24, "byteStride": 28, "target": 34962, "name": "TEXCOORD_0"},
+            {"buffer": 0, "byteLength": 144, "byteOffset": 168, "byteStride": 24, "target": 34962, "name": "MORPH_POSITION"},
+            {"buffer": 0, "byteLength": 144, "byteOffset": 312, "byteStride": 24, "target": 34962, "name": "MORPH_POSITION"},
+            {"buffer": 0, "byteLength": 144, "byteOffset": 180, "byteStride": 24, "target": 34962, "name": "MORPH_NORMAL"},
+            {"buffer": 0, "byteLength": 144, "byteOffset": 324, "byteStride": 24, "target": 34962, "name": "MORPH_NORMAL"},
+            {"buffer": 0, "byteLength": 16, "byteOffset": 456},
+            {"buffer": 0, "byteLength": 32, "byteOffset": 472}
+        ],
+        "accessors": [
+            {"bufferView": 0, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                "min": [0.0, 0.0, 0.0], "max": [1.0, 0.0, 1.0]},
+            {"bufferView": 1, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
+            {"bufferView": 2, "byteOffset": 0, "componentType": 5121, "count": 3, "type": "VEC2", "normalized": true},
+            {"bufferView": 3, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                "min": [0.0, 0.5, 0.0], "max": [0.0, 2.5, 0.0]},
+            {"bufferView": 4, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                "min": [0.0, 1.0, 0.0], "max": [0.0, 3.0, 0.0]},
+            {"bufferView": 5, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
+            {"bufferView": 6, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
+            {"bufferView": 0, "byteOffset": 84, "componentType": 5126, "count": 3, "type": "VEC3",
+                "min": [0.0, 1.0, 0.0], "max": [1.0, 1.0, 1.0]},
+            {"bufferView": 1, "byteOffset": 84, "componentType": 5126, "count": 3, "type": "VEC3"},
+            {"bufferView": 2, "byteOffset": 84, "componentType": 5121, "count": 3, "type": "VEC2", "normalized": true},
+            {"bufferView": 3, "byteOffset": 72, "componentType": 5126, "count": 3, "type": "VEC3",
+                "min": [0.0, 0.5, 0.0], "max": [0.0, 2.5, 0.0]},
+            {"bufferView": 4, "byteOffset": 72, "componentType": 5126, "count": 3, "type": "VEC3",
+                "min": [0.0, 1.0, 0.0], "max": [0.0, 3.0, 0.0]},
+            {"bufferView": 5, "byteOffset": 72, "componentType": 5126, "count": 3, "type": "VEC3"},
+            {"bufferView": 6, "byteOffset": 72, "componentType": 5126, "count": 3, "type": "VEC3"},
+            {"bufferView": 7, "byteOffset": 0, "componentType": 5126, "count": 4, "type": "SCALAR", "min": [0.0], "max": [3.0]},
+            {"bufferView": 8, "byteOffset": 0, "componentType": 5126, "count": 8, "type": "SCALAR"}
+        ],
+        "meshes": [{"primitives": [
+            {"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2},
+                "targets": [{"POSITION": 3, "NORMAL": 5}, {"POSITION": 4, "NORMAL": 6}], "material": 0},
+            {"attributes": {"POSITION": 7, "NORMAL": 8, "TEXCOORD_0": 9},
+                "targets": [{"POSITION": 10, "NORMAL": 12}, {"POSITION": 11, "NORMAL": 13}]}
+        ]}],
+        "animations": [{
+            "samplers": [{"input": 14, "interpolation": "LINEAR", "output": 15}],
+            "channels": [{"sampler": 0, "target": {"node": 0, "path": "weights"}}]
+        }],
+        "materials": [{"doubleSided": true, "pbrMetallicRoughness":
+            {"baseColorTexture": {"index": 0}, "metallicFactor": 0.125, "roughnessFactor": 0.8125}}],
+        "textures": [{"source": 0, "sampler": 0}],
+        "images": [{"uri": "morph.png"}],
+        "samplers": [{"magFilter": 9728, "minFilter": 9728, "wrapS": 10497, "wrapT": 10497}]
+    })"),
+        written.document));
 
-    // Per material: 3 base accessors, then POSITION of frames 0 and 1, NORMAL of frames 0 and 1.
-    const Json::Value &primitive = root["meshes"][0]["primitives"][1];
-    EXPECT_EQ(primitive["attributes"]["POSITION"].asInt64(), 7);
-    EXPECT_EQ(primitive["targets"][0]["POSITION"].asInt64(), 10);
-    EXPECT_EQ(primitive["targets"][1]["POSITION"].asInt64(), 11);
-    EXPECT_EQ(primitive["targets"][1]["NORMAL"].asInt64(), 13);
-    const Json::Value &target = root["accessors"][11];
-    EXPECT_EQ(target["bufferView"].asInt64(), 4);
-    EXPECT_EQ(target["byteOffset"].asInt64(), 3 * 24);
-    EXPECT_EQ(target["max"][1].asFloat(), 3.0f);
-    EXPECT_EQ(target["min"][1].asFloat(), 1.0f);
-    const Json::Value &times = root["accessors"][14];
-    EXPECT_EQ(times["count"].asInt64(), 4);
-    EXPECT_EQ(times["max"][0].asFloat(), 3.0f);
-    EXPECT_EQ(root["accessors"][15]["count"].asInt64(), 8);
-    EXPECT_EQ(root["animations"][0]["channels"][0]["target"]["path"], "weights");
-    EXPECT_EQ(root["animations"][0]["samplers"][0]["input"].asInt64(), 14);
-    EXPECT_EQ(root["animations"][0]["samplers"][0]["output"].asInt64(), 15);
-    EXPECT_FALSE(root.isMember("skins"));
+    ByteWriter expected = binary();
+    for(int m = 0; m < 2; m++) {
+        for(int v = 0; v < 3; v++)
+            staticVertex(expected, v == 1, static_cast<float>(m), v == 2);
+    }
+    // Vertex v of either material rises by 0.5 × (f + 1) + v in frame f; normals stay.
+    for(int f = 0; f < 2; f++) {
+        for(int m = 0; m < 2; m++) {
+            for(int v = 0; v < 3; v++)
+                expected.f32(0).f32(0.5f * (f + 1) + v).f32(0).f32(0).f32(0).f32(0);
+        }
+    }
+    for(float time : {0, 1, 2, 3})
+        expected.f32(time);
+    // The base shape, frame 0, frame 1, the base shape.
+    for(float weight : {0, 0, 1, 0, 0, 1, 0, 0})
+        expected.f32(weight);
+    EXPECT_TRUE(sameBytes(expected.get(), written.buffer));
 }
 
-TEST(GltfWriterTest, SkinnedModelHasJointNodesUnderOneRootAndTheirAnimation) {
+// Joint i is node i + 2; both root joints hang from node 1, the skeleton
+// root. Each joint is posed in the bind frame, and animated by a translation
+// and a rotation sampler over the three key times.
+TEST(GltfWriterTest, SkinnedModelDocument) {
+    ScratchFolder folder;
     std::unique_ptr<ModelBuilder> model = makeSkinnedModel(0);
-    const WrittenModel written = writeAndValidate(*model, "skinned", "skinned");
-    const Json::Value &root = written.document;
+    const WrittenModel written = writeAndValidate(*model, folder, "skinned", "skinned");
 
-    const size_t vertexBytes = 6 * 9 * 4;
-    ASSERT_EQ(written.buffer.size(), vertexBytes + 3 * 64 + 12 + 3 * (36 + 48));
-    const Json::Value &views = root["bufferViews"];
-    EXPECT_EQ(views[5]["name"], "inverse 3");
-    EXPECT_EQ(views[5]["byteLength"].asInt64(), 192);
-    EXPECT_EQ(views[5]["byteOffset"].asInt64(), vertexBytes);
-    EXPECT_EQ(views[6]["name"], "time");
-    EXPECT_EQ(floatsAt(written.buffer, vertexBytes + 192, 3), std::vector<float>({0, 1, 2}));
-    // Joint 1's inverse bind matrix undoes its bind transform, the translation by (1, 0, 0).
-    const std::vector<float> inverse = floatsAt(written.buffer, vertexBytes + 64, 16);
-    EXPECT_EQ(std::vector<float>(inverse.begin() + 12, inverse.end()), std::vector<float>({-1, 0, 0, 1}));
-    // Joint 0's second position, then its rotations.
-    const size_t joint0 = vertexBytes + 192 + 12;
-    EXPECT_EQ(floatsAt(written.buffer, joint0 + 12, 3), std::vector<float>({0, 1, 0}));
-    EXPECT_EQ(floatsAt(written.buffer, joint0 + 36, 4), std::vector<float>({0, 0, 0, 1}));
+    // Joint 1 has the zero quaternion; it is written as the unit quaternion
+    // of no rotation, as glTF wants unit rotations.
+    EXPECT_TRUE(sameJson(parseJson(R"({
+        "asset": {"version": "2.0"},
+        "scenes": [{"nodes": [0, 1], "name": "skinned"}],
+        "nodes": [
+            {"mesh": 0, "name": "skinned", "skin": 0},
+            {"children": [2, 4]},
+            {"translation": [0.0, 0.0, 0.0], "rotation": [0.0, 0.0, 0.0, 1.0], "children": [3]},
+            {"translation": [1.0, 0.0, 0.0], "rotation": [0.0, 0.0, 0.0, 1.0]},
+            {"translation": [0.0, 0.0, 2.0], "rotation": [0.0, 0.0, 0.0, 1.0]}
+        ],
+        "buffers": [{"uri": "skinned.bin", "byteLength": 672}],
+        "bufferViews": [
+            {"buffer": 0, "byteLength": 192, "byteOffset": 0, "byteStride": 36, "target": 34962, "name": "POSITION"},
+            {"buffer": 0, "byteLength": 192, "byteOffset": 12, "byteStride": 36, "target": 34962, "name": "NORMAL"},
+            {"buffer": 0, "byteLength": 184, "byteOffset": 24, "byteStride": 36, "target": 34962, "name": "TEXCOORD_0"},
+            {"buffer": 0, "byteLength": 184, "byteOffset": 28, "byteStride": 36, "target": 34962, "name": "JOINTS_0"},
+            {"buffer": 0, "byteLength": 184, "byteOffset": 32, "byteStride": 36, "target": 34962, "name": "WEIGHTS_0"},
+            {"buffer": 0, "byteLength": 192, "byteOffset": 216, "name": "inverse 3"},
+            {"buffer": 0, "byteLength": 12, "byteOffset": 408, "name": "time"},
+            {"buffer": 0, "byteLength": 36, "byteOffset": 420},
+            {"buffer": 0, "byteLength": 48, "byteOffset": 456},
+            {"buffer": 0, "byteLength": 36, "byteOffset": 504},
+            {"buffer": 0, "byteLength": 48, "byteOffset": 540},
+            {"buffer": 0, "byteLength": 36, "byteOffset": 588},
+            {"buffer": 0, "byteLength": 48, "byteOffset": 624}
+        ],
+        "accessors": [
+            {"bufferView": 0, "byteOffset": 0, "componentType": 5126, "count": 6, "type": "VEC3",
+                "min": [0.0, 0.0, 0.0], "max": [1.0, 1.0, 1.0]},
+            {"bufferView": 1, "byteOffset": 0, "componentType": 5126, "count": 6, "type": "VEC3"},
+            {"bufferView": 2, "byteOffset": 0, "componentType": 5121, "count": 6, "type": "VEC2", "normalized": true},
+            {"bufferView": 3, "byteOffset": 0, "componentType": 5121, "count": 6, "type": "VEC4", "normalized": false},
+            {"bufferView": 4, "byteOffset": 0, "componentType": 5121, "count": 6, "type": "VEC4", "normalized": true},
+            {"bufferView": 5, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "MAT4"},
+            {"bufferView": 6, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "SCALAR", "min": [0.0], "max": [2.0]},
+            {"bufferView": 7, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
+            {"bufferView": 8, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC4"},
+            {"bufferView": 9, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
+            {"bufferView": 10, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC4"},
+            {"bufferView": 11, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
+            {"bufferView": 12, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC4"}
+        ],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2, "JOINTS_0": 3, "WEIGHTS_0": 4},
+            "material": 0}]}],
+        "skins": [{"inverseBindMatrices": 5, "skeleton": 1, "joints": [2, 3, 4]}],
+        "animations": [{
+            "samplers": [
+                {"input": 6, "interpolation": "LINEAR", "output": 7},
+                {"input": 6, "interpolation": "LINEAR", "output": 8},
+                {"input": 6, "interpolation": "LINEAR", "output": 9},
+                {"input": 6, "interpolation": "LINEAR", "output": 10},
+                {"input": 6, "interpolation": "LINEAR", "output": 11},
+                {"input": 6, "interpolation": "LINEAR", "output": 12}
+            ],
+            "channels": [
+                {"sampler": 0, "target": {"node": 2, "path": "translation"}},
+                {"sampler": 1, "target": {"node": 2, "path": "rotation"}},
+                {"sampler": 2, "target": {"node": 3, "path": "translation"}},
+                {"sampler": 3, "target": {"node": 3, "path": "rotation"}},
+                {"sampler": 4, "target": {"node": 4, "path": "translation"}},
+                {"sampler": 5, "target": {"node": 4, "path": "rotation"}}
+            ]
+        }],
+        "materials": [{"doubleSided": true, "pbrMetallicRoughness":
+            {"baseColorTexture": {"index": 0}, "metallicFactor": 0.125, "roughnessFactor": 0.8125}}],
+        "textures": [{"source": 0, "sampler": 0}],
+        "images": [{"uri": "skin.png"}],
+        "samplers": [{"magFilter": 9728, "minFilter": 9728, "wrapS": 10497, "wrapT": 10497}]
+    })"),
+        written.document));
 
-    EXPECT_EQ(root["skins"][0]["joints"], readJson(modelOutputPath("skinned.gltf"))["skins"][0]["joints"]);
-    const Json::Value expectedJoints = [] {
-        Json::Value joints(Json::arrayValue);
-        for(int j : {2, 3, 4})
-            joints.append(j);
-        return joints;
-    }();
-    EXPECT_EQ(root["skins"][0]["joints"], expectedJoints);
-    EXPECT_EQ(root["skins"][0]["skeleton"].asInt64(), 1);
-    EXPECT_EQ(root["nodes"][0]["skin"].asInt64(), 0);
-    ASSERT_EQ(root["nodes"][1]["children"].size(), 2u);
-    EXPECT_EQ(root["nodes"][1]["children"][0].asInt64(), 2);
-    EXPECT_EQ(root["nodes"][1]["children"][1].asInt64(), 4);
-    ASSERT_EQ(root["nodes"][2]["children"].size(), 1u);
-    EXPECT_EQ(root["nodes"][2]["children"][0].asInt64(), 3);
-    EXPECT_EQ(root["nodes"][3]["translation"][0].asFloat(), 1.0f);
-    EXPECT_EQ(root["scenes"][0]["nodes"].size(), 2u);
-    EXPECT_EQ(root["scenes"][0]["nodes"][1].asInt64(), 1);
-
-    const Json::Value &animation = root["animations"][0];
-    ASSERT_EQ(animation["channels"].size(), 6u);
-    EXPECT_EQ(animation["channels"][0]["target"]["node"].asInt64(), 2);
-    EXPECT_EQ(animation["channels"][0]["target"]["path"], "translation");
-    EXPECT_EQ(animation["channels"][5]["target"]["node"].asInt64(), 4);
-    EXPECT_EQ(animation["channels"][5]["target"]["path"], "rotation");
-    EXPECT_EQ(animation["samplers"][5]["input"].asInt64(), 6);
-    EXPECT_EQ(root["accessors"][6]["max"][0].asFloat(), 2.0f);
+    ByteWriter expected = binary();
+    for(uint8_t v = 0; v < 6; v++) {
+        staticVertex(expected, v % 3 == 1, v / 3, v % 3 == 2);
+        expected.u8(v / 2).u8(0).u8(0).u8(0).u8(255).u8(0).u8(0).u8(0);
+    }
+    // In the bind frame joint 0 stands at the origin unturned, joint 1 one
+    // unit along x from it and joint 2 two units along z: each inverse bind
+    // matrix is the translation back, in columns.
+    const float translations[3][3] = {{0, 0, 0}, {-1, 0, 0}, {0, 0, -2}};
+    for(const auto &t : translations) {
+        expected.f32(1).f32(0).f32(0).f32(0).f32(0).f32(1).f32(0).f32(0).f32(0).f32(0).f32(1).f32(0);
+        expected.f32(t[0]).f32(t[1]).f32(t[2]).f32(1);
+    }
+    expected.f32(0).f32(1).f32(2);
+    for(uint32_t joint = 0; joint < 3; joint++) {
+        for(uint32_t f = 0; f < 3; f++) {
+            const float positions[3][3] = {{0, static_cast<float>(f), 0}, {1, 0, 0}, {0, 0, 2}};
+            expected.f32(positions[joint][0]).f32(positions[joint][1]).f32(positions[joint][2]);
+        }
+        for(uint32_t f = 0; f < 3; f++) {
+            if(joint == 1) {
+                expected.f32(0).f32(0).f32(0).f32(1);
+            } else {
+                const glm::quat turn = skinnedTurn(f);
+                expected.f32(turn.x).f32(turn.y).f32(turn.z).f32(turn.w);
+            }
+        }
+    }
+    EXPECT_TRUE(sameBytes(expected.get(), written.buffer, {{216, 48}}));
 }
 
 TEST(GltfWriterTest, SkinnedMorphModelPutsTheWeightsSamplerFirst) {
+    ScratchFolder folder;
     std::unique_ptr<ModelBuilder> model = makeSkinnedModel(2);
-    const WrittenModel written = writeAndValidate(*model, "skinned_morph");
+    const WrittenModel written = writeAndValidate(*model, folder, "skinned_morph");
     const Json::Value &animation = written.document["animations"][0];
     ASSERT_EQ(animation["channels"].size(), 7u);
     EXPECT_EQ(animation["channels"][0]["target"]["path"], "weights");
@@ -233,9 +376,10 @@ TEST(GltfWriterTest, SkinnedMorphModelPutsTheWeightsSamplerFirst) {
 }
 
 TEST(GltfWriterTest, WithoutABindFrameNoSkinIsWritten) {
+    ScratchFolder folder;
     std::unique_ptr<ModelBuilder> model = makeSkinnedModel(0);
     model->setBindFrame(ModelBuilder::NO_INDEX);
-    const WrittenModel written = writeAndValidate(*model, "unbound");
+    const WrittenModel written = writeAndValidate(*model, folder, "unbound");
     EXPECT_FALSE(written.document.isMember("skins"));
     EXPECT_FALSE(written.document.isMember("animations"));
     EXPECT_EQ(written.document["nodes"].size(), 1u);
@@ -265,7 +409,8 @@ TEST(GltfWriterTest, UnsignedIntAttributesAreDeclaredOverTheSameBytes) {
             model.setVertexData(1, ScalarUIntType(values[v]));
         }
         model.finish();
-        const WrittenModel written = writeAndValidate(model, c.name);
+        ScratchFolder folder;
+        const WrittenModel written = writeAndValidate(model, folder, c.name);
         const Json::Value &accessor = written.document["accessors"][1];
         EXPECT_EQ(accessor["componentType"].asInt64(), c.componentType) << c.name;
         EXPECT_EQ(accessor["type"].asString(), c.type) << c.name;
@@ -277,22 +422,24 @@ TEST(GltfWriterTest, UnsignedIntAttributesAreDeclaredOverTheSameBytes) {
 }
 
 TEST(GltfWriterTest, PathFolderIsNotPartOfTheBufferUri) {
-    std::filesystem::create_directories(modelOutputPath("models"));
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder.file("models"));
     std::unique_ptr<ModelBuilder> model = makeStaticModel("", 0);
-    ASSERT_TRUE(GltfWriter::write(*model, modelOutputPath("models/cobj_7"), ""));
-    EXPECT_TRUE(std::filesystem::exists(modelOutputPath("models/cobj_7.bin")));
-    EXPECT_EQ(readJson(modelOutputPath("models/cobj_7.gltf"))["buffers"][0]["uri"], "cobj_7.bin");
+    ASSERT_TRUE(GltfWriter::write(*model, folder.file("models/cobj_7"), ""));
+    EXPECT_TRUE(folder.exists("models/cobj_7.bin"));
+    EXPECT_EQ(readJson(folder.file("models/cobj_7.gltf"))["buffers"][0]["uri"], "cobj_7.bin");
 }
 
 TEST(GltfWriterTest, NothingIsReportedWrittenWhenTheFilesCannotBe) {
+    ScratchFolder folder;
     std::unique_ptr<ModelBuilder> model = makeStaticModel("", 0);
     // The buffer file's folder does not exist: no document may name a missing buffer.
-    EXPECT_FALSE(GltfWriter::write(*model, modelOutputPath("no_such_folder/model"), ""));
-    EXPECT_FALSE(std::filesystem::exists(modelOutputPath("no_such_folder/model.gltf")));
+    EXPECT_FALSE(GltfWriter::write(*model, folder.file("no_such_folder/model"), ""));
+    EXPECT_FALSE(folder.exists("no_such_folder/model.gltf"));
 
     // The buffer can be written but the document cannot.
-    std::filesystem::create_directories(modelOutputPath("blocked.gltf"));
-    EXPECT_FALSE(GltfWriter::write(*model, modelOutputPath("blocked"), ""));
+    std::filesystem::create_directories(folder.file("blocked.gltf"));
+    EXPECT_FALSE(GltfWriter::write(*model, folder.file("blocked"), ""));
 
     // A model without any vertex has nothing glTF can hold.
     ModelBuilder empty;
@@ -300,8 +447,8 @@ TEST(GltfWriterTest, NothingIsReportedWrittenWhenTheFilesCannotBe) {
     empty.setupVertexComponents();
     empty.setMaterial("", 0);
     empty.finish();
-    EXPECT_FALSE(GltfWriter::write(empty, modelOutputPath("empty"), ""));
-    EXPECT_FALSE(std::filesystem::exists(modelOutputPath("empty.gltf")));
+    EXPECT_FALSE(GltfWriter::write(empty, folder.file("empty"), ""));
+    EXPECT_FALSE(folder.exists("empty.gltf"));
 }
 
 }

@@ -5,8 +5,8 @@
 #include "utilities/DataTypes/Vec2UByteType.h"
 #include "utilities/DataTypes/Vec3Type.h"
 
-#include "tests/support/GltfValidator.h"
 #include "tests/support/ModelBuilderFixture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -569,9 +569,8 @@ TEST(ModelBuilderCombineTest, RunsOfEqualMaterialsShareOneMaterial) {
     EXPECT_EQ(std::vector<uint32_t>(result->getVertexWords().begin() + 9 * 7, result->getVertexWords().begin() + 12 * 7),
         owned[2]->getVertexWords());
 
-    for(const ModelBuilder::TextureMaterial &material : materials)
-        Support::writeTinyPng(modelOutputPath(material.textureName));
-    writeAndValidate(*result, "combined");
+    Support::ScratchFolder folder;
+    writeAndValidate(*result, folder, "combined");
 }
 
 TEST(ModelBuilderCombineTest, UnstartedAllocatedVerticesStayZeroAtTheEnd) {
@@ -609,7 +608,8 @@ TEST(ModelBuilderCombineTest, ASingleBuilderIsCopiedWithItsMorphsButNoJoints) {
     original->allocateJoints(0, 0);
     EXPECT_EQ(copy->getVertexWords().size(), original->getVertexWords().size());
     // The copy keeps its morph bounds, so it is a valid glTF file on its own.
-    writeAndValidate(*copy, "copied_morph");
+    Support::ScratchFolder folder;
+    writeAndValidate(*copy, folder, "copied_morph");
 }
 
 }
