@@ -4,6 +4,8 @@
 #include "ByteWriter.h"
 #include "data/mission/TagID.h"
 
+#include <glm/vec3.hpp>
+
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -86,6 +88,28 @@ inline SectionFixture flatSection() {
         for(uint16_t &cell : row)
             cell = cellWord(0, 1);
     return section;
+}
+
+// A section of one quad tile (shape 68, layer 0 only) in cell (0, 0), drawn
+// with texture slot 0 at shade 96, three quarters of full brightness. The
+// shape's corners A, B, C, D are corners 1, 0, 2, 3 of the cell and take
+// texture coordinates 3, 0, 1, 2: (70, 80), (10, 20), (30, 40), (50, 60).
+inline SectionFixture oneTileSection() {
+    SectionFixture section;
+    section.tiles = {tileWord(0, 68, 0)};
+    section.coords = {{10, 20}, {30, 40}, {50, 60}, {70, 80}};
+    section.graphics = {graphicsWord(96, 0, 0)};
+    section.cells[0][0] = cellWord(0, 1);
+    return section;
+}
+
+// One vertex of a section model as the glTF buffer holds it (little-endian):
+// position, normal and grey shade as floats, the texture coordinate bytes and
+// two bytes of padding, the tile shape as a 32-bit word.
+inline void sectionModelVertex(ByteWriter &out, const glm::vec3 &position, const glm::vec3 &normal, float shade,
+    const std::pair<uint8_t, uint8_t> &coord, uint32_t shape) {
+    out.f32(position.x).f32(position.y).f32(position.z).f32(normal.x).f32(normal.y).f32(normal.z);
+    out.f32(shade).f32(shade).f32(shade).u8(coord.first).u8(coord.second).u16(0).u32(shape);
 }
 
 }

@@ -5,6 +5,7 @@
 #include "utilities/PixelFormatColor_R8G8B8.h"
 
 #include "tests/support/ByteOrderTest.h"
+#include "tests/support/ExportComparison.h"
 #include "tests/support/GltfValidator.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
@@ -63,8 +64,9 @@ std::string thrownBy(const Bytes &payload, Buffer::Endian endian) {
     return "";
 }
 
-std::unique_ptr<TilResource> section(Buffer::Endian endian, int8_t height) {
-    Support::SectionFixture fixture = Support::flatSection();
+// The section with every point's layer 0 at the height.
+std::unique_ptr<TilResource> section(
+    Buffer::Endian endian, int8_t height, Support::SectionFixture fixture = Support::flatSection()) {
     for(auto &row : fixture.heights)
         for(auto &point : row)
             point[0] = height;
@@ -241,10 +243,15 @@ TEST_P(PTCResourceTest, WriteImagesOfPlacedSections) {
     EXPECT_EQ(at(20, 20), 0);
 }
 
+// Two one-tile sections side by side: the map's middle is the origin, so
+// the section of column 0 is placed with offsets (8, 16) and the one of
+// column 1 with (8, 0). Their tiles share texture slot 0 and its texture, so
+// the merged model has one material.
 TEST_P(PTCResourceTest, WriteTheWholeMapModel) {
     Support::ScratchFolder folder;
     std::unique_ptr<PTCResource> grid = decode(grdb(endian(), 2, 1, {4, 8}), endian());
-    std::unique_ptr<TilResource> low = section(endian(), 0), high = section(endian(), 20);
+    std::unique_ptr<TilResource> low = section(endian(), 0, Support::oneTileSection());
+    std::unique_ptr<TilResource> high = section(endian(), 20, Support::oneTileSection());
     low->setTextureName(0, "cbmp_0.png");
     high->setTextureName(0, "cbmp_0.png");
     Support::writeTinyPng(folder.file("cbmp_0.png"));
@@ -254,6 +261,51 @@ TEST_P(PTCResourceTest, WriteTheWholeMapModel) {
     EXPECT_EQ(grid->write(folder.file("map").c_str(), {"--PTC_ENTIRE_MAP", "--PTC_ENTIRE_HEIGHT_MAP"}), 1);
     EXPECT_EQ(folder.listFiles(), (std::vector<std::string>{"cbmp_0.png", "map.bin", "map.gltf"}));
     EXPECT_VALID_GLTF(folder.file("map.gltf"));
+
+    EXPECT_TRUE(Support::sameJson(Support::parseJson(R"({
+        "asset": {"version": "2.0"},
+        "scenes": [{"nodes": [0]}],
+        "nodes": [{"mesh": 0}],
+        "buffers": [{"uri": "map.bin", "byteLength": 528}],
+        "bufferViews": [
+            {"buffer": 0, "byteLength": 496, "byteOffset": 0, "byteStride": 44, "target": 34962, "name": "POSITION"},
+            {"buffer": 0, "byteLength": 496, "byteOffset": 12, "byteStride": 44, "target": 34962, "name": "NORMAL"},
+            {"buffer": 0, "byteLength": 496, "byteOffset": 24, "byteStride": 44, "target": 34962, "name": "COLOR_0"},
+            {"buffer": 0, "byteLength": 488, "byteOffset": 36, "byteStride": 44, "target": 34962, "name": "TEXCOORD_0"},
+            {"buffer": 0, "byteLength": 488, "byteOffset": 40, "byteStride": 44, "target": 34962, "name": "_TileType"}
+        ],
+        "accessors": [
+            {"bufferView": 0, "byteOffset": 0, "componentType": 5126, "count": 12, "type": "VEC3",
+                "min": [-16.5, 0.0, 7.5], "max": [-15.5, 0.9375, 24.5]},
+            {"bufferView": 1, "byteOffset": 0, "componentType": 5126, "count": 12, "type": "VEC3"},
+            {"bufferView": 2, "byteOffset": 0, "componentType": 5126, "count": 12, "type": "VEC3"},
+            {"bufferView": 3, "byteOffset": 0, "componentType": 5121, "count": 12, "type": "VEC2", "normalized": true},
+            {"bufferView": 4, "byteOffset": 0, "componentType": 5123, "count": 12, "type": "SCALAR", "normalized": false}
+        ],
+        "meshes": [{"primitives": [
+            {"attributes": {"POSITION": 0, "NORMAL": 1, "COLOR_0": 2, "TEXCOORD_0": 3, "_TileType": 4}, "material": 0}
+        ]}],
+        "materials": [{"doubleSided": true, "pbrMetallicRoughness":
+            {"baseColorTexture": {"index": 0}, "metallicFactor": 0.125, "roughnessFactor": 0.8125}}],
+        "textures": [{"source": 0, "sampler": 0}],
+        "images": [{"uri": "cbmp_0.png"}],
+        "samplers": [{"magFilter": 9728, "minFilter": 9728, "wrapS": 10497, "wrapT": 10497}]
+    })"),
+        Support::readJson(folder.file("map.gltf"))));
+
+    // Per section the shape's vertices A, B, C, C, D, A: the corner and
+    // texture coordinate of each; the high section stands at 20 x 3 / 64.
+    const std::pair<int, std::pair<uint8_t, uint8_t>> shape[6] = {
+        {1, {70, 80}}, {0, {10, 20}}, {2, {30, 40}}, {2, {30, 40}}, {3, {50, 60}}, {1, {70, 80}}};
+    const std::pair<float, float> placed[2] = {{0.0f, 24.0f}, {0.9375f, 8.0f}}; // height, Z of the cell's middle
+    Support::ByteWriter expected(Buffer::LITTLE);
+    for(const auto &section : placed) {
+        const float y = section.first, z = section.second;
+        const glm::vec3 corners[4] = {{-16.5f, y, z + 0.5f}, {-15.5f, y, z + 0.5f}, {-16.5f, y, z - 0.5f}, {-15.5f, y, z - 0.5f}};
+        for(const auto &vertex : shape)
+            Support::sectionModelVertex(expected, corners[vertex.first], glm::vec3(0, -1, 0), 0.75f, vertex.second, 68);
+    }
+    EXPECT_TRUE(Support::sameBytes(expected.get(), folder.read("map.bin"), {{12, 3, 12, 44}}));
 }
 
 TEST_P(PTCResourceTest, DuplicateCopiesCellsSectionsAndImage) {

@@ -4,6 +4,7 @@
 #include "utilities/ModelBuilder.h"
 
 #include "tests/support/ByteOrderTest.h"
+#include "tests/support/ExportComparison.h"
 #include "tests/support/GltfValidator.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
@@ -13,8 +14,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <memory>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 using Data::Mission::Resource;
@@ -369,6 +371,67 @@ TEST_P(TilResourceTest, WriteExportsModelAndImages) {
     EXPECT_EQ(height, 17u);
     ASSERT_FALSE(pixels.empty());
     EXPECT_EQ(pixels[0], 128);
+}
+
+// The one tile's triangles (A, B, C) and (C, D, A) are corners 1, 0, 2 and
+// 2, 3, 1; height point (x, y) lands at X = y - 8.5, Z = 8.5 - x.
+TEST_P(TilResourceTest, SectionModelDocument) {
+    SectionFixture fixture = Support::oneTileSection();
+    fixture.heights[1][1][0] = 64; // corner 3, point (1, 1): height 3
+    Decoded decoded = decode(fixture.payload(endian()), endian());
+    decoded.section->setResourceID(9);
+    decoded.section->setTextureName(0, "cbmp_0.png");
+    Support::ScratchFolder folder;
+    Support::writeTinyPng(folder.file("cbmp_0.png"));
+    ASSERT_EQ(decoded.section->write(folder.file("til_0").c_str(), {}), 1);
+    EXPECT_VALID_GLTF(folder.file("til_0.gltf"));
+
+    // glTF has no 32-bit integer attribute: the tile shapes, which all fit
+    // in 16 bits, are declared as the low halves of their words.
+    EXPECT_TRUE(Support::sameJson(Support::parseJson(R"({
+        "asset": {"version": "2.0"},
+        "scenes": [{"nodes": [0], "name": "til_9"}],
+        "nodes": [{"mesh": 0, "name": "til_9"}],
+        "buffers": [{"uri": "til_0.bin", "byteLength": 264}],
+        "bufferViews": [
+            {"buffer": 0, "byteLength": 232, "byteOffset": 0, "byteStride": 44, "target": 34962, "name": "POSITION"},
+            {"buffer": 0, "byteLength": 232, "byteOffset": 12, "byteStride": 44, "target": 34962, "name": "NORMAL"},
+            {"buffer": 0, "byteLength": 232, "byteOffset": 24, "byteStride": 44, "target": 34962, "name": "COLOR_0"},
+            {"buffer": 0, "byteLength": 224, "byteOffset": 36, "byteStride": 44, "target": 34962, "name": "TEXCOORD_0"},
+            {"buffer": 0, "byteLength": 224, "byteOffset": 40, "byteStride": 44, "target": 34962, "name": "_TileType"}
+        ],
+        "accessors": [
+            {"bufferView": 0, "byteOffset": 0, "componentType": 5126, "count": 6, "type": "VEC3",
+                "min": [-8.5, 0.0, 7.5], "max": [-7.5, 3.0, 8.5]},
+            {"bufferView": 1, "byteOffset": 0, "componentType": 5126, "count": 6, "type": "VEC3"},
+            {"bufferView": 2, "byteOffset": 0, "componentType": 5126, "count": 6, "type": "VEC3"},
+            {"bufferView": 3, "byteOffset": 0, "componentType": 5121, "count": 6, "type": "VEC2", "normalized": true},
+            {"bufferView": 4, "byteOffset": 0, "componentType": 5123, "count": 6, "type": "SCALAR", "normalized": false}
+        ],
+        "meshes": [{"primitives": [
+            {"attributes": {"POSITION": 0, "NORMAL": 1, "COLOR_0": 2, "TEXCOORD_0": 3, "_TileType": 4}, "material": 0}
+        ]}],
+        "materials": [{"doubleSided": true, "pbrMetallicRoughness":
+            {"baseColorTexture": {"index": 0}, "metallicFactor": 0.125, "roughnessFactor": 0.8125}}],
+        "textures": [{"source": 0, "sampler": 0}],
+        "images": [{"uri": "cbmp_0.png"}],
+        "samplers": [{"magFilter": 9728, "minFilter": 9728, "wrapS": 10497, "wrapT": 10497}]
+    })"),
+        Support::readJson(folder.file("til_0.gltf"))));
+
+    const glm::vec3 corners[4] = {{-8.5f, 0, 8.5f}, {-7.5f, 0, 8.5f}, {-8.5f, 0, 7.5f}, {-7.5f, 3, 7.5f}};
+    const std::pair<uint8_t, uint8_t> a(70, 80), b(10, 20), c(30, 40), d(50, 60);
+    // The first triangle lies flat; the second rises to corner 3: the normal
+    // of the cross product (1, 3, 0) x (1, 0, 1).
+    const glm::vec3 flat(0, -1, 0), raised = glm::vec3(3, -1, -3) / std::sqrt(19.0f);
+    Support::ByteWriter expected(Buffer::LITTLE);
+    Support::sectionModelVertex(expected, corners[1], flat, 0.75f, a, 68);
+    Support::sectionModelVertex(expected, corners[0], flat, 0.75f, b, 68);
+    Support::sectionModelVertex(expected, corners[2], flat, 0.75f, c, 68);
+    Support::sectionModelVertex(expected, corners[2], raised, 0.75f, c, 68);
+    Support::sectionModelVertex(expected, corners[3], raised, 0.75f, d, 68);
+    Support::sectionModelVertex(expected, corners[1], raised, 0.75f, a, 68);
+    EXPECT_TRUE(Support::sameBytes(expected.get(), folder.read("til_0.bin"), {{12, 3, 6, 44}}));
 }
 
 // Shades above 128 brighten beyond full for drawing, but glTF colours end at
