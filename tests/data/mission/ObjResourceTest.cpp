@@ -3,6 +3,7 @@
 #include "data/mission/TagID.h"
 #include "tests/support/ByteOrderTest.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/ExportComparison.h"
 #include "tests/support/GltfValidator.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
@@ -10,11 +11,10 @@
 #include "utilities/ModelBuilder.h"
 
 #include <gtest/gtest.h>
-#include <json/json.h>
+#include <json/value.h>
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -23,6 +23,7 @@ using Data::Mission::Resource;
 using Data::Mission::tagID;
 using Support::Bytes;
 using Support::ByteWriter;
+using Support::readJson;
 using Utilities::Buffer;
 using Utilities::ModelBuilder;
 
@@ -43,6 +44,8 @@ struct BoneRecord {
     uint8_t flags;
     std::array<int16_t, 3> position;
     std::array<int16_t, 3> rotation;
+    uint8_t normalStart = 0;
+    uint8_t normalCount = 0;
 };
 
 // Builds "Cobj" payloads chunk by chunk in one byte order.
@@ -89,7 +92,8 @@ public:
     ObjPayload &bones(const std::vector<BoneRecord> &bones) {
         ByteWriter payload = w().u32(1);
         for(const BoneRecord &bone : bones) {
-            payload.u8(bone.depth).u8(0).u8(0).u8(bone.vertexStart).u8(bone.vertexCount).u16(0).u8(bone.flags);
+            payload.u8(bone.depth).u8(bone.normalStart).u8(bone.normalCount).u8(bone.vertexStart).u8(bone.vertexCount);
+            payload.u16(0).u8(bone.flags);
             for(int16_t value : bone.position)
                 payload.i16(value);
             for(int16_t value : bone.rotation)
@@ -191,15 +195,6 @@ uint32_t readWord(const ModelBuilder &model, uint32_t component, uint32_t vertex
 
 constexpr uint32_t POSITION = 0, NORMAL = 1, TEXCOORD = 2, SPECULAR = 3, JOINTS = 4;
 
-Json::Value readJson(const std::string &path) {
-    std::ifstream file(path);
-    Json::Value root;
-    Json::CharReaderBuilder reader;
-    std::string errors;
-    EXPECT_TRUE(Json::parseFromStream(reader, file, &root, &errors)) << errors;
-    return root;
-}
-
 class ObjResourceTest : public testing::TestWithParam<Buffer::Endian> {};
 
 TEST_P(ObjResourceTest, DecodesStaticModelRecords) {
@@ -270,6 +265,59 @@ TEST_P(ObjResourceTest, EachDiagnosticNumberKeepsItsBase) {
         "Mission::ObjResource::load() The tag size should be b0 instead it is c0\n"
         "Mission::ObjResource::load() AnmD has 1 tracks\n"
         "f: 12 t: 26 f.d: 300\n");
+}
+
+// Every number the chunk summaries, bone dumps and box size lines print in
+// hexadecimal, each chosen to read differently in decimal; the frame check
+// after the chunks prints its numbers in decimal. (The info size and the bit
+// field have tests of their own: 0x40 and 0x17.)
+TEST_P(ObjResourceTest, HexadecimalNumbersReadDifferentlyInDecimal) {
+    ObjPayload payload(GetParam());
+    // Ten bones with all six components animated: 12 bytes a frame each.
+    BoneRecord bone{26, 29, 30, 0xC0, {26, -26, 0}, {0, 0, 4096}};
+    bone.normalStart = 27;
+    bone.normalCount = 28;
+    // Eleven frames of 26 boxes in a chunk one box longer than they need.
+    const Bytes boxes = payload.w().u32(26).u32(26 * 11).zeros((26 * 11 + 1) * 16).take();
+    payload.info(0)
+        .faces(std::vector<Face>(26, Face{3, 0, 0, {0, 1, 2}, {}}))
+        .vertices("4DVL", std::vector<std::array<int16_t, 3>>(27))
+        .vertices("4DNL", std::vector<std::array<int16_t, 3>>(28))
+        .bones(std::vector<BoneRecord>(10, bone))
+        .chunk(tagID("3DBB"), boxes);
+    const Bytes bytes = payload.bytes();
+    Buffer data(bytes.data(), bytes.size());
+    ObjResource model;
+    model.setMemory(nullptr, &data);
+    model.setIndexWithinTag(27);
+    model.setOffset(0x1234);
+    std::ostringstream stream;
+    Resource::ParseSettings settings;
+    settings.endian = GetParam();
+    settings.outputLevel = 3;
+    settings.output = &stream;
+    EXPECT_TRUE(model.parse(settings));
+
+    std::string expected = "Mission::ObjResource::load() index #27 at location 0x1234\n"
+                           "Mission::ObjResource::load() 3DQL has 0x1a faces\n"
+                           "Mission::ObjResource::load() 4DVL has 0x1b vertices\n"
+                           "Mission::ObjResource::load() 4DNL has 0x1c normals\n"
+                           "Mission::ObjResource::load() 3DHY: size = a\n";
+    for(int b = 0; b < 10; b++) {
+        expected += "bone: parent index: 0x1a, 0x1b with 0x1c normals, 0x1d with 0x1e vertices, opcode: 0xc0, "
+                    "position( 26, -26, 0 ), rotation( 0, 0, 4096 )\n";
+    }
+    expected += "bytes_per_frame_3DMI = 0x78\n"
+                "Mission::ObjResource::load() 1b\n"
+                "Mission::ObjResource::load() bounding box per frame is 1a\n"
+                "Mission::ObjResource::load() 3DBB frames is b\n"
+                "Mission::ObjResource::load() The tag size should be 11f0 instead it is 1200\n"
+                // No table: no bone animation frames, which eleven box frames do not match.
+                "Mission::ObjResource::load() 27\n"
+                "Mission::ObjResource::load() bounding box per frame is 26\n"
+                "Mission::ObjResource::load() 3DBB frames is 11\n"
+                "Mission::ObjResource::load() 3DBB frames not equal to 0\n";
+    EXPECT_EQ(stream.str(), expected);
 }
 
 TEST_P(ObjResourceTest, FaceOpcodesFlagsAndTextureOffsets) {
