@@ -65,16 +65,31 @@ private:
     const ModelBuilder &model;
     // The document is held by pointer so that this header needs no JSON library.
     std::unique_ptr<Json::Value> document;
-    Json::Value &root; // *document
+    // The document's root object, *document.
+    Json::Value &root;
     std::ofstream file;
+    // Bytes of the buffer file so far: where the next block starts.
     uint64_t written;
-    std::vector<uint32_t> primitiveMaterials; // materials that have vertices
-    uint32_t vertexCount; // N
-    uint32_t frameCount; // F
-    uint32_t jointFrames; // K
+    // The indexes of the materials that have vertices, one primitive each.
+    std::vector<uint32_t> primitiveMaterials;
+    // The vertices the model allocated; every vertex view spans them all.
+    uint32_t vertexCount;
+    // The morph frames, each a target of every primitive; 0 when the model
+    // morphs no component.
+    uint32_t frameCount;
+    // The skeleton's animation frames: joint 0's count of positions.
+    uint32_t jointFrames;
+    // Whether the skin, the joint nodes and their animation are written: the
+    // model has joints with frames, a bind frame among them, and the joint
+    // and weight attributes a skin needs.
     bool skin;
-    uint32_t timeView; // V
-    uint32_t skinView; // S
+    // The buffer view of the morph key times; the weights' view follows it.
+    uint32_t timeView;
+    // The buffer view of the inverse bind matrices; the joint key times'
+    // view follows it, then each joint's translation and rotation views.
+    uint32_t skinView;
+    // The animation samplers before the joints' ones: 1 after the morph
+    // weights' sampler, else 0.
     uint32_t samplersWritten;
     Json::Value *accessorList = nullptr;
     Json::Value *bufferViewList = nullptr;
