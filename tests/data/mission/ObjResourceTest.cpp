@@ -268,9 +268,9 @@ TEST_P(ObjResourceTest, EachDiagnosticNumberKeepsItsBase) {
 }
 
 // Every number the chunk summaries, bone dumps and box size lines print in
-// hexadecimal, each chosen to read differently in decimal; the frame check
-// after the chunks prints its numbers in decimal. (The info size and the bit
-// field have tests of their own: 0x40 and 0x17.)
+// hexadecimal, each chosen to read differently in decimal; the texture
+// record count and the frame check after the chunks are decimal. (The info
+// size and the bit field have tests of their own: 0x40 and 0x17.)
 TEST_P(ObjResourceTest, HexadecimalNumbersReadDifferentlyInDecimal) {
     ObjPayload payload(GetParam());
     // Ten bones with all six components animated: 12 bytes a frame each.
@@ -280,6 +280,7 @@ TEST_P(ObjResourceTest, HexadecimalNumbersReadDifferentlyInDecimal) {
     // Eleven frames of 26 boxes in a chunk one box longer than they need.
     const Bytes boxes = payload.w().u32(26).u32(26 * 11).zeros((26 * 11 + 1) * 16).take();
     payload.info(0)
+        .textures(std::vector<uint32_t>(26, 0))
         .faces(std::vector<Face>(26, Face{3, 0, 0, {0, 1, 2}, {}}))
         .vertices("4DVL", std::vector<std::array<int16_t, 3>>(27))
         .vertices("4DNL", std::vector<std::array<int16_t, 3>>(28))
@@ -299,6 +300,7 @@ TEST_P(ObjResourceTest, HexadecimalNumbersReadDifferentlyInDecimal) {
     EXPECT_TRUE(model.parse(settings));
 
     std::string expected = "Mission::ObjResource::load() index #27 at location 0x1234\n"
+                           "triangle amount 26\n"
                            "Mission::ObjResource::load() 3DQL has 0x1a faces\n"
                            "Mission::ObjResource::load() 4DVL has 0x1b vertices\n"
                            "Mission::ObjResource::load() 4DNL has 0x1c normals\n"
