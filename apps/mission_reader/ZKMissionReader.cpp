@@ -58,7 +58,8 @@ public:
     static bool check() {
         if(!failed && std::cout.fail()) {
             failed = true;
-            std::cerr << "Cannot write standard output: " << (errno != 0 ? std::strerror(errno) : "the stream failed") << std::endl;
+            std::cerr << "Cannot write standard output: " << (errno != 0 ? std::strerror(errno) : "the stream failed")
+                      << std::endl;
         }
         return !failed;
     }
@@ -98,8 +99,8 @@ void writeComparison(const Run &run) {
 void collectSwitch(Run &run, const std::string &argument) {
     const std::vector<std::string> &known = Data::Mission::IFF::getExportSwitches();
     if(std::find(known.begin(), known.end(), argument) == known.end()) {
-        std::cerr << "Unknown switch \"" << argument << "\": no decoder reads it; " << OUTPUT_HELP_OPERATION
-                  << " shows the usage" << std::endl;
+        std::cerr << "Unknown switch \"" << argument << "\": no decoder reads it; " << OUTPUT_HELP_OPERATION << " shows the usage"
+                  << std::endl;
         run.refused = true;
     }
     run.switches.push_back(argument);

@@ -20,8 +20,8 @@ constexpr size_t WINDOW_SIZE = 1u << 16;
 }
 
 ChunkFile::ChunkFile()
-    : descriptor(-1), fileSize(0), cursor(0), mapped(nullptr), windowStart(0), windowLength(0), regularFile(false),
-      folder(false), shortRead(false), readError(false) {}
+    : descriptor(-1), fileSize(0), cursor(0), mapped(nullptr), windowStart(0), windowLength(0), regularFile(false), folder(false),
+      shortRead(false), readError(false) {}
 
 ChunkFile::~ChunkFile() {
     close();

@@ -342,7 +342,7 @@ void IFF::makeResources(Scan &scan) {
         resource->setMemory(std::move(record.header), std::move(record.data));
         const Resource &added = addDecoded(std::move(resource), scan.settings, true);
         if(record.dataSize > arrived) {
-            reportShortData(added, record.dataSize);
+            reportShortData(added, arrived, record.dataSize);
             reading = Reading::READ_IN_PART;
         }
     }
@@ -357,11 +357,9 @@ void IFF::makeResources(Scan &scan) {
 
 // The data of a record comes in pieces after it; a file cut short, or a
 // chunk size that skips pieces, leaves the resource without some of them.
-void IFF::reportShortData(const Resource &resource, uint64_t announced) {
-    const Buffer *data = resource.getData();
+void IFF::reportShortData(const Resource &resource, uint64_t arrived, uint64_t announced) const {
     std::cerr << "\"" << name << "\": resource " << resource.getFullName(static_cast<unsigned int>(resource.getIndexWithinTag()))
-              << " at offset " << resource.getOffset() << " has " << (data != nullptr ? data->getByteAmount() : 0) << " of its "
-              << announced << " bytes of data\n";
+              << " at offset " << resource.getOffset() << " has " << arrived << " of its " << announced << " bytes of data\n";
 }
 
 void IFF::linkResources() {
@@ -417,8 +415,7 @@ void IFF::linkSectionTextures() {
     }
 }
 
-const Resource &IFF::addDecoded(
-    std::unique_ptr<Resource> resource, const Resource::ParseSettings &settings, bool withHeader) {
+const Resource &IFF::addDecoded(std::unique_ptr<Resource> resource, const Resource::ParseSettings &settings, bool withHeader) {
     auto list = resources.find(resource->getResourceTagID());
     resource->setIndexWithinTag(list != resources.end() ? static_cast<int32_t>(list->second.size()) : 0);
     try {

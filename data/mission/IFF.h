@@ -75,7 +75,7 @@ private:
     class Scan;
 
     void makeResources(Scan &scan);
-    void reportShortData(const Resource &resource, uint64_t announced);
+    void reportShortData(const Resource &resource, uint64_t arrived, uint64_t announced) const;
     // What one resource needs from others of the file, handed over once
     // every resource is decoded.
     void linkResources();

@@ -51,8 +51,9 @@ TEST(NoDisplayTest, ViewerEndsAsWithoutAWindowAndWritesNoKeyBindings) {
         ASSERT_TRUE(process.waitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(30))) << "still running";
         ASSERT_TRUE(WIFEXITED(process.getWaitStatus()));
         EXPECT_EQ(WEXITSTATUS(process.getWaitStatus()), 216);
-        EXPECT_NE(work.readText("stderr.txt").find("No display: SDL offers only its offscreen video driver, which shows no window; "
-                                                   "set DISPLAY, or choose a driver with SDL_VIDEODRIVER\n"),
+        EXPECT_NE(work.readText("stderr.txt")
+                      .find("No display: SDL offers only its offscreen video driver, which shows no window; "
+                            "set DISPLAY, or choose a driver with SDL_VIDEODRIVER\n"),
             std::string::npos)
             << work.readText("stderr.txt");
         EXPECT_FALSE(work.exists("controls.json"));

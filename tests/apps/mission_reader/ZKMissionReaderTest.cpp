@@ -302,8 +302,8 @@ TEST_F(ZKMissionReaderTest, MissionFileReadOnlyInPart) {
         Outcome outcome = run("-i d.mis");
         EXPECT_EQ(outcome.status, 1) << c.copy.name;
         EXPECT_EQ(outcome.out.substr(0, valid("d.mis").size()), valid("d.mis")) << c.copy.name;
-        std::string expected = "\"d.mis\" was read only in part: reading stopped at offset " + std::to_string(c.stoppedAt) + ", " +
-            std::to_string(c.copy.file.size() - c.stoppedAt) + " bytes left unread\n";
+        std::string expected = "\"d.mis\" was read only in part: reading stopped at offset " + std::to_string(c.stoppedAt) +
+            ", " + std::to_string(c.copy.file.size() - c.stoppedAt) + " bytes left unread\n";
         if(!c.shortData.empty())
             expected += "\"d.mis\": " + c.shortData + "\n";
         EXPECT_EQ(outcome.err, expected) << c.copy.name;
@@ -341,7 +341,8 @@ TEST_F(ZKMissionReaderTest, ReasonFullOfRawBytesIsShownPrintable) {
         shown += "\\xff";
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out, valid("x.mis") + "Resource cbmp_0 at offset 16 could not be decoded and is kept raw: " + reason + shown +
+    EXPECT_EQ(outcome.out,
+        valid("x.mis") + "Resource cbmp_0 at offset 16 could not be decoded and is kept raw: " + reason + shown +
             " [cut: 1981 more bytes]\n");
     EXPECT_EQ(slurp(work.file("output/cbmp_0.cbmp")), std::string(2000, '\xff'));
 }

@@ -225,7 +225,10 @@ TEST_P(IFFOpenTest, ReadingThatStopsBeforeTheEndSaysWhereAndWhatIsLeft) {
         std::function<void(MissionFileBuilder &)> end;
     };
     const Case cases[] = {
-        {"file ending inside a chunk header", [](MissionFileBuilder &f) { f.raw({'S', 'H', 'O'}); }},
+        {"file ending inside a chunk header",
+            [](MissionFileBuilder &f) {
+                f.raw({'S', 'H', 'O'});
+            }},
         {"payload running past the end",
             [](MissionFileBuilder &f) {
                 MissionFileBuilder whole(f.endian());
@@ -267,7 +270,8 @@ TEST_P(IFFOpenTest, ResourceWhoseDataNeverCameIsNamed) {
     file.resourceHeader(tagID("Csfx"), 2, 4).resourceHeader(tagID("Ctos"), 3, 0).resourceData({9}).fill(0);
     open();
     const std::string prefix = "\"" + scratch.file("test.mis") + "\": resource ";
-    EXPECT_EQ(errors, prefix + "shd_0 at offset 16 has 3 of its 10 bytes of data\n" + prefix + "sfx_0 at offset " +
+    EXPECT_EQ(errors,
+        prefix + "shd_0 at offset 16 has 3 of its 10 bytes of data\n" + prefix + "sfx_0 at offset " +
             std::to_string(secondRecord) + " has 0 of its 4 bytes of data\n");
     EXPECT_EQ(printed, validLine());
     EXPECT_EQ(container.getReading(), IFF::Reading::READ_IN_PART);
