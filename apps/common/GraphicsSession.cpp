@@ -9,12 +9,26 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cstring>
+#include <iostream>
+
 namespace Apps::Common {
 
 namespace {
 
 constexpr float FIELD_OF_VIEW = glm::quarter_pi<float>();
 constexpr float NEAR_PLANE = 0.1f;
+
+// Without a display SDL falls back on its own to drivers that show nothing:
+// the viewer would run on in a window no one can see. A driver the user
+// chose with SDL_VIDEODRIVER is taken as chosen.
+bool onlyInvisibleDriver() {
+    const char *chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if(chosen != nullptr && *chosen != '\0')
+        return false;
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
 
 }
 
@@ -30,6 +44,11 @@ void GraphicsSession::startVideo() {
 }
 
 int GraphicsSession::openWindow(const std::string &title, int windowWidth, int windowHeight) {
+    if(onlyInvisibleDriver()) {
+        std::cerr << "No display: SDL offers only its " << SDL_GetCurrentVideoDriver()
+                  << " video driver, which shows no window; set DISPLAY, or choose a driver with SDL_VIDEODRIVER" << std::endl;
+        return Graphics::Window::ATTACH_NO_SDL_WINDOW;
+    }
     graphics.reset(Graphics::Environment::alloc(Graphics::Environment::IDENTIFIER));
     std::unique_ptr<Graphics::Window> window(Graphics::Window::alloc(*graphics));
     window->setWindowTitle(title);

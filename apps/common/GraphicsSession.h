@@ -29,7 +29,9 @@ public:
     // Creates the environment and its window with the title and size, and
     // attaches the window, which makes the SDL window and the GL context.
     // The window's attach result: Graphics::Window::DONE when the
-    // environment owns the window.
+    // environment owns the window. When no driver was chosen and SDL found
+    // only one that shows nothing (offscreen, dummy), it makes nothing, says
+    // so in one line on standard error and gives ATTACH_NO_SDL_WINDOW.
     int openWindow(const std::string &title, int width, int height);
 
     // A camera over the whole window, owned by it, listing overlay: the 2D

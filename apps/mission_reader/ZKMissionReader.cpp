@@ -2,12 +2,16 @@
 // decoded and compares the two. Arguments are acted on from left to right.
 #include "data/mission/IFF.h"
 #include "utilities/FileWriter.h"
+#include "utilities/PrintableText.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,16 +44,76 @@ struct Run {
     std::string output = "./output/";
     bool outputGiven = false;
     std::vector<std::string> switches;
+    // An input error or an unknown switch: the run did not do all it was asked.
+    bool refused = false;
 };
 
+// Standard output that cannot be written (a full disk) would lose the
+// report and every line in silence. Its stream is buffered, so a failure
+// can show only when it is flushed: checked after each argument, while the
+// reason is still the one of the failed write, and once more at the end.
+class StandardOutput {
+public:
+    // False once standard output has failed; says so on standard error the first time.
+    static bool check() {
+        if(!failed && std::cout.fail()) {
+            failed = true;
+            std::cerr << "Cannot write standard output: " << (errno != 0 ? std::strerror(errno) : "the stream failed")
+                      << std::endl;
+        }
+        return !failed;
+    }
+    // Flushes what is left, then checks.
+    static bool finish() {
+        std::cout.flush();
+        return check();
+    }
+
+private:
+    static inline bool failed = false;
+};
+
+// The comparison report goes to standard output, or into the file named by -o.
 void writeComparison(const Run &run) {
+    const Data::Mission::IFF &first = run.containers[0];
+    const Data::Mission::IFF &second = run.containers[1];
     if(!run.outputGiven) {
-        run.containers[0].compare(run.containers[1], std::cout);
+        first.compare(second, std::cout);
         return;
     }
-    std::ofstream report(run.output, std::ios::out | std::ios::trunc);
-    if(report.is_open())
-        run.containers[0].compare(run.containers[1], report);
+    // The report would otherwise go into the folder under a temporary name
+    // and fail only at the rename, with a reason that depends on the spelling.
+    struct stat status;
+    if(stat(run.output.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        Utilities::FileWriter::reportFailure(run.output, EISDIR);
+        return;
+    }
+    Utilities::FileWriter::write(run.output, [&](std::ostream &report) {
+        first.compare(second, report);
+        return true;
+    });
+}
+
+// Any argument that is no option becomes an export switch; one that no
+// decoder reads is most likely a typo (--dyr for --dry) or a guess (--help).
+void collectSwitch(Run &run, const std::string &argument) {
+    const std::vector<std::string> &known = Data::Mission::IFF::getExportSwitches();
+    if(std::find(known.begin(), known.end(), argument) == known.end()) {
+        std::cerr << "Unknown switch \"" << argument << "\": no decoder reads it; " << OUTPUT_HELP_OPERATION << " shows the usage"
+                  << std::endl;
+        run.refused = true;
+    }
+    run.switches.push_back(argument);
+}
+
+// Whether the run did all it was asked: every file opened was read whole,
+// every file was written, and nothing was refused.
+bool didAll(const Run &run) {
+    for(int i = 0; i < run.opened; i++) {
+        if(run.containers[i].getReading() != Data::Mission::IFF::Reading::READ_WHOLE)
+            return false;
+    }
+    return !run.refused && Utilities::FileWriter::getFailureCount() == 0;
 }
 
 // Acts on the arguments from left to right; false ends the scan.
@@ -58,11 +122,13 @@ bool act(Run &run, int argc, char **argv, int &at) {
     bool takesValue = argument == INPUT_OPERATION || argument == OUTPUT_OPERATION;
     if(takesValue && at + 1 >= argc) {
         std::cout << "Input Error: " << argument << " needs a value after it." << std::endl;
+        run.refused = true;
         return false;
     }
     if(argument == INPUT_OPERATION) {
         if(run.opened >= 2) {
             std::cout << "Input Error: you exceed the limit of two input Mission files." << std::endl;
+            run.refused = true;
             return false;
         }
         run.containers[run.opened++].open(argv[++at]);
@@ -78,36 +144,43 @@ bool act(Run &run, int argc, char **argv, int &at) {
     } else if(argument == COMPARE_OUTPUT_OPERATION) {
         if(run.opened < 2) {
             std::cout << "Input Error: only two inputs are allowed not three more." << std::endl;
+            run.refused = true;
             return false;
         }
         writeComparison(run);
     } else if(argument == OUTPUT_HELP_OPERATION) {
         help_output();
     } else {
-        run.switches.push_back(argument);
+        collectSwitch(run, argument);
     }
     return true;
 }
 
-}
-
-int main(int argc, char **argv) {
+// 0 when the run did all it was asked, 1 otherwise; every failure was
+// named on standard error as it came, and the run went on as far as it could.
+int readMissions(int argc, char **argv) {
     try {
         if(argc <= 1) {
             help_output();
             return 0;
         }
         Run run;
-        for(int at = 1; at < argc && act(run, argc, argv, at); at++) {
-        }
-        // A file that could not be written was named as it failed; the
-        // status still has to say that the run did not do all it was asked.
-        return Utilities::FileWriter::getFailureCount() == 0 ? 0 : 1;
+        for(int at = 1; at < argc && act(run, argc, argv, at); at++)
+            StandardOutput::check();
+        return didAll(run) ? 0 : 1;
     } catch(const std::exception &error) {
+        // The reason can quote bytes of the file that a decoder was reading.
         std::string reason = error.what();
         while(!reason.empty() && reason.back() == '\n')
             reason.pop_back();
-        std::cerr << "ZKMissionReader: stopped by an error: " << reason << std::endl;
+        std::cerr << "ZKMissionReader: stopped by an error: " << Utilities::printableText(reason) << std::endl;
         return 1;
     }
+}
+
+}
+
+int main(int argc, char **argv) {
+    const int status = readMissions(argc, argv);
+    return StandardOutput::finish() ? status : 1;
 }

@@ -150,7 +150,7 @@ bool ACTResource::parseSACChunk(Buffer::Reader &reader, Buffer::Endian endian) {
 }
 
 int ACTResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    if(std::find(arguments.begin(), arguments.end(), "--dry") != arguments.end())
+    if(std::find(arguments.begin(), arguments.end(), DRY_SWITCH) != arguments.end())
         return 1;
     std::ofstream file(std::string(path) + ".json", std::ios::out | std::ios::trunc);
     if(!file.is_open())

@@ -158,9 +158,9 @@ int ANMResource::write(const char *path, const std::vector<std::string> &argumen
     auto sheetHeight = static_cast<unsigned short>(16 * ((3 * frames) % 4096));
     Utilities::ImagePalette2D sheet(FRAME_WIDTH, sheetHeight, exportPalette(palette));
 
-    if(hasArgument(arguments, "--dry"))
+    if(hasArgument(arguments, DRY_SWITCH))
         return 0;
-    if(hasArgument(arguments, "--ANM_EXPORT_Palette"))
+    if(hasArgument(arguments, PALETTE_SWITCH))
         Utilities::ImageFormat::ImageFile(Utilities::ImagePalette2D(palette)).write(std::string(path) + " clut");
     for(uint64_t f = 0; f < frames; f++) {
         sheet.inscribeSubImage(0, static_cast<unsigned short>(FRAME_HEIGHT * f), video.getImage());

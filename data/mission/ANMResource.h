@@ -18,6 +18,8 @@ class IFF;
 class ANMResource : public Resource {
 public:
     static const std::string FILE_EXTENSION;
+    // Export switch: also write the palette strip.
+    static constexpr const char *PALETTE_SWITCH = "--ANM_EXPORT_Palette";
 
     // Decodes the frames of a video one block at a time.
     class Video {

@@ -267,7 +267,7 @@ Resource *BMPResource::duplicate() const {
 }
 
 int BMPResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    if(std::find(arguments.begin(), arguments.end(), "--dry") != arguments.end())
+    if(std::find(arguments.begin(), arguments.end(), DRY_SWITCH) != arguments.end())
         return 0;
     if(image == nullptr || imageFormat == nullptr)
         return 0;

@@ -20,8 +20,8 @@ constexpr size_t WINDOW_SIZE = 1u << 16;
 }
 
 ChunkFile::ChunkFile()
-    : descriptor(-1), fileSize(0), cursor(0), mapped(nullptr), windowStart(0), windowLength(0), shortRead(false),
-      readError(false) {}
+    : descriptor(-1), fileSize(0), cursor(0), mapped(nullptr), windowStart(0), windowLength(0), regularFile(false), folder(false),
+      shortRead(false), readError(false) {}
 
 ChunkFile::~ChunkFile() {
     close();
@@ -29,13 +29,19 @@ ChunkFile::~ChunkFile() {
 
 bool ChunkFile::open(const std::string &path) {
     close();
+    regularFile = false;
+    folder = false;
     descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if(descriptor < 0)
         return false;
     struct stat status;
-    if(fstat(descriptor, &status) == 0 && status.st_size > 0)
-        fileSize = static_cast<uint64_t>(status.st_size);
-    if(S_ISREG(status.st_mode))
+    if(fstat(descriptor, &status) == 0) {
+        if(status.st_size > 0)
+            fileSize = static_cast<uint64_t>(status.st_size);
+        regularFile = S_ISREG(status.st_mode);
+        folder = S_ISDIR(status.st_mode);
+    }
+    if(regularFile)
         map();
     if(mapped == nullptr)
         window.resize(WINDOW_SIZE);

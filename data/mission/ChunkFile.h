@@ -27,6 +27,9 @@ public:
 
     // The file's size when it was opened; 0 for a file without one (a pipe).
     uint64_t size() const { return fileSize; }
+    // What the open file is: a regular file, a folder, or something else (a pipe, a device).
+    bool isRegularFile() const { return regularFile; }
+    bool isFolder() const { return folder; }
     uint64_t position() const { return cursor; }
     void seek(uint64_t position) { cursor = position; }
 
@@ -56,6 +59,8 @@ private:
     std::vector<uint8_t> window;
     uint64_t windowStart;
     size_t windowLength;
+    bool regularFile;
+    bool folder;
     bool shortRead;
     bool readError;
 };

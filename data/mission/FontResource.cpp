@@ -196,7 +196,7 @@ void FontResource::writeText(std::ostream &text, const std::string &pageFile) co
 }
 
 int FontResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    if(hasArgument(arguments, "--dry"))
+    if(hasArgument(arguments, DRY_SWITCH))
         return WRITE_DRY;
     // A font whose decode stopped before the sheet has no page to describe.
     if(sheet == nullptr)

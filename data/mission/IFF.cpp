@@ -17,6 +17,8 @@
 #include "UnkResource.h"
 #include "WAVResource.h"
 
+#include "utilities/PrintableText.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -112,6 +114,8 @@ struct ResourceType {
     uint32_t offset;
     int32_t index;
     uint32_t resourceID;
+    // The data size the record announces.
+    uint32_t dataSize;
     std::unique_ptr<Buffer> header;
     std::unique_ptr<Buffer> data;
 };
@@ -127,19 +131,25 @@ public:
 
     Resource::ParseSettings settings;
     bool recognised = false;
+    // The reading stopped before the end of the file.
+    bool stoppedEarly = false;
     std::vector<ResourceType> records;
     std::unique_ptr<Buffer> music;
     uint64_t musicOffset = 0;
 
 private:
+    // Reads the chunk at position; false when the reading stops there.
+    bool readChunk(uint64_t position, uint64_t &next);
     bool recognise(const uint8_t *chunkHeader, uint64_t &next);
     void handleChunk(uint32_t tag, uint32_t size, uint64_t position, uint32_t length);
     void handleShoc(uint64_t position, uint32_t length);
     void handleResourceHeader(uint64_t position, const uint8_t *prefix, uint32_t length);
     void handleMusic(uint64_t position, uint32_t length);
     // One line on standard error naming the path and why it did not open.
-    void reportUnopened(int reason) const;
+    void reportUnopened(const char *reason) const;
     void reportStream();
+    // One line on standard error: where the reading stopped and what it left.
+    void reportStop(uint64_t position) const;
 
     const std::string &path;
     std::ostream &output;
@@ -148,39 +158,46 @@ private:
 
 bool IFF::Scan::run() {
     if(!file.open(path)) {
-        reportUnopened(errno);
+        reportUnopened(std::strerror(errno));
+        return false;
+    }
+    // A folder opens but holds no bytes; a pipe or a device has no end
+    // that a damaged file could be told from.
+    if(!file.isRegularFile()) {
+        reportUnopened(file.isFolder() ? std::strerror(EISDIR) : "Not a regular file");
+        file.close();
         return false;
     }
     uint64_t position = 0;
-    while(!file.failed()) {
-        file.seek(position);
-        uint8_t chunkHeader[CHUNK_HEADER_SIZE];
-        if(!file.read(chunkHeader, CHUNK_HEADER_SIZE))
-            break;
-        uint64_t next;
-        if(!recognised) {
-            if(!recognise(chunkHeader, next))
-                break;
-        } else {
-            const Buffer::Reader::ChunkHeader chunk =
-                Buffer::Reader(chunkHeader, CHUNK_HEADER_SIZE).readChunkHeader(settings.endian);
-            const uint32_t tag = chunk.tag, size = chunk.size, length = chunk.payloadLength();
-            next = position + CHUNK_HEADER_SIZE + length;
-            if(tag == FILL_TAG) {
-                // A bare "FILL" tag right before a "SHOC" chunk: its "size" is the next tag.
-                if(size == SHOC_TAG)
-                    next = position + 4;
-            } else {
-                // A payload that runs past the end of the file ends the reading.
-                if(next > file.size())
-                    break;
-                handleChunk(tag, size, position, length);
-            }
-        }
+    uint64_t next = 0;
+    while(readChunk(position, next))
         position = next;
+    if(recognised && position < file.size()) {
+        stoppedEarly = true;
+        reportStop(position);
     }
     reportStream();
     return true;
+}
+
+bool IFF::Scan::readChunk(uint64_t position, uint64_t &next) {
+    file.seek(position);
+    uint8_t chunkHeader[CHUNK_HEADER_SIZE];
+    if(!file.read(chunkHeader, CHUNK_HEADER_SIZE))
+        return false;
+    if(!recognised)
+        return recognise(chunkHeader, next) && next <= file.size();
+    const Buffer::Reader::ChunkHeader chunk = Buffer::Reader(chunkHeader, CHUNK_HEADER_SIZE).readChunkHeader(settings.endian);
+    next = position + CHUNK_HEADER_SIZE + chunk.payloadLength();
+    // A bare "FILL" tag right before a "SHOC" chunk: its "size" is the next tag.
+    if(chunk.tag == FILL_TAG && chunk.size == SHOC_TAG)
+        next = position + 4;
+    // A chunk that claims more than the file holds ends the reading.
+    if(next > file.size())
+        return false;
+    if(chunk.tag != FILL_TAG)
+        handleChunk(chunk.tag, chunk.size, position, chunk.payloadLength());
+    return !file.failed();
 }
 
 bool IFF::Scan::recognise(const uint8_t *chunkHeader, uint64_t &next) {
@@ -246,12 +263,13 @@ void IFF::Scan::handleResourceHeader(uint64_t position, const uint8_t *prefix, u
     record.offset = static_cast<uint32_t>(position);
     record.index = static_cast<int32_t>(records.size());
     record.resourceID = readU32(prefix + 20, settings.endian);
+    record.dataSize = readU32(prefix + 24, settings.endian);
     record.header = std::make_unique<Buffer>();
     record.data = std::make_unique<Buffer>();
     file.append(*record.header, length - SHDR_PREFIX_SIZE);
     // The announced data size only reserves room, never more than the file has left.
     uint64_t left = file.size() - std::min(file.size(), file.position());
-    record.data->reserve(static_cast<size_t>(std::min<uint64_t>(readU32(prefix + 24, settings.endian), left)));
+    record.data->reserve(static_cast<size_t>(std::min<uint64_t>(record.dataSize, left)));
     records.push_back(std::move(record));
 }
 
@@ -264,8 +282,14 @@ void IFF::Scan::handleMusic(uint64_t position, uint32_t length) {
 }
 
 // A path with a typo would otherwise read nothing and look like success.
-void IFF::Scan::reportUnopened(int reason) const {
-    std::cerr << "Cannot open \"" << path << "\": " << std::strerror(reason) << "\n";
+void IFF::Scan::reportUnopened(const char *reason) const {
+    std::cerr << "Cannot open \"" << path << "\": " << reason << "\n";
+}
+
+// What was read before still loads; the line tells that the rest was lost.
+void IFF::Scan::reportStop(uint64_t position) const {
+    std::cerr << "\"" << path << "\" was read only in part: reading stopped at offset " << position << ", "
+              << file.size() - position << " bytes left unread\n";
 }
 
 void IFF::Scan::reportStream() {
@@ -283,7 +307,7 @@ void IFF::Scan::reportStream() {
         output << "This file is not a little endian iff file or big endian iff file.\n";
 }
 
-IFF::IFF() : type(UNRECOGNISED_FILE), count(0) {}
+IFF::IFF() : type(UNRECOGNISED_FILE), reading(Reading::NOT_OPENED), count(0) {}
 
 IFF::~IFF() {}
 
@@ -292,10 +316,14 @@ void IFF::open(const char *path) {
     errno = 0;
     name = path;
     Scan scan(name, std::cout);
+    reading = Reading::NOT_OPENED;
     if(!scan.run())
         return;
+    reading = scan.stoppedEarly ? Reading::READ_IN_PART : Reading::READ_WHOLE;
     if(scan.recognised)
         type = scan.settings.endian == Utilities::Buffer::BIG ? BIG_ENDIAN_FILE : LITTLE_ENDIAN_FILE;
+    else
+        reading = Reading::NOT_MISSION_FILE;
     makeResources(scan);
     linkResources();
 }
@@ -310,8 +338,13 @@ void IFF::makeResources(Scan &scan) {
         resource->setOffset(record.offset);
         resource->setIndex(record.index);
         resource->setResourceID(record.resourceID);
+        const size_t arrived = record.data->getByteAmount();
         resource->setMemory(std::move(record.header), std::move(record.data));
-        addDecoded(std::move(resource), scan.settings, true);
+        const Resource &added = addDecoded(std::move(resource), scan.settings, true);
+        if(record.dataSize > arrived) {
+            reportShortData(added, arrived, record.dataSize);
+            reading = Reading::READ_IN_PART;
+        }
     }
     if(scan.music != nullptr) {
         // Every "MSIC" chunk together forms the one music resource.
@@ -320,6 +353,13 @@ void IFF::makeResources(Scan &scan) {
         music->setMemory(nullptr, std::move(scan.music));
         addDecoded(std::move(music), scan.settings, false);
     }
+}
+
+// The data of a record comes in pieces after it; a file cut short, or a
+// chunk size that skips pieces, leaves the resource without some of them.
+void IFF::reportShortData(const Resource &resource, uint64_t arrived, uint64_t announced) const {
+    std::cerr << "\"" << name << "\": resource " << resource.getFullName(static_cast<unsigned int>(resource.getIndexWithinTag()))
+              << " at offset " << resource.getOffset() << " has " << arrived << " of its " << announced << " bytes of data\n";
 }
 
 void IFF::linkResources() {
@@ -375,7 +415,7 @@ void IFF::linkSectionTextures() {
     }
 }
 
-void IFF::addDecoded(std::unique_ptr<Resource> resource, const Resource::ParseSettings &settings, bool withHeader) {
+const Resource &IFF::addDecoded(std::unique_ptr<Resource> resource, const Resource::ParseSettings &settings, bool withHeader) {
     auto list = resources.find(resource->getResourceTagID());
     resource->setIndexWithinTag(list != resources.end() ? static_cast<int32_t>(list->second.size()) : 0);
     try {
@@ -384,10 +424,12 @@ void IFF::addDecoded(std::unique_ptr<Resource> resource, const Resource::ParseSe
         resource->parse(settings);
     } catch(const std::exception &error) {
         // A resource that cannot be decoded is kept as its raw bytes, so the
-        // raw export still has it and the rest of the file still loads.
+        // raw export still has it and the rest of the file still loads. The
+        // reason can quote the payload's bytes.
         std::string reason = error.what();
         while(!reason.empty() && reason.back() == '\n')
             reason.pop_back();
+        reason = Utilities::printableText(reason);
         const unsigned int indexWithinTag = static_cast<unsigned int>(resource->getIndexWithinTag());
         const std::string fullName = resource->getFullName(indexWithinTag);
         *settings.output << "Resource " << fullName << " at offset " << resource->getOffset()
@@ -401,7 +443,9 @@ void IFF::addDecoded(std::unique_ptr<Resource> resource, const Resource::ParseSe
         raw->setMemory(resource->getHeader(), resource->getData());
         resource = std::move(raw);
     }
+    const Resource &added = *resource;
     addResource(resource.release());
+    return added;
 }
 
 void IFF::addResource(Resource *resource) {
@@ -431,6 +475,24 @@ std::vector<Resource *> IFF::getAllResources() const {
 
 bool IFF::compareFunction(const Resource *left, const Resource *right) {
     return *left < *right;
+}
+
+// The constants each type's write compares its arguments with, grouped as the registry is.
+const std::vector<std::string> &IFF::getExportSwitches() {
+    static const std::vector<std::string> switches = {
+        Resource::DRY_SWITCH,
+        // Images: palette videos, particle sprites.
+        ANMResource::PALETTE_SWITCH,
+        PYRResource::BLACK_WHITE_SWITCH,
+        // Navigation node maps.
+        NetResource::OBJ_SWITCH,
+        // Terrain sections and the map tile grid.
+        TilResource::POINT_CLOUD_MAP_SWITCH,
+        TilResource::HEIGHT_MAP_SWITCH,
+        PTCResource::ENTIRE_MAP_SWITCH,
+        PTCResource::ENTIRE_HEIGHT_MAP_SWITCH,
+    };
+    return switches;
 }
 
 void IFF::exportAllResources(const char *folder, bool decoded, const std::vector<std::string> &arguments) const {

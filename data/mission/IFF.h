@@ -21,14 +21,29 @@ public:
     static constexpr int32_t BIG_ENDIAN_FILE = 1;
     static constexpr int32_t UNRECOGNISED_FILE = 2;
 
+    // How much of its file open read, for a program whose status says
+    // whether it read all it was given.
+    enum class Reading {
+        // Not opened yet, or the file could not be opened (its line was printed).
+        NOT_OPENED,
+        // The first chunk is not "CTRL": nothing was read.
+        NOT_MISSION_FILE,
+        // The reading stopped before the end of the file, or a resource got
+        // fewer data bytes than its header announced (each said in a line).
+        READ_IN_PART,
+        READ_WHOLE
+    };
+
     IFF();
     IFF(const IFF &) = delete;
     IFF &operator=(const IFF &) = delete;
     virtual ~IFF();
 
-    // Reads the mission file at path. A file that cannot be opened leaves the
-    // container empty and says why in one line on standard error; a damaged
-    // one keeps what was read before the damage.
+    // Reads the mission file at path. A file that cannot be opened, or is no
+    // regular file, leaves the container empty and says why in one line on
+    // standard error; a damaged one keeps what was read before the damage,
+    // and a line on standard error says where the reading stopped and which
+    // resources lack data.
     void open(const char *path);
 
     // Files the resource under the tag it reports; the container takes it over.
@@ -47,23 +62,32 @@ public:
     // The sort predicate of compare: *left < *right.
     static bool compareFunction(const Resource *left, const Resource *right);
 
+    // Every export switch that some resource type's write reads.
+    static const std::vector<std::string> &getExportSwitches();
+
     int32_t getType() const { return type; }
     const std::string &getName() const { return name; }
+    // How much of the file the last open read; NOT_OPENED before any.
+    Reading getReading() const { return reading; }
 
 private:
     // The chunk loop of open and the records it gathers.
     class Scan;
 
     void makeResources(Scan &scan);
+    void reportShortData(const Resource &resource, uint64_t arrived, uint64_t announced) const;
     // What one resource needs from others of the file, handed over once
     // every resource is decoded.
     void linkResources();
     void linkMapGrid();
     void linkModelTextures();
     void linkSectionTextures();
-    void addDecoded(std::unique_ptr<Resource> resource, const Resource::ParseSettings &settings, bool withHeader);
+    // Decodes the resource and files it, or its raw bytes when it cannot be
+    // decoded; the resource filed.
+    const Resource &addDecoded(std::unique_ptr<Resource> resource, const Resource::ParseSettings &settings, bool withHeader);
 
     int32_t type;
+    Reading reading;
     std::string name;
     std::map<uint32_t, std::vector<std::unique_ptr<Resource>>> resources;
     uint32_t count;

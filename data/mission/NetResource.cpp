@@ -97,9 +97,9 @@ NetResource::Node NetResource::parseNode(Buffer::Reader &reader, Buffer::Endian 
 }
 
 int NetResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    if(hasArgument(arguments, "--dry"))
+    if(hasArgument(arguments, DRY_SWITCH))
         return 0;
-    if(hasArgument(arguments, "--NET_EXPORT_OBJ"))
+    if(hasArgument(arguments, OBJ_SWITCH))
         return writeObj(std::string(path) + ".obj");
     return writeJson(std::string(path) + ".json");
 }

@@ -16,6 +16,8 @@ class IFF;
 class NetResource : public Resource {
 public:
     static const std::string FILE_EXTENSION;
+    // Export switch: Wavefront OBJ instead of JSON.
+    static constexpr const char *OBJ_SWITCH = "--NET_EXPORT_OBJ";
     static const uint32_t IDENTIFIER_TAG;
     // A link of this value leads nowhere.
     static constexpr uint32_t NO_LINK = 1023;

@@ -831,7 +831,7 @@ Utilities::ModelBuilder *ObjResource::createModel(const std::vector<std::string>
 }
 
 int ObjResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    if(std::find(arguments.begin(), arguments.end(), "--dry") != arguments.end())
+    if(std::find(arguments.begin(), arguments.end(), DRY_SWITCH) != arguments.end())
         return 0;
     std::unique_ptr<ModelBuilder> model(createModel(&arguments));
     if(model->getCurrentVertex() < 3) {

@@ -141,13 +141,13 @@ void PTCResource::parseGrid(Buffer::Reader &reader, const ParseSettings &setting
 }
 
 int PTCResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    if(hasArgument(arguments, "--dry"))
+    if(hasArgument(arguments, DRY_SWITCH))
         return 0;
-    if(hasArgument(arguments, "--PTC_ENTIRE_MAP"))
+    if(hasArgument(arguments, ENTIRE_MAP_SWITCH))
         return writeModel(path);
     if(mapImage != nullptr)
         Utilities::ImageFormat::ImageFile(*mapImage).write(path);
-    if(hasArgument(arguments, "--PTC_ENTIRE_HEIGHT_MAP"))
+    if(hasArgument(arguments, ENTIRE_HEIGHT_MAP_SWITCH))
         writeHeightImage(std::string(path) + "_height");
     return 1;
 }

@@ -23,6 +23,9 @@ class TilResource;
 class PTCResource : public Resource {
 public:
     static const std::string FILE_EXTENSION;
+    // Export switches: the whole map as one model, and the whole map's heights as an image.
+    static constexpr const char *ENTIRE_MAP_SWITCH = "--PTC_ENTIRE_MAP";
+    static constexpr const char *ENTIRE_HEIGHT_MAP_SWITCH = "--PTC_ENTIRE_HEIGHT_MAP";
     static constexpr uint32_t IDENTIFIER_TAG = tagID("Cptc");
 
     using Grid = Utilities::GridBase2D<unsigned int, Utilities::Grid2DPlacementNormal>;

@@ -230,7 +230,7 @@ Resource *PYRResource::duplicate() const {
 }
 
 int PYRResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    bool dry = hasArgument(arguments, "--dry");
+    bool dry = hasArgument(arguments, DRY_SWITCH);
     for(const Particle &particle : particles) {
         for(size_t j = 0; j < particle.sprites.size(); j++) {
             std::string name = std::string(path) + " " + std::to_string(particle.id);
@@ -239,7 +239,7 @@ int PYRResource::write(const char *path, const std::vector<std::string> &argumen
             writeSprite(name, particle.sprites[j], dry);
         }
     }
-    if(atlas != nullptr && hasArgument(arguments, "--PYR_Prime_BlackWhite") && !dry)
+    if(atlas != nullptr && hasArgument(arguments, BLACK_WHITE_SWITCH) && !dry)
         Utilities::ImageFormat::ImageFile(*atlas).write(path);
     return particles.empty() ? 0 : 1;
 }

@@ -19,6 +19,8 @@ class IFF;
 class PYRResource : public Resource {
 public:
     static const std::string FILE_EXTENSION;
+    // Export switch: also write the whole atlas in grey.
+    static constexpr const char *BLACK_WHITE_SWITCH = "--PYR_Prime_BlackWhite";
 
     struct Particle {
         // One sprite: a rectangle of the atlas and its colours.

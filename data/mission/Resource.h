@@ -15,6 +15,9 @@ namespace Data::Mission {
 // stood in the file and its id. Each resource type decodes and exports itself.
 class Resource {
 public:
+    // The export switch that every type's write reads: write nothing at all.
+    static constexpr const char *DRY_SWITCH = "--dry";
+
     // Handed to every decode by the container.
     struct ParseSettings {
         // 3 before the first chunk was read, 0 for a big-endian file, 1 for a little-endian one.

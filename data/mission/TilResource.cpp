@@ -553,9 +553,9 @@ Utilities::ModelBuilder *TilResource::mergeSlots(ShadeRange range) const {
 }
 
 int TilResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    const bool pointCloud = hasArgument(arguments, "--TIL_EXPORT_POINT_CLOUD_MAP");
-    const bool heightMap = hasArgument(arguments, "--TIL_EXPORT_HEIGHT_MAP");
-    const bool dry = hasArgument(arguments, "--dry");
+    const bool pointCloud = hasArgument(arguments, POINT_CLOUD_MAP_SWITCH);
+    const bool heightMap = hasArgument(arguments, HEIGHT_MAP_SWITCH);
+    const bool dry = hasArgument(arguments, DRY_SWITCH);
 
     if(pointCloud && !dry)
         Utilities::ImageFormat::ImageFile(getImage()).write(path);

@@ -28,6 +28,9 @@ struct Input;
 class TilResource : public ModelResource {
 public:
     static const std::string FILE_EXTENSION;
+    // Export switches: also write the height points, or the heights, as images.
+    static constexpr const char *POINT_CLOUD_MAP_SWITCH = "--TIL_EXPORT_POINT_CLOUD_MAP";
+    static constexpr const char *HEIGHT_MAP_SWITCH = "--TIL_EXPORT_HEIGHT_MAP";
     static constexpr uint32_t IDENTIFIER_TAG = tagID("Ctil");
     static constexpr unsigned AMOUNT_OF_TILES = 16;
     static constexpr unsigned POINTS_PER_SIDE = AMOUNT_OF_TILES + 1;

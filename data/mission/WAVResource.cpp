@@ -172,7 +172,7 @@ Buffer WAVResource::makeHeader() const {
 }
 
 int WAVResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    if(hasArgument(arguments, "--dry"))
+    if(hasArgument(arguments, DRY_SWITCH))
         return 0;
     std::ofstream file(std::string(path) + "." + getFileExtension(), std::ios::out | std::ios::binary | std::ios::trunc);
     if(!file.is_open())

@@ -34,10 +34,16 @@ MissionDamage::MissionDamage(Bytes file) : file(std::move(file)) {
     readLayout();
 }
 
-// The layout ends at the first chunk whose size does not fit the file.
+// The layout ends at the first chunk whose size does not fit the file. A
+// bare "FILL" tag before a "SHOC" chunk (where the size would be, the next
+// tag) is stepped over.
 void MissionDamage::readLayout() {
     const bool little = file.size() >= 4 && std::memcmp(file.data(), "LRTC", 4) == 0;
     for(size_t at = 0; at + SHORTEST_READ <= file.size();) {
+        if(readTag(file, at, little) == "FILL" && readTag(file, at + 4, little) == "SHOC") {
+            at += 4;
+            continue;
+        }
         const uint32_t size = readSize(file, at + 4, little);
         if(size < HEADER_SIZE || size > file.size() - at)
             break;

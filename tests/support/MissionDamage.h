@@ -15,8 +15,9 @@ namespace Support {
 // object is made: the file is a run of "SHOC" chunks (tag, size counting
 // the 8 header bytes, 8 more bytes, then an inner tag at 16), where "SHDR"
 // opens a resource whose type tag is at 24, and each "SDAT" after it holds
-// payload bytes from 20 to the chunk's end. A little-endian file stores
-// every tag and size byte-reversed.
+// payload bytes from 20 to the chunk's end; a bare 4-byte "FILL" tag may
+// stand before a "SHOC" chunk. A little-endian file stores every tag and
+// size byte-reversed.
 //
 //   const MissionDamage mission(SampleData::makeDefaultMission(Utilities::Buffer::LITTLE));
 //   const MissionDamage::Copy copy = mission.cut("font data", mission.ofType("Cfnt").at(0)->data.at(0).middle());

@@ -1,19 +1,27 @@
 #include "data/mission/TagID.h"
 
+#include "tests/support/ChildProcess.h"
+#include "tests/support/MissionDamage.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/SampleMission.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 using Data::Mission::tagID;
 using Support::Bytes;
+using Support::MissionDamage;
 using Support::MissionFileBuilder;
 
 namespace {
@@ -39,6 +47,21 @@ struct Outcome {
     std::string err;
 };
 
+std::vector<std::string> words(const std::string &text) {
+    std::istringstream in(text);
+    std::vector<std::string> list;
+    for(std::string word; in >> word;)
+        list.push_back(word);
+    return list;
+}
+
+std::vector<std::string> ownEnvironment() {
+    std::vector<std::string> variables;
+    for(char **variable = environ; *variable != nullptr; variable++)
+        variables.emplace_back(*variable);
+    return variables;
+}
+
 // Runs the built ZKMissionReader in a scratch folder holding a.mis, b.mis,
 // c.mis and an empty output/ folder.
 class ZKMissionReaderTest : public testing::Test {
@@ -54,12 +77,30 @@ protected:
         ASSERT_TRUE(std::filesystem::create_directory(work.file("output")));
     }
 
-    Outcome run(const std::string &arguments) {
-        std::string command = "cd " + work.path() + " && " ZK_MISSION_READER " " + arguments + " > " + work.file("stdout.txt") +
-            " 2> " + work.file("stderr.txt");
-        int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(work.file("stdout.txt")), slurp(work.file("stderr.txt"))};
+    // Runs the reader in the folder with the arguments, each as it is, its
+    // standard output into a file of the folder, or into standardOutput
+    // (which is then not read back). A run that has not ended after a minute
+    // is killed and fails the test.
+    Outcome run(const std::vector<std::string> &arguments, const char *standardOutput = nullptr) {
+        const std::string outPath = standardOutput != nullptr ? standardOutput : work.file("stdout.txt");
+        const std::string errPath = work.file("stderr.txt");
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CLOEXEC | (standardOutput != nullptr ? 0 : O_CREAT | O_TRUNC), 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CLOEXEC | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> command{ZK_MISSION_READER};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        Support::ChildProcess reader;
+        const bool started = out >= 0 && err >= 0 && reader.start({command, ownEnvironment(), work.path(), {{1, out}, {2, err}}});
+        ::close(out);
+        ::close(err);
+        EXPECT_TRUE(started) << outPath;
+        const bool ended = started && reader.waitUntil(std::chrono::steady_clock::now() + std::chrono::minutes(1));
+        EXPECT_TRUE(!started || ended) << "the reader did not end";
+        const int status = reader.getWaitStatus();
+        return {ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1, standardOutput != nullptr ? "" : slurp(outPath),
+            slurp(errPath)};
     }
+    // The arguments split at spaces.
+    Outcome run(const std::string &arguments) { return run(words(arguments)); }
 
     static std::string valid(const char *name, const char *order = "little") {
         return std::string("\"") + name + "\" is a valid " + order + " endian mission file\n";
@@ -106,6 +147,8 @@ TEST_F(ZKMissionReaderTest, SwitchesReachOnlyTheExportsAfterThem) {
     ASSERT_TRUE(textured.save(work.file("t.mis")));
 
     Outcome dry = run("--dry -i t.mis -d");
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_EQ(dry.err, "");
     EXPECT_EQ(dry.out, valid("t.mis"));
     EXPECT_FALSE(work.exists("output/cbmp_0.png"));
 
@@ -116,13 +159,13 @@ TEST_F(ZKMissionReaderTest, SwitchesReachOnlyTheExportsAfterThem) {
 
 TEST_F(ZKMissionReaderTest, ThirdInputEndsTheScan) {
     Outcome outcome = run("-i a.mis -i b.mis -i c.mis -h");
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, valid("a.mis") + valid("b.mis") + "Input Error: you exceed the limit of two input Mission files.\n");
 }
 
 TEST_F(ZKMissionReaderTest, CompareNeedsTwoInputs) {
     Outcome outcome = run("-i a.mis -c -h");
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, valid("a.mis") + "Input Error: only two inputs are allowed not three more.\n");
 }
 
@@ -144,7 +187,7 @@ TEST_F(ZKMissionReaderTest, ComparisonToStandardOutputOrToTheOutputFile) {
 
 TEST_F(ZKMissionReaderTest, OptionWithoutItsValueEndsTheScan) {
     Outcome input = run("-h -i");
-    EXPECT_EQ(input.status, 0);
+    EXPECT_EQ(input.status, 1);
     EXPECT_EQ(input.out, USAGE + "Input Error: -i needs a value after it.\n");
     Outcome output = run("-i c.mis -o");
     EXPECT_EQ(output.out, valid("c.mis", "big") + "Input Error: -o needs a value after it.\n");
@@ -153,7 +196,7 @@ TEST_F(ZKMissionReaderTest, OptionWithoutItsValueEndsTheScan) {
 TEST_F(ZKMissionReaderTest, MissingAndUnrecognisedFiles) {
     Support::saveBytes(work.file("junk.mis"), Bytes{'J', 'U', 'N', 'K', 0, 0, 0, 8});
     Outcome outcome = run("-i missing.mis -i junk.mis -r -c");
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out,
         "This file is not a little endian iff file or big endian iff file.\n"
         "Overall there where 0 matches\n"
@@ -162,13 +205,146 @@ TEST_F(ZKMissionReaderTest, MissingAndUnrecognisedFiles) {
     EXPECT_EQ(outcome.err, "Cannot open \"missing.mis\": No such file or directory\n");
 }
 
-// A path with a typo says so; the run still ends with status 0.
+// A path with a typo says so, and the status says the run did not do all it was asked.
 TEST_F(ZKMissionReaderTest, MissingFileSaysSoAndExportsNothing) {
     Outcome outcome = run("-i missing.mis -d");
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "Cannot open \"missing.mis\": No such file or directory\n");
     EXPECT_TRUE(std::filesystem::is_empty(work.file("output")));
+}
+
+TEST_F(ZKMissionReaderTest, FolderAsInputCannotBeOpened) {
+    Outcome outcome = run("-i output -r");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Cannot open \"output\": Is a directory\n");
+    EXPECT_TRUE(std::filesystem::is_empty(work.file("output")));
+}
+
+// The report is written whole or not at all; the folder is left as it was.
+TEST_F(ZKMissionReaderTest, ReportThatCannotBeWritten) {
+    struct Case {
+        const char *path;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"output", "Is a directory"},
+        {"output/", "Is a directory"},
+        {"nothere/report.txt", "No such file or directory"},
+        {"a.mis/report.txt", "Not a directory"},
+    };
+    for(const Case &c : cases) {
+        Outcome outcome = run({"-i", "a.mis", "-i", "b.mis", "-o", c.path, "-c"});
+        EXPECT_EQ(outcome.status, 1) << c.path;
+        EXPECT_EQ(outcome.out, valid("a.mis") + valid("b.mis")) << c.path;
+        EXPECT_EQ(outcome.err, std::string("Cannot write \"") + c.path + "\": " + c.reason + "\n") << c.path;
+        EXPECT_TRUE(std::filesystem::is_empty(work.file("output"))) << c.path;
+    }
+    EXPECT_EQ(work.listFiles(), (std::vector<std::string>{"a.mis", "b.mis", "c.mis", "output", "stderr.txt", "stdout.txt"}));
+}
+
+// Standard output is buffered: what goes wrong shows when it is flushed,
+// a line at a time or only at the end.
+TEST_F(ZKMissionReaderTest, StandardOutputThatCannotBeWritten) {
+    if(access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full to write to";
+    const char *cases[] = {
+        "-i a.mis -i b.mis -c",
+        "-h",
+        "",
+        "-i a.mis",
+    };
+    for(const char *arguments : cases) {
+        Outcome outcome = run(words(arguments), "/dev/full");
+        EXPECT_EQ(outcome.status, 1) << arguments;
+        EXPECT_EQ(outcome.err, "Cannot write standard output: No space left on device\n") << arguments;
+    }
+}
+
+// Damaged copies of the sample, cut or with a broken size, load what they
+// load, as before, and say where the reading stopped and which resource's
+// data never came.
+TEST_F(ZKMissionReaderTest, MissionFileReadOnlyInPart) {
+    const MissionDamage sample(Support::makeSampleMission(Utilities::Buffer::LITTLE));
+    const MissionDamage::Resource &font = *sample.ofType("Cfnt").at(0);
+    const MissionDamage::Resource &texture = *sample.ofType("Cbmp").at(0);
+    auto dataSize = [](const MissionDamage::Resource &resource) {
+        size_t size = 0;
+        for(const MissionDamage::Span &span : resource.data)
+            size += span.end - span.begin;
+        return size;
+    };
+    // A data chunk's payload starts 20 bytes into it.
+    const size_t fontData = font.data.at(0).begin - 20;
+    const size_t secondTextureData = texture.data.at(1).begin - 20;
+    // The size of a little-endian chunk ends with its most significant byte.
+    const size_t sizeTop = secondTextureData + 7;
+    struct Case {
+        MissionDamage::Copy copy;
+        size_t stoppedAt;
+        // The line of the resource left short, if any.
+        std::string shortData;
+    };
+    const Case cases[] = {
+        {sample.cut("font header chunk header", font.headerChunk + 5), font.headerChunk, ""},
+        {sample.cut("font header record", font.headerChunk + 20), font.headerChunk, ""},
+        {sample.cut("font data", font.data.at(0).middle()), fontData,
+            "resource fnt_0 at offset " + std::to_string(font.headerChunk) + " has 0 of its " + std::to_string(dataSize(font)) +
+                " bytes of data"},
+        {sample.flip("texture data size", sizeTop, 7), secondTextureData,
+            "resource cbmp_0 at offset " + std::to_string(texture.headerChunk) + " has " +
+                std::to_string(texture.data.at(0).end - texture.data.at(0).begin) + " of its " +
+                std::to_string(dataSize(texture)) + " bytes of data"},
+    };
+    for(const Case &c : cases) {
+        ASSERT_TRUE(Support::saveBytes(work.file("d.mis"), c.copy.file));
+        Outcome outcome = run("-i d.mis");
+        EXPECT_EQ(outcome.status, 1) << c.copy.name;
+        EXPECT_EQ(outcome.out.substr(0, valid("d.mis").size()), valid("d.mis")) << c.copy.name;
+        std::string expected = "\"d.mis\" was read only in part: reading stopped at offset " + std::to_string(c.stoppedAt) +
+            ", " + std::to_string(c.copy.file.size() - c.stoppedAt) + " bytes left unread\n";
+        if(!c.shortData.empty())
+            expected += "\"d.mis\": " + c.shortData + "\n";
+        EXPECT_EQ(outcome.err, expected) << c.copy.name;
+    }
+}
+
+TEST_F(ZKMissionReaderTest, SwitchThatNoDecoderReadsIsNamed) {
+    MissionFileBuilder textured;
+    textured.ctrl().resource(tagID("Cbmp"), 1, Support::samplePaletteTexture(textured));
+    ASSERT_TRUE(textured.save(work.file("t.mis")));
+    for(const char *typo : {"--dyr", "--help", "-help"}) {
+        Outcome outcome = run({"-i", "t.mis", typo, "-d"});
+        EXPECT_EQ(outcome.status, 1) << typo;
+        EXPECT_EQ(outcome.out, valid("t.mis")) << typo;
+        EXPECT_EQ(outcome.err, std::string("Unknown switch \"") + typo + "\": no decoder reads it; -h shows the usage\n") << typo;
+        // Still an export switch, as before: it keeps nothing from being written.
+        EXPECT_TRUE(work.exists("output/cbmp_0.png")) << typo;
+    }
+    Outcome known = run("-i t.mis --TIL_EXPORT_HEIGHT_MAP --ANM_EXPORT_Palette -d");
+    EXPECT_EQ(known.status, 0);
+    EXPECT_EQ(known.err, "");
+}
+
+// A reason that quotes the payload is shown with its bytes escaped and cut
+// at 300 characters. The resource is kept raw and nothing is lost, so the
+// status stays 0.
+TEST_F(ZKMissionReaderTest, ReasonFullOfRawBytesIsShownPrintable) {
+    MissionFileBuilder binary;
+    binary.ctrl().resource(tagID("Cbmp"), 1, Bytes(2000, 0xFF));
+    ASSERT_TRUE(binary.save(work.file("x.mis")));
+    Outcome outcome = run("-i x.mis -r");
+    const std::string reason = "Utilities::Buffer overflowed using \"setPosition\" reader using pointer ";
+    std::string shown;
+    while(reason.size() + shown.size() + 4 <= 300)
+        shown += "\\xff";
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out,
+        valid("x.mis") + "Resource cbmp_0 at offset 16 could not be decoded and is kept raw: " + reason + shown +
+            " [cut: 1981 more bytes]\n");
+    EXPECT_EQ(slurp(work.file("output/cbmp_0.cbmp")), std::string(2000, '\xff'));
 }
 
 }

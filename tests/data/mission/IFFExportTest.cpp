@@ -4,10 +4,12 @@
 
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
+#include "tests/support/SampleMission.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 using Data::Mission::IFF;
@@ -135,4 +137,31 @@ TEST(IFFExportTest, ComparingFilesThatShareOneResource) {
             "index_of_operand is 2 while 3 is the limit\n");
 }
 
+}
+
+// The list the mission reader checks its switches against: each switch on it
+// changes what the decoded export of the sample writes, so none is on it
+// that no decoder reads.
+TEST(IFFExportTest, EveryListedExportSwitchChangesTheDecodedExport) {
+    Support::ScratchFolder scratch;
+    IFF container;
+    ASSERT_TRUE(Support::saveBytes(scratch.file("a.mis"), Support::makeSampleMission(Utilities::Buffer::LITTLE)));
+    {
+        Support::OutputCapture quiet(std::cout);
+        container.open(scratch.file("a.mis").c_str());
+    }
+    // Every file of a decoded export, by name, with its bytes.
+    auto exported = [&container](const std::vector<std::string> &switches) {
+        Support::ScratchFolder out;
+        container.exportAllResources(out.path().c_str(), true, switches);
+        std::map<std::string, Bytes> files;
+        for(const std::string &name : out.listFiles())
+            files[name] = out.read(name);
+        return files;
+    };
+    const std::map<std::string, Bytes> plain = exported({});
+    ASSERT_FALSE(plain.empty());
+    for(const std::string &name : IFF::getExportSwitches())
+        EXPECT_NE(exported({name}), plain) << name;
+    EXPECT_TRUE(exported({Data::Mission::Resource::DRY_SWITCH}).empty());
 }

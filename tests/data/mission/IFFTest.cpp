@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 using Data::Mission::IFF;
 using Data::Mission::Resource;
@@ -23,20 +24,28 @@ Bytes dataOf(const Resource *resource) {
     return resource->getData() != nullptr ? resource->getData()->getVector() : Bytes();
 }
 
-// Opens a mission file built by a test, keeping what open prints.
+// Opens a mission file built by a test, keeping what open prints on
+// standard output and on standard error.
 class IFFOpenTest : public testing::TestWithParam<Buffer::Endian> {
 protected:
     MissionFileBuilder file{GetParam()};
     IFF container;
     std::string printed;
+    std::string errors;
     Support::ScratchFolder scratch;
 
-    void open() {
+    void open() { open(container); }
+    void open(IFF &target) {
         std::string path = scratch.file("test.mis");
         ASSERT_TRUE(file.save(path));
-        Support::OutputCapture capture(std::cout);
-        container.open(path.c_str());
+        Support::OutputCapture capture(std::cout), errorCapture(std::cerr);
+        target.open(path.c_str());
         printed = capture.text();
+        errors = errorCapture.text();
+    }
+    std::string stoppedLine(size_t offset, size_t unread) const {
+        return "\"" + scratch.file("test.mis") + "\" was read only in part: reading stopped at offset " + std::to_string(offset) +
+            ", " + std::to_string(unread) + " bytes left unread\n";
     }
     std::string validLine() const {
         return "\"" + scratch.file("test.mis") + "\" is a valid " + (GetParam() == Buffer::BIG ? "big" : "little") +
@@ -207,6 +216,75 @@ TEST_P(IFFOpenTest, ErrorNumberLeftFromEarlierFailuresIsNotReported) {
     EXPECT_EQ(printed, validLine());
 }
 
+// Each way a file can end before its last chunk: what came before still
+// loads, and one line says where the reading stopped and what it left.
+TEST_P(IFFOpenTest, ReadingThatStopsBeforeTheEndSaysWhereAndWhatIsLeft) {
+    struct Case {
+        const char *name;
+        // Appends the damaged end to a file of one complete resource.
+        std::function<void(MissionFileBuilder &)> end;
+    };
+    const Case cases[] = {
+        {"file ending inside a chunk header",
+            [](MissionFileBuilder &f) {
+                f.raw({'S', 'H', 'O'});
+            }},
+        {"payload running past the end",
+            [](MissionFileBuilder &f) {
+                MissionFileBuilder whole(f.endian());
+                whole.resourceHeader(tagID("Csfx"), 2, 0);
+                f.raw(Bytes(whole.bytes().begin(), whole.bytes().end() - 1));
+            }},
+        {"size far past the end", [](MissionFileBuilder &f) { f.chunkWithSize(tagID("ABCD"), 0xFFFFFFF0u, {}); }},
+        {"filler running past the end", [](MissionFileBuilder &f) { f.chunkWithSize(tagID("FILL"), 64, Bytes(8, 0)); }},
+    };
+    for(const Case &c : cases) {
+        file = MissionFileBuilder(GetParam());
+        file.ctrl().resource(tagID("Cshd"), 1, {1, 2});
+        const size_t complete = file.size();
+        c.end(file);
+        IFF damaged;
+        open(damaged);
+        EXPECT_EQ(errors, stoppedLine(complete, file.size() - complete)) << c.name;
+        EXPECT_EQ(printed, validLine()) << c.name;
+        EXPECT_EQ(damaged.getReading(), IFF::Reading::READ_IN_PART) << c.name;
+        ASSERT_EQ(damaged.getAllResources().size(), 1u) << c.name;
+        EXPECT_EQ(dataOf(damaged.getAllResources()[0]), (Bytes{1, 2})) << c.name;
+    }
+}
+
+TEST_P(IFFOpenTest, ControlChunkRunningPastTheEndStopsAtTheStart) {
+    file.chunkWithSize(tagID("CTRL"), 0x1000, Bytes(8, 0)).resource(tagID("Cshd"), 1, {1, 2});
+    open();
+    EXPECT_EQ(errors, stoppedLine(0, file.size()));
+    EXPECT_EQ(printed, validLine());
+    EXPECT_EQ(container.getReading(), IFF::Reading::READ_IN_PART);
+    EXPECT_TRUE(container.getAllResources().empty());
+}
+
+// A record announces its data size; pieces lost to damage leave it short.
+// A record that announces less than came is not short.
+TEST_P(IFFOpenTest, ResourceWhoseDataNeverCameIsNamed) {
+    file.ctrl().resourceHeader(tagID("Cshd"), 1, 10).resourceData({1, 2, 3});
+    const size_t secondRecord = file.size();
+    file.resourceHeader(tagID("Csfx"), 2, 4).resourceHeader(tagID("Ctos"), 3, 0).resourceData({9}).fill(0);
+    open();
+    const std::string prefix = "\"" + scratch.file("test.mis") + "\": resource ";
+    EXPECT_EQ(errors,
+        prefix + "shd_0 at offset 16 has 3 of its 10 bytes of data\n" + prefix + "sfx_0 at offset " +
+            std::to_string(secondRecord) + " has 0 of its 4 bytes of data\n");
+    EXPECT_EQ(printed, validLine());
+    EXPECT_EQ(container.getReading(), IFF::Reading::READ_IN_PART);
+    EXPECT_EQ(container.getAllResources().size(), 3u);
+}
+
+TEST_P(IFFOpenTest, WholeFileReadSaysNothingMore) {
+    file.ctrl().resource(tagID("Cshd"), 1, {1, 2}).music({3}).bareFill().resource(tagID("Csfx"), 2, {});
+    open();
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(container.getReading(), IFF::Reading::READ_WHOLE);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothOrders, IFFOpenTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
 TEST(IFFTest, SameResourcesFromEitherByteOrder) {
@@ -247,6 +325,7 @@ TEST(IFFTest, UnrecognisedFirstChunk) {
         container.open(scratch.file("x.mis").c_str());
         EXPECT_EQ(capture.text(), "This file is not a little endian iff file or big endian iff file.\n") << c.name;
         EXPECT_EQ(container.getType(), IFF::UNRECOGNISED_FILE) << c.name;
+        EXPECT_EQ(container.getReading(), IFF::Reading::NOT_MISSION_FILE) << c.name;
         EXPECT_TRUE(container.getAllResources().empty()) << c.name;
     }
 }
@@ -273,19 +352,31 @@ TEST(IFFTest, FileThatCannotBeOpenedLeavesTheContainerEmptyAndSaysWhy) {
         EXPECT_EQ(container.getType(), IFF::UNRECOGNISED_FILE) << c.path;
         EXPECT_TRUE(container.getAllResources().empty()) << c.path;
         EXPECT_EQ(container.getName(), c.path);
+        EXPECT_EQ(container.getReading(), IFF::Reading::NOT_OPENED) << c.path;
     }
 }
 
-TEST(IFFTest, FolderInsteadOfAFileReportsTheReadError) {
+// A folder opens for reading but has no bytes; a device has no end that a
+// cut file could be told from. Neither is read.
+TEST(IFFTest, FolderOrDeviceInsteadOfAFileCannotBeOpened) {
     Support::ScratchFolder scratch;
-    IFF container;
-    Support::OutputCapture capture(std::cout);
-    container.open(scratch.path().c_str());
-    EXPECT_EQ(capture.text(),
-        "There is a logical error detected with the reading of the IFF or Mission File. Please report this to the developer!\n"
-        "Error: Is a directory\n"
-        "There is a input error detected with the reading of the IFF or Mission File.\n"
-        "This file is not a little endian iff file or big endian iff file.\n");
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {scratch.path(), "Is a directory"},
+        {"/dev/null", "Not a regular file"},
+    };
+    for(const Case &c : cases) {
+        IFF container;
+        Support::OutputCapture output(std::cout), errors(std::cerr);
+        container.open(c.path.c_str());
+        EXPECT_EQ(errors.text(), "Cannot open \"" + c.path + "\": " + c.reason + "\n");
+        EXPECT_EQ(output.text(), "") << c.path;
+        EXPECT_EQ(container.getReading(), IFF::Reading::NOT_OPENED) << c.path;
+        EXPECT_TRUE(container.getAllResources().empty()) << c.path;
+    }
 }
 
 }
