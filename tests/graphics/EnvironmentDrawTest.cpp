@@ -21,8 +21,6 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 using Graphics::ModelInstance;
 using Support::colourAt;
 
@@ -156,8 +154,7 @@ std::string sanitizerRuntime() {
 // list, so it is named before the counter.
 std::vector<std::string> countingEnvironment(const std::string &report) {
     std::vector<std::string> variables;
-    for(char **variable = environ; *variable != nullptr; variable++) {
-        const std::string text = *variable;
+    for(const std::string &text : Support::currentEnvironment()) {
         if(text.rfind("LD_PRELOAD=", 0) != 0 && text.rfind("ZK_SWAP_REPORT=", 0) != 0 && text.rfind("ASAN_OPTIONS=", 0) != 0)
             variables.push_back(text);
     }

@@ -8,6 +8,8 @@
 #include <thread>
 #include <unistd.h>
 
+extern char **environ;
+
 namespace Support {
 
 namespace {
@@ -140,14 +142,24 @@ bool readUntilClosed(int descriptor, std::string &output, std::chrono::steady_cl
 
 }
 
-ToolRun runTool(
-    const std::vector<std::string> &command, const std::vector<std::string> &environment, std::chrono::milliseconds timeout) {
+std::vector<std::string> currentEnvironment() {
+    std::vector<std::string> variables;
+    for(char **variable = environ; *variable != nullptr; variable++)
+        variables.emplace_back(*variable);
+    return variables;
+}
+
+ToolRun runTool(const std::vector<std::string> &command, const std::vector<std::string> &environment,
+    std::chrono::milliseconds timeout, CaughtStreams caught) {
     ToolRun run;
     int output[2];
     if(pipe2(output, O_CLOEXEC) != 0)
         return run;
     ChildProcess tool;
-    bool started = tool.start({command, environment, "", {{1, output[1]}}});
+    std::vector<std::pair<int, int>> descriptors = {{1, output[1]}};
+    if(caught == CaughtStreams::OUTPUT_AND_ERRORS)
+        descriptors.emplace_back(2, output[1]);
+    bool started = tool.start({command, environment, "", descriptors});
     close(output[1]);
     auto deadline = std::chrono::steady_clock::now() + timeout;
     if(started && readUntilClosed(output[0], run.output, deadline) && tool.waitUntil(deadline))

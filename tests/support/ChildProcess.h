@@ -56,15 +56,27 @@ private:
     int waitStatus = 0;
 };
 
-// Runs a short-lived program with its standard output caught, killing it at
-// the deadline. The output is what it wrote before it ended or was killed;
-// status is its wait status, -1 when it did not end by itself.
+// This process's environment, "NAME=value" each: what a program started
+// with it inherits.
+std::vector<std::string> currentEnvironment();
+
+// Which of a program's streams a run catches: standard output, or standard
+// output and standard error together, in the order written.
+enum class CaughtStreams {
+    OUTPUT,
+    OUTPUT_AND_ERRORS
+};
+
+// Runs a short-lived program with its output caught, killing it at the
+// deadline. The output is what it wrote before it ended or was killed;
+// status is its wait status, -1 when it could not be started or did not end
+// by itself.
 struct ToolRun {
     int status = -1;
     std::string output;
 };
-ToolRun runTool(
-    const std::vector<std::string> &command, const std::vector<std::string> &environment, std::chrono::milliseconds timeout);
+ToolRun runTool(const std::vector<std::string> &command, const std::vector<std::string> &environment,
+    std::chrono::milliseconds timeout, CaughtStreams caught = CaughtStreams::OUTPUT);
 
 }
 

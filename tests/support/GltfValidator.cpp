@@ -1,23 +1,28 @@
 #include "GltfValidator.h"
 
+#include "ChildProcess.h"
+
+#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 
 namespace Support {
 
+namespace {
+
+// The validator answers within a second or two; the rest is room for a loaded machine.
+constexpr std::chrono::seconds VALIDATOR_TIMEOUT(120);
+
+}
+
 bool passesGltfValidator(const std::string &gltfPath, std::string &report) {
-    const std::string command =
-        std::string("\"") + ZK_NODE_EXECUTABLE + "\" \"" + ZK_GLTF_VALIDATOR_SCRIPT + "\" \"" + gltfPath + "\" 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    if(pipe == nullptr) {
-        report = "cannot start " + command;
-        return false;
-    }
-    char line[512];
-    while(std::fgets(line, sizeof(line), pipe) != nullptr)
-        report += line;
-    return pclose(pipe) == 0;
+    const ToolRun run = runTool({ZK_NODE_EXECUTABLE, ZK_GLTF_VALIDATOR_SCRIPT, gltfPath}, currentEnvironment(), VALIDATOR_TIMEOUT,
+        CaughtStreams::OUTPUT_AND_ERRORS);
+    report = run.output;
+    if(run.status == -1)
+        report += "the validator " + std::string(ZK_NODE_EXECUTABLE) + " " + ZK_GLTF_VALIDATOR_SCRIPT +
+            " could not be started or did not end within " + std::to_string(VALIDATOR_TIMEOUT.count()) + " seconds\n";
+    return run.status == 0;
 }
 
 void writeTinyPng(const std::string &path) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <unistd.h>
 
 namespace Support {
@@ -29,9 +30,10 @@ ScratchFolder::~ScratchFolder() {
     std::filesystem::remove_all(folder, ignored);
 }
 
-std::vector<std::string> ScratchFolder::listFiles() const {
+std::vector<std::string> ScratchFolder::listFiles(const std::string &below) const {
     std::vector<std::string> names;
-    for(const auto &entry : std::filesystem::directory_iterator(folder))
+    std::error_code missing;
+    for(const auto &entry : std::filesystem::directory_iterator(file(below), missing))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;

@@ -20,8 +20,9 @@ public:
     const std::string &path() const { return folder; }
     // path() + name.
     std::string file(const std::string &name) const { return folder + name; }
-    // The names of the files directly in the folder, sorted.
-    std::vector<std::string> listFiles() const;
+    // The names of the files directly in the folder, or directly in the
+    // folder of that name below it, sorted; empty when there is no such folder.
+    std::vector<std::string> listFiles(const std::string &below = "") const;
     // The bytes of a file in the folder, or below it for a name with
     // folders in it; empty when it is missing.
     std::vector<unsigned char> read(const std::string &name) const;

@@ -12,8 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
-
 namespace Support {
 
 namespace {
@@ -22,8 +20,7 @@ using Variables = std::map<std::string, std::string>;
 
 Variables inheritedEnvironment() {
     Variables variables;
-    for(char **variable = environ; *variable != nullptr; variable++) {
-        std::string text = *variable;
+    for(const std::string &text : currentEnvironment()) {
         size_t equals = text.find('=');
         if(equals != std::string::npos)
             variables[text.substr(0, equals)] = text.substr(equals + 1);

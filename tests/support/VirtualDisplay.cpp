@@ -11,18 +11,9 @@
 #include <poll.h>
 #include <unistd.h>
 
-extern char **environ;
-
 namespace Support {
 
 namespace {
-
-std::vector<std::string> currentEnvironment() {
-    std::vector<std::string> variables;
-    for(char **variable = environ; *variable != nullptr; variable++)
-        variables.emplace_back(*variable);
-    return variables;
-}
 
 // Xvfb writes the display number and a newline once it takes connections.
 std::string readDisplayNumber(int descriptor, std::chrono::steady_clock::time_point deadline) {

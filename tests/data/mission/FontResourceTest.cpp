@@ -3,16 +3,13 @@
 
 #include "tests/support/ByteOrderTest.h"
 #include "tests/support/MissionFileBuilder.h"
+#include "tests/support/PngReadBack.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
-#include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 using Data::Mission::FontGlyph;
 using Data::Mission::FontResource;
@@ -37,29 +34,6 @@ struct Font {
 
 const Record GLYPH_A = {'A', 1, 3, 2, 0, 5, 0, 7, 4, 200, 1};
 const Record GLYPH_B = {'B', 0, 1, 1, 2, 0, 1, 0, 2, 0, 255};
-
-std::string readText(const std::string &path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The grey pixels of a PNG file as libpng reads them; empty when it cannot.
-Bytes readPng(const std::string &path, unsigned &width, unsigned &height) {
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if(png_image_begin_read_from_file(&image, path.c_str()) == 0)
-        return {};
-    image.format = PNG_FORMAT_GRAY;
-    width = image.width;
-    height = image.height;
-    Bytes pixels(PNG_IMAGE_SIZE(image));
-    if(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0)
-        return {};
-    return pixels;
-}
 
 class FontResourceTest : public testing::TestWithParam<Buffer::Endian> {
 protected:
@@ -179,7 +153,7 @@ TEST_P(FontResourceTest, WritesBMFontTextAndItsSheet) {
     font.setIndexWithinTag(0);
     ASSERT_EQ(font.write(scratch.file("fnt_0").c_str(), {"--OTHER"}), 1);
 
-    EXPECT_EQ(readText(scratch.file("fnt_0.fnt")),
+    EXPECT_EQ(scratch.readText("fnt_0.fnt"),
         "info face=\"fnt_7\" size=24 bold=0 italic=0 charset=\"ASCII\" unicode=0 stretchH=100 smooth=0 aa=1 padding=0,0,0,0 "
         "spacing=0,0 outline=1\n"
         "common lineHeight=24 base=19 scaleW=4 scaleH=2 pages=1 packed=0 alphaChnl=0 redChnl=0 greenChnl=0 blueChnl=0\n"
@@ -188,14 +162,14 @@ TEST_P(FontResourceTest, WritesBMFontTextAndItsSheet) {
         "char id=65 x=0 y=0 width=3 height=2 xoffset=200 yoffset=1 xadvance=4 page=0 chnl=15\n"
         "char id=119 x=250 y=2 width=10 height=3 xoffset=0 yoffset=0 xadvance=11 page=0 chnl=15\n"
         "char id=65 x=1 y=0 width=2 height=2 xoffset=1 yoffset=2 xadvance=3 page=0 chnl=15\n");
-    unsigned width = 0, height = 0;
-    EXPECT_EQ(readPng(scratch.file("fnt_0.png"), width, height), (Bytes{255, 0, 0, 0, 255, 255, 0, 255}));
-    EXPECT_EQ(width, 4u);
-    EXPECT_EQ(height, 2u);
+    const Support::PngPixels sheet = Support::readPng(scratch.file("fnt_0.png"), Support::PngLayout::GREY);
+    EXPECT_EQ(sheet.pixels, (Bytes{255, 0, 0, 0, 255, 255, 0, 255}));
+    EXPECT_EQ(sheet.width, 4u);
+    EXPECT_EQ(sheet.height, 2u);
 
     // The page names the sheet written beside the text, whatever the path.
     ASSERT_EQ(font.write(scratch.file("renamed").c_str(), {}), 1);
-    EXPECT_NE(readText(scratch.file("renamed.fnt")).find("page id=0 file=\"renamed.png\"\n"), std::string::npos);
+    EXPECT_NE(scratch.readText("renamed.fnt").find("page id=0 file=\"renamed.png\"\n"), std::string::npos);
     EXPECT_TRUE(scratch.exists("renamed.png"));
 }
 
@@ -238,7 +212,7 @@ TEST_P(FontResourceTest, ContainerExportsTextAndSheet) {
     Support::ScratchFolder out;
     container.exportAllResources(out.path().c_str(), true, {});
     EXPECT_EQ(out.listFiles(), (std::vector<std::string>{"fnt_0.fnt", "fnt_0.png"}));
-    EXPECT_EQ(readText(out.file("fnt_0.fnt")).substr(0, 17), "info face=\"fnt_7\"");
+    EXPECT_EQ(out.readText("fnt_0.fnt").substr(0, 17), "info face=\"fnt_7\"");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, FontResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);

@@ -9,11 +9,11 @@
 #include "tests/support/GltfValidator.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
+#include "tests/support/PngReadBack.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SectionFixture.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <memory>
 
@@ -78,21 +78,6 @@ std::unique_ptr<TilResource> section(
     settings.endian = endian;
     tile->parse(settings);
     return tile;
-}
-
-bool pngSize(const std::string &path, uint32_t &width, uint32_t &height, std::vector<uint8_t> *pixels = nullptr) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if(!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-    const bool read = png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) != 0;
-    width = image.width;
-    height = image.height;
-    if(pixels != nullptr)
-        *pixels = bytes;
-    return read;
 }
 
 class PTCResourceTest : public testing::TestWithParam<Buffer::Endian> {
@@ -208,12 +193,11 @@ TEST_P(PTCResourceTest, WriteWithoutSectionsOrImage) {
     EXPECT_TRUE(folder.listFiles().empty());
 
     EXPECT_EQ(grid->write(folder.file("ptc_0").c_str(), {"--PTC_ENTIRE_HEIGHT_MAP"}), 1);
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(pngSize(folder.file("ptc_0_height.png"), width, height, &pixels));
-    EXPECT_EQ(width, 32u);
-    EXPECT_EQ(height, 32u);
-    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t v) { return v == 0; }));
+    const Support::PngPixels heights = Support::readPng(folder.file("ptc_0_height.png"), Support::PngLayout::RGB);
+    ASSERT_TRUE(heights.read);
+    EXPECT_EQ(heights.width, 32u);
+    EXPECT_EQ(heights.height, 32u);
+    EXPECT_TRUE(std::all_of(heights.pixels.begin(), heights.pixels.end(), [](uint8_t v) { return v == 0; }));
 
     // A grid without cells has a 0 × 0 height image: no file rather than an empty one.
     Support::ScratchFolder other;
@@ -230,13 +214,14 @@ TEST_P(PTCResourceTest, WriteImagesOfPlacedSections) {
     grid->setMapImage(std::make_unique<Utilities::Image2D>(34, 34, Utilities::PixelFormatColor_R8G8B8(), Buffer::NO_SWAP));
 
     EXPECT_EQ(grid->write(folder.file("ptc_0").c_str(), {"--PTC_ENTIRE_HEIGHT_MAP"}), 1);
-    uint32_t width = 0, height = 0;
-    ASSERT_TRUE(pngSize(folder.file("ptc_0.png"), width, height));
-    EXPECT_EQ(width, 34u);
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(pngSize(folder.file("ptc_0_height.png"), width, height, &pixels));
-    ASSERT_EQ(width, 32u);
-    auto at = [&](uint32_t x, uint32_t y) { return pixels[(y * width + x) * 3]; };
+    const Support::PngPixels map = Support::readPng(folder.file("ptc_0.png"), Support::PngLayout::RGB);
+    ASSERT_TRUE(map.read);
+    EXPECT_EQ(map.width, 34u);
+    const Support::PngPixels heights = Support::readPng(folder.file("ptc_0_height.png"), Support::PngLayout::RGB);
+    ASSERT_TRUE(heights.read);
+    ASSERT_EQ(heights.width, 32u);
+    ASSERT_EQ(heights.height, 32u);
+    auto at = [&](uint32_t x, uint32_t y) { return heights.pixels[(y * heights.width + x) * 3]; };
     EXPECT_EQ(at(5, 5), 0); // cell (0, 0): none
     EXPECT_EQ(at(20, 5), 128); // cell (1, 0): height 0
     EXPECT_EQ(at(5, 20), 191); // cell (0, 1): height 3, (3 + 6) / 12

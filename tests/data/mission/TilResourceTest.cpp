@@ -8,11 +8,11 @@
 #include "tests/support/GltfValidator.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
+#include "tests/support/PngReadBack.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SectionFixture.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstring>
@@ -45,21 +45,6 @@ Decoded decode(const Bytes &payload, Buffer::Endian endian, int outputLevel = 0,
     settings.output = output;
     decoded.result = decoded.section->parse(settings);
     return decoded;
-}
-
-// The RGB bytes of a PNG file as libpng reads them, or empty when it refuses the file.
-std::vector<uint8_t> readPng(const std::string &path, uint32_t &width, uint32_t &height) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if(!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if(!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return {};
-    width = image.width;
-    height = image.height;
-    return pixels;
 }
 
 glm::vec3 vec3At(const ModelBuilder &model, uint32_t component, uint32_t vertex) {
@@ -358,19 +343,18 @@ TEST_P(TilResourceTest, WriteExportsModelAndImages) {
     EXPECT_EQ(decoded.section->write(folder.file("til_0").c_str(), {"--TIL_EXPORT_HEIGHT_MAP"}), 1);
     EXPECT_EQ(folder.listFiles(), (std::vector<std::string>{"cbmp_0.png", "til_0.bin", "til_0.gltf", "til_0_height.png"}));
     EXPECT_VALID_GLTF(folder.file("til_0.gltf"));
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels = readPng(folder.file("til_0_height.png"), width, height);
-    EXPECT_EQ(width, 128u);
-    EXPECT_EQ(height, 128u);
-    ASSERT_FALSE(pixels.empty());
-    EXPECT_EQ(pixels[0], 128);
+    const Support::PngPixels heights = Support::readPng(folder.file("til_0_height.png"), Support::PngLayout::RGB);
+    ASSERT_TRUE(heights.read);
+    EXPECT_EQ(heights.width, 128u);
+    EXPECT_EQ(heights.height, 128u);
+    EXPECT_EQ(heights.pixels[0], 128);
 
     EXPECT_EQ(decoded.section->write(folder.file("points").c_str(), {"--TIL_EXPORT_POINT_CLOUD_MAP"}), 1);
-    pixels = readPng(folder.file("points.png"), width, height);
-    EXPECT_EQ(width, 17u);
-    EXPECT_EQ(height, 17u);
-    ASSERT_FALSE(pixels.empty());
-    EXPECT_EQ(pixels[0], 128);
+    const Support::PngPixels points = Support::readPng(folder.file("points.png"), Support::PngLayout::RGB);
+    ASSERT_TRUE(points.read);
+    EXPECT_EQ(points.width, 17u);
+    EXPECT_EQ(points.height, 17u);
+    EXPECT_EQ(points.pixels[0], 128);
 }
 
 // The one tile's triangles (A, B, C) and (C, D, A) are corners 1, 0, 2 and

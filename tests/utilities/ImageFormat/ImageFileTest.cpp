@@ -8,13 +8,11 @@
 #include "utilities/PixelFormatColor_R8G8B8A8.h"
 
 #include "tests/support/PngReadBack.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,49 +39,30 @@ public:
     }
 };
 
-Image2D imageFrom(unsigned short width, unsigned short height, const Utilities::PixelFormatColor &format, std::vector<uint8_t> bytes) {
+Image2D imageFrom(
+    unsigned short width, unsigned short height, const Utilities::PixelFormatColor &format, std::vector<uint8_t> bytes) {
     Image2D image(width, height, format, Buffer::NO_SWAP);
     Buffer::Reader reader(bytes.data(), bytes.size());
     EXPECT_TRUE(image.fromReader(reader, Buffer::NO_SWAP));
     return image;
 }
 
-std::vector<uint8_t> readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A folder of the test's own: suites of other builds may run at the same time.
 class ImageFileTest : public testing::Test {
 protected:
-    std::string folder;
-
-    void SetUp() override {
-        std::string pattern = testing::TempDir() + "image_file_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern + "/";
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::vector<std::string> listFiles() const {
-        std::vector<std::string> names;
-        for(const auto &entry : std::filesystem::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
+    Support::ScratchFolder folder;
 };
 
 TEST_F(ImageFileTest, WrittenWithTheExtensionOfTheWriterChosenForItsPixelFormat) {
     const Image2D rgb = imageFrom(2, 1, Utilities::PixelFormatColor_R8G8B8(), {255, 0, 0, 0, 0, 255});
     const ImageFile file(rgb);
     EXPECT_EQ(file.getResult(), ImageFile::WRITE_DONE);
-    EXPECT_EQ(file.getPath(folder + "map"), folder + "map.png");
-    ASSERT_EQ(file.write(folder + "map"), ImageFile::WRITE_DONE);
-    Support::PngPixels back = Support::readPng(folder + "map.png");
+    EXPECT_EQ(file.getPath(folder.file("map")), folder.file("map.png"));
+    ASSERT_EQ(file.write(folder.file("map")), ImageFile::WRITE_DONE);
+    Support::PngPixels back = Support::readPng(folder.file("map.png"));
     ASSERT_TRUE(back.read);
     EXPECT_EQ(back.width, 2u);
     EXPECT_EQ(back.height, 1u);
-    EXPECT_EQ(back.rgba, (std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 255}));
+    EXPECT_EQ(back.pixels, (std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 255}));
 
     // A palette image is chosen for by its palette's format.
     Utilities::ColorPalette palette{Utilities::PixelFormatColor_R8G8B8A8()};
@@ -93,13 +72,13 @@ TEST_F(ImageFileTest, WrittenWithTheExtensionOfTheWriterChosenForItsPixelFormat)
     const uint8_t index = 1;
     Buffer::Reader reader(&index, 1);
     ASSERT_TRUE(indexes.fromReader(reader));
-    ASSERT_EQ(ImageFile(indexes).write(folder + "strip"), ImageFile::WRITE_DONE);
-    EXPECT_EQ(Support::readPng(folder + "strip.png").rgba, (std::vector<uint8_t>{0, 255, 0, 255}));
+    ASSERT_EQ(ImageFile(indexes).write(folder.file("strip")), ImageFile::WRITE_DONE);
+    EXPECT_EQ(Support::readPng(folder.file("strip.png")).pixels, (std::vector<uint8_t>{0, 255, 0, 255}));
 
     // A format PNG does not take goes to QOI, under its own extension.
     const Image2D custom = imageFrom(2, 1, CustomGrey(), {0, 255});
-    ASSERT_EQ(ImageFile(custom).write(folder + "grey"), ImageFile::WRITE_DONE);
-    std::vector<uint8_t> bytes = readFile(folder + "grey.qoi");
+    ASSERT_EQ(ImageFile(custom).write(folder.file("grey")), ImageFile::WRITE_DONE);
+    std::vector<uint8_t> bytes = folder.read("grey.qoi");
     Image2D decoded(1, 1, Utilities::PixelFormatColor_R8G8B8(), Buffer::NO_SWAP);
     ASSERT_EQ(QuiteOkImage().read(Buffer(bytes.data(), bytes.size()), decoded), QuiteOkImage::READ_DONE);
     EXPECT_EQ(std::vector<uint8_t>(decoded.getDirectGridData(), decoded.getDirectGridData() + decoded.getDirectGridSize()),
@@ -113,21 +92,21 @@ TEST_F(ImageFileTest, RefusedEncodingWritesNothing) {
     for(const Image2D &empty : {Image2D(0, 0, rgba, Buffer::NO_SWAP), Image2D(0, 4, rgba, Buffer::NO_SWAP)}) {
         const ImageFile file(empty);
         EXPECT_EQ(file.getResult(), ImageFile::WRITE_ENCODE_FAILED);
-        EXPECT_EQ(file.write(folder + "empty"), ImageFile::WRITE_ENCODE_FAILED);
-        EXPECT_TRUE(listFiles().empty());
+        EXPECT_EQ(file.write(folder.file("empty")), ImageFile::WRITE_ENCODE_FAILED);
+        EXPECT_TRUE(folder.listFiles().empty());
 
-        ASSERT_TRUE(Buffer(reinterpret_cast<const uint8_t *>("old"), 3).write(folder + "older.png"));
-        EXPECT_EQ(file.write(folder + "older"), ImageFile::WRITE_ENCODE_FAILED);
-        EXPECT_EQ(readFile(folder + "older.png"), (std::vector<uint8_t>{'o', 'l', 'd'}));
-        std::filesystem::remove(folder + "older.png");
+        ASSERT_TRUE(Buffer(reinterpret_cast<const uint8_t *>("old"), 3).write(folder.file("older.png")));
+        EXPECT_EQ(file.write(folder.file("older")), ImageFile::WRITE_ENCODE_FAILED);
+        EXPECT_EQ(folder.read("older.png"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        std::filesystem::remove(folder.file("older.png"));
     }
 }
 
 TEST_F(ImageFileTest, FileThatCannotBeOpenedIsReported) {
     const ImageFile file(imageFrom(1, 1, Utilities::PixelFormatColor_R8G8B8(), {1, 2, 3}));
-    EXPECT_EQ(file.write(folder + "no/such/folder/map"), ImageFile::WRITE_FILE_FAILED);
+    EXPECT_EQ(file.write(folder.file("no/such/folder/map")), ImageFile::WRITE_FILE_FAILED);
     EXPECT_EQ(file.getResult(), ImageFile::WRITE_DONE);
-    EXPECT_TRUE(listFiles().empty());
+    EXPECT_TRUE(folder.listFiles().empty());
 }
 
 }
