@@ -1,5 +1,6 @@
 #include "FileWriter.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,7 @@ namespace Utilities {
 
 namespace {
 
-unsigned int failures = 0;
+std::atomic<unsigned int> failures{0};
 
 // mkstemp makes its file readable by the owner only; an export gets the
 // permissions any new file of the user would get.
@@ -30,6 +31,12 @@ bool writeAll(int descriptor, const unsigned char *bytes, size_t size) {
         if(written < 0) {
             if(errno == EINTR)
                 continue;
+            return false;
+        }
+        // A regular file takes at least one byte or says why it cannot;
+        // a write of none would otherwise repeat for ever.
+        if(written == 0) {
+            errno = ENOSPC;
             return false;
         }
         bytes += written;
@@ -61,7 +68,8 @@ bool FileWriter::write(const std::string &path, const void *bytes, size_t size) 
     std::vector<char> name(path.begin(), path.end());
     const char suffix[] = ".XXXXXX";
     name.insert(name.end(), suffix, suffix + sizeof(suffix));
-    const int descriptor = ::mkstemp(name.data());
+    // Close-on-exec, so that a program started meanwhile does not hold the file open.
+    const int descriptor = ::mkostemp(name.data(), O_CLOEXEC);
     if(descriptor < 0) {
         reportFailure(path, errno);
         return false;

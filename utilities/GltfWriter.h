@@ -4,7 +4,6 @@
 #include "utilities/ModelBuilder.h"
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,9 +21,11 @@ namespace Utilities {
 // joint frames; a block is written only when the model has what it holds.
 class GltfWriter {
 public:
-    // Writes path + ".bin" and path + ".gltf" (name names the scene and the
-    // mesh node when not empty). False when either file cannot be written
-    // or the model has no vertex in any material; no ".gltf" is left behind then.
+    // Writes path + ".bin", then path + ".gltf" (name names the scene and the
+    // mesh node when not empty), each whole or not at all. False when the
+    // model has no vertex in any material (nothing written), when the ".bin"
+    // cannot be written (no ".gltf" is written then), or when the ".gltf"
+    // cannot (the ".bin" stays); each failure names its file on standard error.
     static bool write(const ModelBuilder &model, const std::string &path, const std::string &name);
 
     ~GltfWriter();
@@ -66,7 +67,7 @@ private:
     // The document is held by pointer so that this header needs no JSON library.
     std::unique_ptr<Json::Value> document;
     Json::Value &root; // *document
-    std::ofstream file;
+    std::string binary; // the ".bin" file's bytes
     uint64_t written;
     std::vector<uint32_t> primitiveMaterials; // materials that have vertices
     uint32_t vertexCount; // N
