@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -20,6 +22,22 @@ std::vector<char *> pointersTo(const std::vector<std::string> &texts) {
     return pointers;
 }
 
+// The limit and the user a launch asks for; false, with errno, when either
+// could not be had. Async-signal-safe, for the child before exec.
+bool takeLimits(const ChildProcess::Launch &launch) {
+    if(launch.fileSizeLimit) {
+        const rlimit limit = {*launch.fileSizeLimit, *launch.fileSizeLimit};
+        // Ignored, the signal stays ignored across exec: the write fails instead.
+        if(signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return false;
+    }
+    if(launch.identity) {
+        if(setgroups(0, nullptr) != 0 || setgid(launch.identity->group) != 0 || setuid(launch.identity->user) != 0)
+            return false;
+    }
+    return true;
+}
+
 // In the child, between fork and exec: only async-signal-safe calls. On
 // failure the errno goes to the parent through report, which exec closes.
 [[noreturn]] void becomeProgram(const ChildProcess::Launch &launch, char *const *argv, char *const *envp, int report) {
@@ -30,7 +48,7 @@ std::vector<char *> pointersTo(const std::vector<std::string> &texts) {
         else
             dup2(descriptor.second, descriptor.first);
     }
-    if(launch.workingDirectory.empty() || chdir(launch.workingDirectory.c_str()) == 0)
+    if(takeLimits(launch) && (launch.workingDirectory.empty() || chdir(launch.workingDirectory.c_str()) == 0))
         execvpe(argv[0], argv, envp);
     int error = errno;
     ssize_t ignored = write(report, &error, sizeof error);
@@ -147,7 +165,11 @@ ToolRun runTool(
     if(pipe2(output, O_CLOEXEC) != 0)
         return run;
     ChildProcess tool;
-    bool started = tool.start({command, environment, "", {{1, output[1]}}});
+    ChildProcess::Launch launch;
+    launch.command = command;
+    launch.environment = environment;
+    launch.descriptors = {{1, output[1]}};
+    bool started = tool.start(launch);
     close(output[1]);
     auto deadline = std::chrono::steady_clock::now() + timeout;
     if(started && readUntilClosed(output[0], run.output, deadline) && tool.waitUntil(deadline))

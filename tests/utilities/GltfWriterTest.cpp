@@ -5,13 +5,16 @@
 
 #include "tests/support/GltfValidator.h"
 #include "tests/support/ModelBuilderFixture.h"
+#include "tests/support/OutputCapture.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -286,13 +289,26 @@ TEST(GltfWriterTest, PathFolderIsNotPartOfTheBufferUri) {
 
 TEST(GltfWriterTest, NothingIsReportedWrittenWhenTheFilesCannotBe) {
     std::unique_ptr<ModelBuilder> model = makeStaticModel("", 0);
-    // The buffer file's folder does not exist: no document may name a missing buffer.
-    EXPECT_FALSE(GltfWriter::write(*model, modelOutputPath("no_such_folder/model"), ""));
+    // The buffer file's folder does not exist: no document may name a missing
+    // buffer, and the line names the buffer file.
+    {
+        Support::OutputCapture errors(std::cerr);
+        EXPECT_FALSE(GltfWriter::write(*model, modelOutputPath("no_such_folder/model"), ""));
+        EXPECT_EQ(errors.text(),
+            "Cannot write \"" + modelOutputPath("no_such_folder/model.bin") + "\": " + std::strerror(ENOENT) + "\n");
+    }
     EXPECT_FALSE(std::filesystem::exists(modelOutputPath("no_such_folder/model.gltf")));
 
-    // The buffer can be written but the document cannot.
+    // The buffer can be written but the document cannot: the buffer stays,
+    // and the line names the document.
+    std::filesystem::remove(modelOutputPath("blocked.bin"));
     std::filesystem::create_directories(modelOutputPath("blocked.gltf"));
-    EXPECT_FALSE(GltfWriter::write(*model, modelOutputPath("blocked"), ""));
+    {
+        Support::OutputCapture errors(std::cerr);
+        EXPECT_FALSE(GltfWriter::write(*model, modelOutputPath("blocked"), ""));
+        EXPECT_EQ(errors.text(), "Cannot write \"" + modelOutputPath("blocked.gltf") + "\": " + std::strerror(EISDIR) + "\n");
+    }
+    EXPECT_EQ(readBytes(modelOutputPath("blocked.bin")).size(), model->getVertexWords().size() * 4);
 
     // A model without any vertex has nothing glTF can hold.
     ModelBuilder empty;
