@@ -94,6 +94,10 @@ struct PlaceCase {
     int reason;
 };
 
+void PrintTo(const PlaceCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
 class FileWriterPlaceTest : public FileWriterTest, public testing::WithParamInterface<PlaceCase> {};
 
 // Each place that cannot take the file: false, one line naming the path and

@@ -125,6 +125,10 @@ struct FolderCase {
     int status;
 };
 
+void PrintTo(const FolderCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
 class ZKMissionReaderFolderTest : public ZKMissionReaderWriteTest, public testing::WithParamInterface<FolderCase> {};
 
 // A folder that is missing or is not a folder gets one line for each export
