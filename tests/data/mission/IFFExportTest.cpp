@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 
 using Data::Mission::IFF;
@@ -71,8 +72,10 @@ TEST(IFFExportTest, DecodedExportOfGenericResourcesWritesNothing) {
 
 TEST(IFFExportTest, EmptyContainerExportsNothingEvenToAMissingFolder) {
     IFF container;
+    Support::OutputCapture errors(std::cerr);
     container.exportAllResources("/nonexistent/zk/folder", false, {});
     container.exportAllResources("", true, {});
+    EXPECT_EQ(errors.text(), "");
 }
 
 std::string compared(const IFF &left, const IFF &right) {
