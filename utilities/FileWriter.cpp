@@ -6,10 +6,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <random>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace Utilities {
 
@@ -17,12 +16,25 @@ namespace {
 
 std::atomic<unsigned int> failures{0};
 
-// mkstemp makes its file readable by the owner only; an export gets the
-// permissions any new file of the user would get.
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+// A new file beside path under a name no other file has, made as any new
+// file of the user is: 0666 less the umask, or what a default ACL of the
+// folder gives. (mkstemp's file is the owner's alone, and setting the mode
+// after it would need the umask, which can only be read by changing it for
+// every thread of the process.) -1, with errno, when it cannot be made.
+int createBeside(const std::string &path, std::string &temporary) {
+    static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<size_t> letter(0, sizeof(LETTERS) - 2);
+    for(int attempt = 0; attempt < 100; attempt++) {
+        temporary = path + ".";
+        for(int i = 0; i < 6; i++)
+            temporary += LETTERS[letter(random)];
+        // Close-on-exec, so that a program started meanwhile does not hold the file open.
+        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if(descriptor >= 0 || errno != EEXIST)
+            return descriptor;
+    }
+    return -1;
 }
 
 bool writeAll(int descriptor, const unsigned char *bytes, size_t size) {
@@ -48,7 +60,7 @@ bool writeAll(int descriptor, const unsigned char *bytes, size_t size) {
 // Writes into descriptor, closes it and renames temporary over path; errno
 // holds the reason when it returns false.
 bool finish(int descriptor, const std::string &temporary, const std::string &path, const void *bytes, size_t size) {
-    bool done = ::fchmod(descriptor, newFileMode()) == 0 && writeAll(descriptor, static_cast<const unsigned char *>(bytes), size);
+    bool done = writeAll(descriptor, static_cast<const unsigned char *>(bytes), size);
     int reason = errno;
     if(::close(descriptor) != 0 && done) {
         done = false;
@@ -65,16 +77,12 @@ bool finish(int descriptor, const std::string &temporary, const std::string &pat
 }
 
 bool FileWriter::write(const std::string &path, const void *bytes, size_t size) {
-    std::vector<char> name(path.begin(), path.end());
-    const char suffix[] = ".XXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof(suffix));
-    // Close-on-exec, so that a program started meanwhile does not hold the file open.
-    const int descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+    std::string temporary;
+    const int descriptor = createBeside(path, temporary);
     if(descriptor < 0) {
         reportFailure(path, errno);
         return false;
     }
-    const std::string temporary(name.data());
     if(!finish(descriptor, temporary, path, bytes, size)) {
         const int reason = errno;
         std::remove(temporary.c_str());
