@@ -1,5 +1,7 @@
 #include "controls/System.h"
 
+#include "utilities/FileWriter.h"
+
 #include <json/json.h>
 
 #include <cstring>
@@ -272,12 +274,11 @@ int System::writeBindingFile() const {
     for(const std::unique_ptr<InputSet> &set : inputSets)
         sets[set->getName()] = writeInputSet(*set);
 
-    std::ofstream file(BINDING_FILE_NAME + BINDING_FILE_EXTENSION, std::ios::binary | std::ios::trunc);
-    if(!file.is_open())
-        return WRITE_NOT_OPENED;
-    file << root;
-    file.close();
-    return file.fail() ? WRITE_FAILED : WRITE_DONE;
+    const bool written = Utilities::FileWriter::write(BINDING_FILE_NAME + BINDING_FILE_EXTENSION, [&root](std::ostream &file) {
+        file << root;
+        return true;
+    });
+    return written ? WRITE_DONE : WRITE_FAILED;
 }
 
 }

@@ -27,7 +27,6 @@ public:
 
     // Results of writeBindingFile.
     static constexpr int WRITE_DONE = 1;
-    static constexpr int WRITE_NOT_OPENED = 0;
     static constexpr int WRITE_FAILED = -1;
 
     // Results of pollBindingPrompt.
@@ -73,8 +72,9 @@ public:
     // Binds the keyboard sets' inputs that "controls.json" lists. Returns
     // READ_DONE, or the first failure met; inputs bound before it stay bound.
     int readBindingFile();
-    // Replaces "controls.json" with the key bindings of the keyboard sets.
-    // Returns WRITE_DONE, WRITE_NOT_OPENED, or WRITE_FAILED when writing it failed.
+    // Replaces "controls.json" with the key bindings of the keyboard sets,
+    // whole or not at all. Returns WRITE_DONE, or WRITE_FAILED after a line
+    // on standard error naming the file and why (an older file stays).
     int writeBindingFile() const;
 
 private:

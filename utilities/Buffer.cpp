@@ -1,9 +1,10 @@
 #include "Buffer.h"
 
+#include "FileWriter.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 
 namespace Utilities {
 
@@ -215,12 +216,7 @@ void Buffer::reserve(size_t count) {
 }
 
 bool Buffer::write(const std::string &path) const {
-    std::ofstream file(path, std::ios::binary | std::ios::out | std::ios::trunc);
-    if(!file.is_open())
-        return false;
-    file.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
-    file.close();
-    return !file.fail();
+    return FileWriter::write(path, data.data(), data.size());
 }
 
 Buffer::Reader Buffer::getReader() const {

@@ -132,8 +132,8 @@ public:
     void addU32(uint32_t value, Endian endian);
     void reserve(size_t count);
 
-    // Writes every byte to the file at path: false, with nothing said, when
-    // the file cannot be opened or not every byte reached it.
+    // Writes every byte to the file at path, whole or not at all
+    // (FileWriter): false, after its line on standard error, when it could not.
     bool write(const std::string &path) const;
 
     // A reader over all bytes; an empty buffer gives an empty reader.

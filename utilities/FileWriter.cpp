@@ -1,27 +1,41 @@
 #include "FileWriter.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace Utilities {
 
 namespace {
 
-unsigned int failures = 0;
+std::atomic<unsigned int> failures{0};
 
-// mkstemp makes its file readable by the owner only; an export gets the
-// permissions any new file of the user would get.
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+// A new file beside path under a name no other file has, made as any new
+// file of the user is: 0666 less the umask, or what a default ACL of the
+// folder gives. (mkstemp's file is the owner's alone, and setting the mode
+// after it would need the umask, which can only be read by changing it for
+// every thread of the process.) -1, with errno, when it cannot be made.
+int createBeside(const std::string &path, std::string &temporary) {
+    static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<size_t> letter(0, sizeof(LETTERS) - 2);
+    for(int attempt = 0; attempt < 100; attempt++) {
+        temporary = path + ".";
+        for(int i = 0; i < 6; i++)
+            temporary += LETTERS[letter(random)];
+        // Close-on-exec, so that a program started meanwhile does not hold the file open.
+        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if(descriptor >= 0 || errno != EEXIST)
+            return descriptor;
+    }
+    return -1;
 }
 
 bool writeAll(int descriptor, const unsigned char *bytes, size_t size) {
@@ -30,6 +44,12 @@ bool writeAll(int descriptor, const unsigned char *bytes, size_t size) {
         if(written < 0) {
             if(errno == EINTR)
                 continue;
+            return false;
+        }
+        // A regular file takes at least one byte or says why it cannot;
+        // a write of none would otherwise repeat for ever.
+        if(written == 0) {
+            errno = ENOSPC;
             return false;
         }
         bytes += written;
@@ -41,7 +61,7 @@ bool writeAll(int descriptor, const unsigned char *bytes, size_t size) {
 // Writes into descriptor, closes it and renames temporary over path; errno
 // holds the reason when it returns false.
 bool finish(int descriptor, const std::string &temporary, const std::string &path, const void *bytes, size_t size) {
-    bool done = ::fchmod(descriptor, newFileMode()) == 0 && writeAll(descriptor, static_cast<const unsigned char *>(bytes), size);
+    bool done = writeAll(descriptor, static_cast<const unsigned char *>(bytes), size);
     int reason = errno;
     if(::close(descriptor) != 0 && done) {
         done = false;
@@ -58,15 +78,21 @@ bool finish(int descriptor, const std::string &temporary, const std::string &pat
 }
 
 bool FileWriter::write(const std::string &path, const void *bytes, size_t size) {
-    std::vector<char> name(path.begin(), path.end());
-    const char suffix[] = ".XXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof(suffix));
-    const int descriptor = ::mkstemp(name.data());
+    // A folder as the target would take the temporary file inside it (for a
+    // name ending in "/") and then fail only at the rename, with a reason
+    // that depends on the spelling.
+    struct stat status;
+    const bool found = ::stat(path.c_str(), &status) == 0;
+    if((found && S_ISDIR(status.st_mode)) || (!found && !path.empty() && path.back() == '/')) {
+        reportFailure(path, found ? EISDIR : errno);
+        return false;
+    }
+    std::string temporary;
+    const int descriptor = createBeside(path, temporary);
     if(descriptor < 0) {
         reportFailure(path, errno);
         return false;
     }
-    const std::string temporary(name.data());
     if(!finish(descriptor, temporary, path, bytes, size)) {
         const int reason = errno;
         std::remove(temporary.c_str());

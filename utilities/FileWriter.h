@@ -16,7 +16,8 @@ namespace Utilities {
 // `Cannot write "PATH": REASON`, with the C library's reason.
 class FileWriter {
 public:
-    // True when path now holds exactly these bytes; false after the line.
+    // True when path now holds exactly these bytes, in a file made as any
+    // new file of the user (the umask applies); false after the line.
     static bool write(const std::string &path, const void *bytes, size_t size);
     static bool write(const std::string &path, const std::string &text);
     // The text that fill puts into the stream; a fill that returns false

@@ -1,5 +1,7 @@
 #include "utilities/GltfWriter.h"
 
+#include "utilities/FileWriter.h"
+
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat4x4.hpp>
@@ -9,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <sstream>
 #include <utility>
 
@@ -140,7 +141,7 @@ Json::Value &GltfWriter::listOf(Json::Value *&list, const char *name) {
 }
 
 void GltfWriter::writeBytes(const void *data, uint64_t bytes) {
-    file.write(static_cast<const char *>(data), static_cast<std::streamsize>(bytes));
+    binary.append(static_cast<const char *>(data), static_cast<size_t>(bytes));
     written += bytes;
 }
 
@@ -233,17 +234,15 @@ void GltfWriter::writeSkinBlocks() {
     }
 }
 
+// The blocks are gathered in memory and written in one go, so that the
+// file is whole or not there at all.
 bool GltfWriter::writeBuffer(const std::string &path) {
-    file.open(path, std::ios::binary | std::ios::trunc);
-    if(!file.is_open())
-        return false;
     writeVertexBlocks();
     if(frameCount > 0)
         writeMorphTimes();
     if(skin)
         writeSkinBlocks();
-    file.close();
-    if(file.fail())
+    if(!FileWriter::write(path, binary))
         return false;
     root[key("buffers")][0][key("uri")] = fileNameOf(path);
     root[key("buffers")][0][key("byteLength")] = jsonIndex(written);
@@ -423,21 +422,11 @@ void GltfWriter::addSkin() {
 }
 
 bool GltfWriter::writeDocument(const std::string &path) const {
-    std::ofstream document(path, std::ios::trunc);
-    if(!document.is_open())
-        return false;
     // The writer sends the document in many small pieces; a string stream
-    // takes them more cheaply than the file stream, which then gets one write.
+    // takes them more cheaply than a file stream, and the file gets one write.
     std::ostringstream text;
     text << root;
-    const std::string written = text.str();
-    document.write(written.data(), static_cast<std::streamsize>(written.size()));
-    document.close();
-    if(document.fail()) {
-        std::remove(path.c_str());
-        return false;
-    }
-    return true;
+    return FileWriter::write(path, text.str());
 }
 
 }

@@ -4,7 +4,6 @@
 #include "utilities/ModelBuilder.h"
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,9 +21,11 @@ namespace Utilities {
 // joint frames; a block is written only when the model has what it holds.
 class GltfWriter {
 public:
-    // Writes path + ".bin" and path + ".gltf" (name names the scene and the
-    // mesh node when not empty). False when either file cannot be written
-    // or the model has no vertex in any material; no ".gltf" is left behind then.
+    // Writes path + ".bin", then path + ".gltf" (name names the scene and the
+    // mesh node when not empty), each whole or not at all. False when the
+    // model has no vertex in any material (nothing written), when the ".bin"
+    // cannot be written (no ".gltf" is written then), or when the ".gltf"
+    // cannot (the ".bin" stays); each failure names its file on standard error.
     static bool write(const ModelBuilder &model, const std::string &path, const std::string &name);
 
     ~GltfWriter();
@@ -67,7 +68,8 @@ private:
     std::unique_ptr<Json::Value> document;
     // The document's root object, *document.
     Json::Value &root;
-    std::ofstream file;
+    // The ".bin" file's bytes, written in one go once the document is complete.
+    std::string binary;
     // Bytes of the buffer file so far: where the next block starts.
     uint64_t written;
     // The indexes of the materials that have vertices, one primitive each.

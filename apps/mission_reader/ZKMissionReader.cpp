@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace {
 
 const std::string INPUT_OPERATION = "-i";
@@ -79,13 +77,6 @@ void writeComparison(const Run &run) {
     const Data::Mission::IFF &second = run.containers[1];
     if(!run.outputGiven) {
         first.compare(second, std::cout);
-        return;
-    }
-    // The report would otherwise go into the folder under a temporary name
-    // and fail only at the rename, with a reason that depends on the spelling.
-    struct stat status;
-    if(stat(run.output.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        Utilities::FileWriter::reportFailure(run.output, EISDIR);
         return;
     }
     Utilities::FileWriter::write(run.output, [&](std::ostream &report) {

@@ -5,11 +5,12 @@
 #include "ACT/Unknown.h"
 #include "IFF.h"
 #include "TagID.h"
+#include "utilities/FileWriter.h"
 
 #include <json/writer.h>
 
 #include <algorithm>
-#include <fstream>
+#include <ostream>
 
 namespace Data::Mission {
 
@@ -152,11 +153,12 @@ bool ACTResource::parseSACChunk(Buffer::Reader &reader, Buffer::Endian endian) {
 int ACTResource::write(const char *path, const std::vector<std::string> &arguments) const {
     if(std::find(arguments.begin(), arguments.end(), DRY_SWITCH) != arguments.end())
         return 1;
-    std::ofstream file(std::string(path) + ".json", std::ios::out | std::ios::trunc);
-    if(!file.is_open())
-        return 1;
-    file << makeJson();
-    return 0;
+    const Json::Value root = makeJson();
+    const bool written = Utilities::FileWriter::write(std::string(path) + ".json", [&root](std::ostream &file) {
+        file << root;
+        return true;
+    });
+    return written ? 0 : 1;
 }
 
 Json::Value ACTResource::makeJson() const {

@@ -2,12 +2,13 @@
 
 #include "IFF.h"
 #include "utilities/ColorPalette.h"
+#include "utilities/FileWriter.h"
 #include "utilities/ImageFormat/ImageFile.h"
 #include "utilities/ImagePalette2D.h"
 #include "utilities/PixelFormatColor_W8.h"
 
 #include <algorithm>
-#include <fstream>
+#include <ostream>
 
 namespace Data::Mission {
 
@@ -208,12 +209,15 @@ int FontResource::write(const char *path, const std::vector<std::string> &argume
     if(page.getResult() != Utilities::ImageFormat::ImageFile::WRITE_DONE)
         return page.getResult();
 
-    std::ofstream text(std::string(path) + "." + getFileExtension(), std::ios::out | std::ios::trunc);
-    if(!text.is_open())
+    const std::string pageFile = fileNameOf(page.getPath(path));
+    const bool written = Utilities::FileWriter::write(std::string(path) + "." + getFileExtension(), [&](std::ostream &text) {
+        writeText(text, pageFile);
+        return true;
+    });
+    if(!written)
         return WRITE_TEXT_UNOPENABLE;
-    writeText(text, fileNameOf(page.getPath(path)));
-    text.close();
-    // The encoding's result: a sheet file that cannot be opened is skipped as every export's is.
+    // The encoding's result: a sheet file that cannot be written names
+    // itself on standard error, as every export's does.
     page.write(path);
     return page.getResult();
 }

@@ -16,14 +16,15 @@
 #include "TilResource.h"
 #include "UnkResource.h"
 #include "WAVResource.h"
+#include "utilities/FileWriter.h"
 
 #include "utilities/PrintableText.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <sys/stat.h>
 
 namespace Data::Mission {
 
@@ -101,11 +102,27 @@ uint32_t readU32(const uint8_t *bytes, Buffer::Endian endian) {
 
 // The raw dump of a resource: exactly its data bytes; no data gives an empty file.
 void writeRaw(const Resource &resource, const std::string &path) {
-    std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    if(!file.is_open())
-        return;
-    if(const Buffer *data = resource.getData())
-        file.write(reinterpret_cast<const char *>(data->getVector().data()), static_cast<std::streamsize>(data->getByteAmount()));
+    const Buffer *data = resource.getData();
+    if(data != nullptr)
+        data->write(path);
+    else
+        Utilities::FileWriter::write(path, nullptr, 0);
+}
+
+// The folder an export writes into, "" standing for the working folder.
+// When it is missing or is not a folder, one line says so instead of one
+// for each file that could not be written in it.
+bool isExportFolder(const std::string &folder) {
+    struct stat status;
+    if(::stat(folder.empty() ? "." : folder.c_str(), &status) != 0) {
+        Utilities::FileWriter::reportFailure(folder, errno);
+        return false;
+    }
+    if(!S_ISDIR(status.st_mode)) {
+        Utilities::FileWriter::reportFailure(folder, ENOTDIR);
+        return false;
+    }
+    return true;
 }
 
 // A resource header record and the data gathered for it.
@@ -496,10 +513,10 @@ const std::vector<std::string> &IFF::getExportSwitches() {
 }
 
 void IFF::exportAllResources(const char *folder, bool decoded, const std::vector<std::string> &arguments) const {
-    if(count == 0)
+    if(count == 0 || !isExportFolder(folder))
         return;
     std::string base = folder;
-    if(base.empty() || base.back() != '/')
+    if(!base.empty() && base.back() != '/')
         base += '/';
     for(const auto &entry : resources) {
         for(const auto &resource : entry.second) {

@@ -54,7 +54,11 @@ public:
     std::vector<Resource *> getAllResources() const;
 
     // Writes every resource into folder, raw (its data bytes) or decoded (its
-    // own export). Files that cannot be opened are skipped.
+    // own export); an empty folder text is the working folder. A file that
+    // cannot be written is named on standard error and the others still
+    // written; a folder that is missing or is not a folder gets one such
+    // line and nothing is written. A container with no resources writes and
+    // says nothing.
     void exportAllResources(const char *folder, bool decoded, const std::vector<std::string> &arguments) const;
     // Reports, format by format, which resources have an identical twin in operand.
     void compare(const IFF &operand, std::ostream &out) const;

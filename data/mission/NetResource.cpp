@@ -2,12 +2,13 @@
 
 #include "IFF.h"
 #include "TagID.h"
+#include "utilities/FileWriter.h"
 
 #include <json/value.h>
 #include <json/writer.h>
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 
 namespace Data::Mission {
 
@@ -108,9 +109,7 @@ int NetResource::write(const char *path, const std::vector<std::string> &argumen
 // number beyond the list has no vertex to join, so OBJ readers would reject
 // its line; it is left out.
 int NetResource::writeObj(const std::string &path) const {
-    std::ofstream file(path, std::ios::out | std::ios::trunc);
-    if(!file.is_open())
-        return 0;
+    std::ostringstream file;
     file << "# This is a net!\n";
     for(const Node &node : nodes) {
         file << "v "
@@ -123,7 +122,7 @@ int NetResource::writeObj(const std::string &path) const {
                 file << "l " << (number + 1) << " " << (link + 1) << "\n";
         }
     }
-    return 1;
+    return Utilities::FileWriter::write(path, file.str()) ? 1 : 0;
 }
 
 int NetResource::writeJson(const std::string &path) const {
@@ -141,11 +140,11 @@ int NetResource::writeJson(const std::string &path) const {
             item["path"].append(Json::UInt(link));
         root["Nodes"].append(item);
     }
-    std::ofstream file(path, std::ios::out | std::ios::trunc);
-    if(!file.is_open())
-        return 0;
-    file << root;
-    return 1;
+    const bool written = Utilities::FileWriter::write(path, [&root](std::ostream &file) {
+        file << root;
+        return true;
+    });
+    return written ? 1 : 0;
 }
 
 std::vector<NetResource *> NetResource::getVector(IFF &mission) {

@@ -7,13 +7,13 @@
 #include "utilities/DataTypes/Vec2UByteType.h"
 #include "utilities/DataTypes/Vec3Type.h"
 #include "utilities/DataTypes/Vec4UByteType.h"
+#include "utilities/FileWriter.h"
 #include "utilities/ModelBuilder.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -835,10 +835,9 @@ int ObjResource::write(const char *path, const std::vector<std::string> &argumen
         return 0;
     std::unique_ptr<ModelBuilder> model(createModel(&arguments));
     if(model->getCurrentVertex() < 3) {
-        std::ofstream note(std::string(path) + "_empty.txt");
-        if(note.is_open())
-            note << "Obj with index number of " << getIndexWithinTag() << " or with id number " << getResourceID() << " is empty."
-                 << std::endl;
+        Utilities::FileWriter::write(std::string(path) + "_empty.txt",
+            "Obj with index number of " + std::to_string(getIndexWithinTag()) + " or with id number " +
+                std::to_string(getResourceID()) + " is empty.\n");
         return 0;
     }
     // The exported mesh matches the bind pose the skin declares: the first frame.

@@ -3,7 +3,6 @@
 #include "IFF.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace Data::Mission {
 
@@ -174,15 +173,14 @@ Buffer WAVResource::makeHeader() const {
 int WAVResource::write(const char *path, const std::vector<std::string> &arguments) const {
     if(hasArgument(arguments, DRY_SWITCH))
         return 0;
-    std::ofstream file(std::string(path) + "." + getFileExtension(), std::ios::out | std::ios::binary | std::ios::trunc);
-    if(!file.is_open())
-        return 0;
-    Buffer header = makeHeader();
-    file.write(reinterpret_cast<const char *>(header.dat()), static_cast<std::streamsize>(header.getByteAmount()));
-    file.write(reinterpret_cast<const char *>(samples.data()), static_cast<std::streamsize>(samples.size()));
-    if(samples.size() % 2 != 0)
-        file.put('\0');
-    return 1;
+    Buffer file = makeHeader();
+    file.reserve(file.getByteAmount() + samples.size() + 1);
+    file.add(samples.data(), samples.size());
+    if(samples.size() % 2 != 0) {
+        const uint8_t pad = 0;
+        file.add(&pad, 1);
+    }
+    return file.write(std::string(path) + "." + getFileExtension()) ? 1 : 0;
 }
 
 std::vector<WAVResource *> WAVResource::getVector(IFF &container) {

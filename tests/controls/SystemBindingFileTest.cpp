@@ -1,15 +1,21 @@
 #include "controls/System.h"
 
 #include "tests/controls/SystemFixture.h"
+#include "tests/support/OutputCapture.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/UnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <SDL.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sys/stat.h>
 #include <sstream>
 #include <string>
 
@@ -133,7 +139,35 @@ TEST_F(SystemBindingFileTest, CutShortFileIsNotJson) {
 TEST_F(SystemBindingFileTest, FolderInPlaceOfTheFileIsRefused) {
     std::filesystem::create_directory("controls.json");
     EXPECT_LT(system->readBindingFile(), 1);
-    EXPECT_EQ(system->writeBindingFile(), System::WRITE_NOT_OPENED);
+    Support::OutputCapture errors(std::cerr);
+    EXPECT_EQ(system->writeBindingFile(), System::WRITE_FAILED);
+    EXPECT_EQ(errors.text(), "Cannot write \"controls.json\": " + std::string(std::strerror(EISDIR)) + "\n");
+    EXPECT_EQ(scratch.listFiles(), std::vector<std::string>{"controls.json"});
+}
+
+// In a working folder the user may not write to, the file is named on
+// standard error and an earlier one is left as it was (run as an
+// unprivileged user when the test runs as root, whom no permission stops).
+TEST_F(SystemBindingFileTest, FolderThatCannotBeWrittenKeepsTheEarlierFile) {
+    writeFile("earlier");
+    ASSERT_EQ(::chmod(scratch.path().c_str(), 0555), 0);
+    int written;
+    std::string errors;
+    {
+        Support::UnprivilegedScope user;
+        if(!user.holds()) {
+            ::chmod(scratch.path().c_str(), 0755);
+            GTEST_SKIP() << "running as root without an unprivileged user to become";
+        }
+        Support::OutputCapture caught(std::cerr);
+        written = system->writeBindingFile();
+        errors = caught.text();
+    }
+    ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+    EXPECT_EQ(written, System::WRITE_FAILED);
+    EXPECT_EQ(errors, "Cannot write \"controls.json\": " + std::string(std::strerror(EACCES)) + "\n");
+    EXPECT_EQ(readFile(), "earlier");
+    EXPECT_EQ(scratch.listFiles(), std::vector<std::string>{"controls.json"});
 }
 
 TEST_F(SystemBindingFileTest, MissingFileIsNotOpened) {

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,6 +24,22 @@ std::vector<char *> pointersTo(const std::vector<std::string> &texts) {
     return pointers;
 }
 
+// The limit and the user a launch asks for; false, with errno, when either
+// could not be had. Async-signal-safe, for the child before exec.
+bool takeLimits(const ChildProcess::Launch &launch) {
+    if(launch.fileSizeLimit) {
+        const rlimit limit = {*launch.fileSizeLimit, *launch.fileSizeLimit};
+        // Ignored, the signal stays ignored across exec: the write fails instead.
+        if(signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return false;
+    }
+    if(launch.identity) {
+        if(setgroups(0, nullptr) != 0 || setgid(launch.identity->group) != 0 || setuid(launch.identity->user) != 0)
+            return false;
+    }
+    return true;
+}
+
 // In the child, between fork and exec: only async-signal-safe calls. On
 // failure the errno goes to the parent through report, which exec closes.
 [[noreturn]] void becomeProgram(const ChildProcess::Launch &launch, char *const *argv, char *const *envp, int report) {
@@ -32,7 +50,7 @@ std::vector<char *> pointersTo(const std::vector<std::string> &texts) {
         else
             dup2(descriptor.second, descriptor.first);
     }
-    if(launch.workingDirectory.empty() || chdir(launch.workingDirectory.c_str()) == 0)
+    if(takeLimits(launch) && (launch.workingDirectory.empty() || chdir(launch.workingDirectory.c_str()) == 0))
         execvpe(argv[0], argv, envp);
     int error = errno;
     ssize_t ignored = write(report, &error, sizeof error);
@@ -156,10 +174,13 @@ ToolRun runTool(const std::vector<std::string> &command, const std::vector<std::
     if(pipe2(output, O_CLOEXEC) != 0)
         return run;
     ChildProcess tool;
-    std::vector<std::pair<int, int>> descriptors = {{1, output[1]}};
+    ChildProcess::Launch launch;
+    launch.command = command;
+    launch.environment = environment;
+    launch.descriptors = {{1, output[1]}};
     if(caught == CaughtStreams::OUTPUT_AND_ERRORS)
-        descriptors.emplace_back(2, output[1]);
-    bool started = tool.start({command, environment, "", descriptors});
+        launch.descriptors.emplace_back(2, output[1]);
+    bool started = tool.start(launch);
     close(output[1]);
     auto deadline = std::chrono::steady_clock::now() + timeout;
     if(started && readUntilClosed(output[0], run.output, deadline) && tool.waitUntil(deadline))

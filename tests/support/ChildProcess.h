@@ -1,9 +1,12 @@
 #ifndef TESTS_SUPPORT_CHILD_PROCESS_H
 #define TESTS_SUPPORT_CHILD_PROCESS_H
 
+#include "UnprivilegedUser.h"
+
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +29,12 @@ public:
         // (1, an open output file); every other descriptor of ours is closed
         // in the child when it is marked close-on-exec.
         std::vector<std::pair<int, int>> descriptors;
+        // The largest file the child may write, in bytes, with SIGXFSZ
+        // ignored: a write past it fails with EFBIG, as on a full disk.
+        std::optional<unsigned long> fileSizeLimit;
+        // The user the child runs as (with that user's group and no other),
+        // for a process of ours that may change users; empty: ours.
+        std::optional<UserIdentity> identity;
     };
 
     ChildProcess() = default;

@@ -7,13 +7,16 @@
 #include "tests/support/ExportComparison.h"
 #include "tests/support/GltfValidator.h"
 #include "tests/support/ModelBuilderFixture.h"
+#include "tests/support/OutputCapture.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -433,13 +436,25 @@ TEST(GltfWriterTest, PathFolderIsNotPartOfTheBufferUri) {
 TEST(GltfWriterTest, NothingIsReportedWrittenWhenTheFilesCannotBe) {
     ScratchFolder folder;
     std::unique_ptr<ModelBuilder> model = makeStaticModel("", 0);
-    // The buffer file's folder does not exist: no document may name a missing buffer.
-    EXPECT_FALSE(GltfWriter::write(*model, folder.file("no_such_folder/model"), ""));
+    // The buffer file's folder does not exist: no document may name a missing
+    // buffer, and the line names the buffer file.
+    {
+        Support::OutputCapture errors(std::cerr);
+        EXPECT_FALSE(GltfWriter::write(*model, folder.file("no_such_folder/model"), ""));
+        EXPECT_EQ(errors.text(),
+            "Cannot write \"" + folder.file("no_such_folder/model.bin") + "\": " + std::strerror(ENOENT) + "\n");
+    }
     EXPECT_FALSE(folder.exists("no_such_folder/model.gltf"));
 
-    // The buffer can be written but the document cannot.
+    // The buffer can be written but the document cannot: the buffer stays,
+    // and the line names the document.
     std::filesystem::create_directories(folder.file("blocked.gltf"));
-    EXPECT_FALSE(GltfWriter::write(*model, folder.file("blocked"), ""));
+    {
+        Support::OutputCapture errors(std::cerr);
+        EXPECT_FALSE(GltfWriter::write(*model, folder.file("blocked"), ""));
+        EXPECT_EQ(errors.text(), "Cannot write \"" + folder.file("blocked.gltf") + "\": " + std::strerror(EISDIR) + "\n");
+    }
+    EXPECT_EQ(std::filesystem::file_size(folder.file("blocked.bin")), model->getVertexWords().size() * 4);
 
     // A model without any vertex has nothing glTF can hold.
     ModelBuilder empty;

@@ -23,7 +23,8 @@ public:
     // The writer refused the image (one without pixels, or with fewer bytes
     // than its size needs) or failed while encoding it.
     static constexpr int WRITE_ENCODE_FAILED = -1;
-    // The file could not be opened, or not every byte reached it.
+    // The file could not be written; the line on standard error says why,
+    // and an older file of that name is left as it was.
     static constexpr int WRITE_FILE_FAILED = -2;
 
     // Encodes image; getResult says whether that was done.

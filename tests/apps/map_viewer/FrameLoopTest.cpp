@@ -10,6 +10,7 @@
 #include "graphics/Environment.h"
 #include "graphics/Window.h"
 #include "tests/graphics/GLContextFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/FramePicture.h"
 #include "tests/support/KeyBindings.h"
 #include "tests/support/OutputCapture.h"
@@ -26,9 +27,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <ostream>
@@ -1150,6 +1155,47 @@ TEST_F(MapViewerFrameNoFontsTest, NoFontsAnywhereIsSaidAndTheViewerGoesOn) {
     EXPECT_EQ(darkPixels(picture, 0, picture.height), picture.width * picture.height);
     EXPECT_EQ(lines->lineStarting("Position"), positionLine(flown(START_POSITION, turned(0.0f, 4, 0.5), 16.0f, 0.0f, 0.5)));
     EXPECT_EQ(lines->lineStarting("TilRes"), "TilRes = -1");
+}
+
+}
+
+namespace {
+
+// A screenshot that cannot be written is named on standard error, and the
+// viewer goes on: the next one, with room for it, is written.
+TEST_F(MapViewerFrameTest, ScreenshotThatCannotBeWrittenIsNamedAndTheViewerGoesOn) {
+    const std::string earlier = "earlier";
+    ASSERT_TRUE(work.folder().writeText(SCREENSHOT, earlier));
+    const std::vector<std::string> files = work.folder().listFiles();
+    const auto shoot = [this](const std::function<void()> &around) {
+        Support::OutputCapture errors(std::cerr);
+        EXPECT_TRUE(SdlEvents::key(SCREENSHOT_KEY, SdlEvents::Press::DOWN));
+        around();
+        EXPECT_TRUE(SdlEvents::key(SCREENSHOT_KEY, SdlEvents::Press::UP));
+        frame(0.25);
+        return errors.text();
+    };
+    // Onto a full disk: the earlier file stays, and no temporary file is left.
+    const std::string full = shoot([this] {
+        Support::FileSizeLimit limit(1);
+        ASSERT_TRUE(limit.isSet());
+        frame(0.25);
+    });
+    EXPECT_EQ(full, "Cannot write \"" + SCREENSHOT + "\": " + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(work.folder().readText(SCREENSHOT), earlier);
+    EXPECT_EQ(work.folder().listFiles(), files);
+    // Into a working folder that is gone.
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::create_directory("gone");
+    std::filesystem::current_path("gone");
+    std::filesystem::remove(home / "gone");
+    const std::string missing = shoot([this] { frame(0.25); });
+    std::filesystem::current_path(home);
+    EXPECT_EQ(missing, "Cannot write \"" + SCREENSHOT + "\": " + std::strerror(ENOENT) + "\n");
+    EXPECT_EQ(work.folder().listFiles(), files);
+
+    EXPECT_EQ(shoot([this] { frame(0.25); }), "");
+    EXPECT_EQ(Support::readPngPicture(work.folder().file(SCREENSHOT)).width, 640u);
 }
 
 }

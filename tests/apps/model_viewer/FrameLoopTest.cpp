@@ -15,6 +15,7 @@
 #include "graphics/ModelInstance.h"
 #include "graphics/Window.h"
 #include "tests/graphics/GLContextFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/FramePicture.h"
 #include "tests/support/GltfValidator.h"
 #include "tests/support/KeyBindings.h"
@@ -36,8 +37,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -783,5 +786,67 @@ INSTANTIATE_TEST_SUITE_P(Choices, ModelViewerFrameMissionTest,
         MissionCase{"PathWhateverTheId", {"--id", "nowhere", "--path", "custom/ConFt"},
             "Data/Platform/Windows/missions/GlblData", "custom/ConFt"}),
     rowName<MissionCase>);
+
+}
+
+namespace {
+
+std::vector<std::string> sortedLines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for(std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// An export that cannot be written is named on standard error, file by
+// file, and the viewer goes on to the next model. The first export writes
+// the textures and the model's buffer; its document is not written when
+// the buffer could not be.
+TEST_F(ModelViewerFrameTest, ExportThatCannotBeWrittenIsNamedAndTheViewerGoesOn) {
+    struct Place {
+        const char *name;
+        const char *folder;
+        int reason;
+    };
+    for(const Place place : {Place{"missing folder", "nothere", ENOENT}, Place{"full disk", "out", EFBIG}}) {
+        SCOPED_TRACE(place.name);
+        ASSERT_NO_FATAL_FAILURE(open({"--model-path", place.folder}));
+        std::vector<std::string> expected;
+        for(const std::string &name : textureFiles())
+            expected.push_back(name);
+        expected.push_back(modelFile(0) + ".bin");
+        // Earlier files of every name the export writes, which must stay.
+        const bool full = place.reason == EFBIG;
+        if(full) {
+            for(const std::string &name : expected)
+                ASSERT_TRUE(work.folder().writeText(std::string("out/") + name, "earlier"));
+            ASSERT_TRUE(work.folder().writeText("out/" + modelFile(0) + ".gltf", "earlier"));
+        }
+        const std::vector<std::string> before = filesIn(workFile("out"));
+        std::string errors;
+        {
+            Support::OutputCapture caught(std::cerr);
+            std::unique_ptr<Support::FileSizeLimit> limit;
+            if(full) {
+                limit = std::make_unique<Support::FileSizeLimit>(1);
+                ASSERT_TRUE(limit->isSet());
+            }
+            ASSERT_NO_FATAL_FAILURE(frame(0.25, {"A"}));
+            errors = caught.text();
+        }
+        for(std::string &name : expected)
+            name = "Cannot write \"" + std::string(place.folder) + "/" + name + "\": " + std::strerror(place.reason);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sortedLines(errors), expected);
+        EXPECT_FALSE(std::filesystem::exists(workFile("nothere")));
+        EXPECT_EQ(filesIn(workFile("out")), before);
+        for(const std::string &name : before)
+            EXPECT_EQ(work.folder().readText("out/" + name), "earlier") << name;
+        EXPECT_EQ(lines->lineStarting("index = "), "index = 1");
+        close();
+    }
+}
 
 }

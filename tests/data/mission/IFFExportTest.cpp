@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -73,8 +74,10 @@ TEST(IFFExportTest, DecodedExportOfGenericResourcesWritesNothing) {
 
 TEST(IFFExportTest, EmptyContainerExportsNothingEvenToAMissingFolder) {
     IFF container;
+    Support::OutputCapture errors(std::cerr);
     container.exportAllResources("/nonexistent/zk/folder", false, {});
     container.exportAllResources("", true, {});
+    EXPECT_EQ(errors.text(), "");
 }
 
 std::string compared(const IFF &left, const IFF &right) {

@@ -1,0 +1,26 @@
+#include "FileSizeLimit.h"
+
+namespace Support {
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+    if(getrlimit(RLIMIT_FSIZE, &earlier) != 0)
+        return;
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    if(sigaction(SIGXFSZ, &ignore, &earlierSignal) != 0)
+        return;
+    // Only the soft limit, so that the earlier one can be set back.
+    const rlimit limit = {bytes, earlier.rlim_max};
+    set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    if(!set)
+        sigaction(SIGXFSZ, &earlierSignal, nullptr);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    if(!set)
+        return;
+    setrlimit(RLIMIT_FSIZE, &earlier);
+    sigaction(SIGXFSZ, &earlierSignal, nullptr);
+}
+
+}
