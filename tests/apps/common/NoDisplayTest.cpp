@@ -15,7 +15,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
 
 namespace {
 
@@ -23,8 +22,7 @@ namespace {
 // driver; leak checks off, as for every GL program under the sanitizers.
 std::vector<std::string> environmentWithoutDisplay() {
     std::vector<std::string> variables;
-    for(char **variable = environ; *variable != nullptr; variable++) {
-        const std::string text = *variable;
+    for(const std::string &text : Support::currentEnvironment()) {
         const std::string name = text.substr(0, text.find('='));
         if(name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" && name != "ASAN_OPTIONS")
             variables.push_back(text);
@@ -43,7 +41,7 @@ TEST(NoDisplayTest, ViewerEndsAsWithoutAWindowAndWritesNoKeyBindings) {
         ASSERT_GE(errors, 0);
         ASSERT_GE(output, 0);
         Support::ChildProcess process;
-        const bool started = process.start({{viewer}, environmentWithoutDisplay(), work.path(), {{1, output}, {2, errors}}});
+        const bool started = process.start({{viewer}, environmentWithoutDisplay(), work.path(), {{1, output}, {2, errors}}, {}, {}});
         ::close(errors);
         ::close(output);
         ASSERT_TRUE(started);

@@ -17,7 +17,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
 
 using Data::Mission::tagID;
 using Support::Bytes;
@@ -55,13 +54,6 @@ std::vector<std::string> words(const std::string &text) {
     return list;
 }
 
-std::vector<std::string> ownEnvironment() {
-    std::vector<std::string> variables;
-    for(char **variable = environ; *variable != nullptr; variable++)
-        variables.emplace_back(*variable);
-    return variables;
-}
-
 // Runs the built ZKMissionReader in a scratch folder holding a.mis, b.mis,
 // c.mis and an empty output/ folder.
 class ZKMissionReaderTest : public testing::Test {
@@ -89,7 +81,7 @@ protected:
         std::vector<std::string> command{ZK_MISSION_READER};
         command.insert(command.end(), arguments.begin(), arguments.end());
         Support::ChildProcess reader;
-        const bool started = out >= 0 && err >= 0 && reader.start({command, ownEnvironment(), work.path(), {{1, out}, {2, err}}});
+        const bool started = out >= 0 && err >= 0 && reader.start({command, Support::currentEnvironment(), work.path(), {{1, out}, {2, err}}, {}, {}});
         ::close(out);
         ::close(err);
         EXPECT_TRUE(started) << outPath;

@@ -27,7 +27,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
 
 using Data::Mission::tagID;
 using Support::Bytes;
@@ -96,8 +95,7 @@ protected:
         Support::ChildProcess::Launch launch;
         launch.command = {ZK_MISSION_READER};
         launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
-        for(char **variable = environ; *variable != nullptr; variable++)
-            launch.environment.push_back(*variable);
+        launch.environment = Support::currentEnvironment();
         launch.workingDirectory = work.path();
         launch.descriptors = {{1, outFile}, {2, errFile}};
         launch.fileSizeLimit = start.fileSizeLimit;
