@@ -5,6 +5,7 @@
 #include "data/mission/TagID.h"
 
 #include "tests/support/ByteOrderTest.h"
+#include "tests/support/ExportComparison.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/OutputCapture.h"
 #include "tests/support/SampleMission.h"
@@ -14,7 +15,6 @@
 #include <json/json.h>
 
 #include <array>
-#include <fstream>
 #include <memory>
 
 using Data::Mission::ACTResource;
@@ -27,16 +27,6 @@ using Support::MissionFileBuilder;
 using Utilities::Buffer;
 
 namespace {
-
-Json::Value readJson(const std::string &path) {
-    std::ifstream file(path);
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    EXPECT_TRUE(file.is_open()) << path;
-    EXPECT_TRUE(Json::parseFromStream(builder, file, &root, &errors)) << errors;
-    return root;
-}
 
 // An actor payload built in one byte order: "tACT", "aRSL" and an optional "tSAC".
 struct ActorFixture {
@@ -109,7 +99,7 @@ protected:
     Json::Value exported(const ACTResource &actor) {
         std::string path = scratch.file("actor");
         EXPECT_EQ(actor.write(path.c_str(), {}), 0);
-        return readJson(path + ".json");
+        return Support::readJson(path + ".json");
     }
 };
 
@@ -334,8 +324,8 @@ TEST_P(ACTResourceTest, BothActorTagsAreFiledUnderCactInFileOrder) {
     Support::ScratchFolder out;
     container.exportAllResources(out.path().c_str(), true, {});
     EXPECT_EQ(out.listFiles(), (std::vector<std::string>{"act_0_sac.json", "act_1.json", "act_2_sac.json"}));
-    EXPECT_EQ(readJson(out.file("act_2_sac.json"))["ACT"]["type"].asUInt(), 5u);
-    EXPECT_EQ(readJson(out.file("act_1.json"))["resource"]["id"].asUInt(), 77u);
+    EXPECT_EQ(Support::readJson(out.file("act_2_sac.json"))["ACT"]["type"].asUInt(), 5u);
+    EXPECT_EQ(Support::readJson(out.file("act_1.json"))["resource"]["id"].asUInt(), 77u);
 }
 
 // The SAC block is found, then its values run past the data: the actor is

@@ -3,6 +3,7 @@
 #include "data/mission/TagID.h"
 
 #include "tests/support/ByteOrderTest.h"
+#include "tests/support/ExportComparison.h"
 #include "tests/support/MissionFileBuilder.h"
 #include "tests/support/SampleMission.h"
 #include "tests/support/ScratchFolder.h"
@@ -29,16 +30,6 @@ std::string readText(const std::string &path) {
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-Json::Value readJson(const std::string &path) {
-    std::ifstream file(path);
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    EXPECT_TRUE(file.is_open()) << path;
-    EXPECT_TRUE(Json::parseFromStream(builder, file, &root, &errors)) << errors;
-    return root;
 }
 
 constexpr uint32_t NONE = NetResource::NO_LINK;
@@ -93,7 +84,7 @@ TEST_P(NetResourceTest, NodesDecodeAndExportAsJson) {
 
     std::string path = scratch.file("net_0");
     EXPECT_EQ(net.write(path.c_str(), {}), 1);
-    Json::Value root = readJson(path + ".json");
+    Json::Value root = Support::readJson(path + ".json");
     EXPECT_EQ(root["ZarnockAsset"]["type"].asString(), "Navigation Node Map");
     EXPECT_EQ(root["ZarnockAsset"]["major"].asInt(), 1);
     EXPECT_EQ(root["ZarnockAsset"]["minor"].asInt(), 0);
@@ -137,7 +128,7 @@ TEST_P(NetResourceTest, ObjLeavesOutLinksToMissingNodes) {
     EXPECT_EQ(readText(path + ".obj"), "# This is a net!\nv 0 0 0\nv 0 0 0\nl 1 2\nl 2 1\n");
     // The JSON keeps the node's links as stored.
     EXPECT_EQ(net.write(path.c_str(), {}), 1);
-    EXPECT_EQ(readJson(path + ".json")["Nodes"][0]["path"][1].asUInt(), 900u);
+    EXPECT_EQ(Support::readJson(path + ".json")["Nodes"][0]["path"][1].asUInt(), 900u);
 }
 
 TEST_P(NetResourceTest, NoNodesExportsOnlyTheHeaders) {
@@ -149,7 +140,7 @@ TEST_P(NetResourceTest, NoNodesExportsOnlyTheHeaders) {
     EXPECT_EQ(net.write(path.c_str(), {"--NET_EXPORT_OBJ"}), 1);
     EXPECT_EQ(readText(path + ".obj"), "# This is a net!\n");
     EXPECT_EQ(net.write(path.c_str(), {}), 1);
-    Json::Value root = readJson(path + ".json");
+    Json::Value root = Support::readJson(path + ".json");
     EXPECT_EQ(root.getMemberNames(), (std::vector<std::string>{"ZarnockAsset"}));
 }
 
