@@ -1,11 +1,8 @@
 #include "LiveViewerFixture.h"
 
 #include "KeyBindings.h"
-#include "SampleData.h"
 #include "TestDeadline.h"
-
-#include <filesystem>
-#include <system_error>
+#include "ViewerWorkFolder.h"
 
 namespace Support {
 
@@ -28,10 +25,7 @@ void LiveViewerFixture::SetUp() {
     TestDeadline::start(TestDeadline::VIEWER_TEST);
     ASSERT_EQ(displayStarted, VirtualDisplay::STARTED) << "the suite's Xvfb did not start";
     ASSERT_TRUE(display->isRunning()) << "the suite's Xvfb has ended";
-    ASSERT_NE(SampleData::write(work.path(), Utilities::Buffer::LITTLE), SampleData::WRITE_FAILED) << work.path();
-    ASSERT_TRUE(work.writeText(BINDING_FILE, KeyBindings::fileText()));
-    std::error_code error;
-    ASSERT_TRUE(std::filesystem::create_directory(work.file(EXPORT_FOLDER), error)) << error.message();
+    ASSERT_EQ(ViewerWorkFolder::fill(work, KeyBindings::fileText()), "");
 }
 
 void LiveViewerFixture::TearDown() {

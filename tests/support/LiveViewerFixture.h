@@ -3,6 +3,7 @@
 
 #include "ScratchFolder.h"
 #include "ViewerDriver.h"
+#include "ViewerWorkFolder.h"
 #include "VirtualDisplay.h"
 
 #include <gmock/gmock.h>
@@ -18,10 +19,10 @@
 namespace Support {
 
 // The fixture of both viewers' end-to-end suites. Each test runs the built
-// viewer in a fresh working folder holding the generated data folder
-// (little-endian), the key-binding file of KeyBindings and an empty export
-// folder, on one virtual display for the whole suite, and has the viewer
-// tests' deadline (TestDeadline) for all it waits for.
+// viewer in a fresh working folder filled by ViewerWorkFolder::fill, with the
+// key-binding file of KeyBindings, on one virtual display for the whole
+// suite, and has the viewer tests' deadline (TestDeadline) for all it
+// waits for.
 //
 //   class ZKMapViewerTest : public Support::LiveViewerFixture {
 //   protected:
@@ -53,8 +54,8 @@ public:
 
 protected:
     // Below the working folder.
-    static constexpr const char *BINDING_FILE = "controls.json";
-    static constexpr const char *EXPORT_FOLDER = "out";
+    static constexpr const char *BINDING_FILE = ViewerWorkFolder::BINDING_FILE;
+    static constexpr const char *EXPORT_FOLDER = ViewerWorkFolder::EXPORT_FOLDER;
     // Where the catalogue finds the default mission on Windows.
     static constexpr const char *DEFAULT_MISSION_FILE = "Data/Platform/Windows/missions/ConFt";
 
