@@ -87,6 +87,12 @@ protected:
     // Runs the viewer on the command line to its end and judges what it gave.
     void expectEndsAtOnce(const CommandLine &commandLine) const;
 
+    // The frames a second the viewer draws with the arguments, over at least
+    // two seconds of frames after its window was shown, as the swap counter
+    // preloaded into it counts them; then the window is closed, which is to
+    // end the viewer cleanly. 0 when it drew no two frames that far apart.
+    double framesPerSecond(std::vector<std::string> arguments) const;
+
 private:
     static std::unique_ptr<VirtualDisplay> display;
     static int displayStarted;
