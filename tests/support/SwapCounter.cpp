@@ -8,7 +8,7 @@
 // written while the program runs, at most four times a second, so that a
 // test can wait on it, and once more when the process ends; each replaces
 // the last whole, through a file renamed into place, so a reader never sees
-// half of one.
+// half of one. No swap, no report.
 #include <dlfcn.h>
 #include <pthread.h>
 #include <time.h>
@@ -51,9 +51,11 @@ NanoSleep realNanoSleep() {
     return real;
 }
 
+// A process that never swapped (a wrapper that starts the program, say)
+// writes nothing, so it cannot replace the program's report.
 void writeReport() {
     const char *path = std::getenv("ZK_SWAP_REPORT");
-    if(path == nullptr)
+    if(path == nullptr || frames == 0)
         return;
     const std::string temporary = std::string(path) + ".part";
     std::FILE *report = std::fopen(temporary.c_str(), "w");

@@ -10,10 +10,8 @@
 #include "apps/map_viewer/Session.h"
 #include "graphics/Camera.h"
 #include "graphics/Environment.h"
-#include "tests/graphics/GLContextFixture.h"
 #include "tests/support/FramePicture.h"
 #include "tests/support/KeyBindings.h"
-#include "tests/support/OutputCapture.h"
 #include "tests/support/PixelHue.h"
 #include "tests/support/PngReadBack.h"
 #include "tests/support/RecordingText.h"
@@ -23,6 +21,7 @@
 #include "tests/support/SwappedFrames.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/ViewerOverlays.h"
+#include "tests/support/ViewerStartUp.h"
 #include "tests/support/ViewerWorkFolder.h"
 #include "utilities/ImageFormat/PortableNetworkGraphics.h"
 
@@ -505,18 +504,10 @@ protected:
         ASSERT_EQ(work.error(), "");
         ASSERT_EQ(options.parse(arguments), Apps::MapViewer::Options::PARSED);
         session = std::make_unique<Session>();
-        int started;
-        {
-            Support::OutputCapture output(std::cout);
-            Support::OutputCapture errors(std::cerr);
-            started = session->start(options, timer);
-            startOutput = output.text();
-            startErrors = errors.text();
-        }
-        // The leak check at exit needs the GL driver still mapped, as in the graphics tests.
-        Support::keepGLDriversLoaded();
-        SdlEvents::keepOnlyPushedInput();
-        ASSERT_EQ(started, result) << startOutput << startErrors;
+        const Support::ViewerStartUp started(*session, options, timer);
+        startOutput = started.output;
+        startErrors = started.errors;
+        ASSERT_EQ(started.result, result) << startOutput << startErrors;
     }
     void TearDown() override {
         loop.reset();

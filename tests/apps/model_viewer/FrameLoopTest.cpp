@@ -16,11 +16,9 @@
 #include "graphics/EnvironmentInternalData.h"
 #include "graphics/ModelInstance.h"
 #include "graphics/Window.h"
-#include "tests/graphics/GLContextFixture.h"
 #include "tests/support/FramePicture.h"
 #include "tests/support/GltfValidator.h"
 #include "tests/support/KeyBindings.h"
-#include "tests/support/OutputCapture.h"
 #include "tests/support/PixelHue.h"
 #include "tests/support/PngReadBack.h"
 #include "tests/support/RecordingText.h"
@@ -31,6 +29,7 @@
 #include "tests/support/SwappedFrames.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/ViewerOverlays.h"
+#include "tests/support/ViewerStartUp.h"
 #include "tests/support/ViewerWorkFolder.h"
 
 #include <glm/ext/matrix_transform.hpp>
@@ -172,18 +171,10 @@ protected:
         options = Options();
         ASSERT_EQ(options.parse(arguments), Options::PARSED);
         session = std::make_unique<Session>();
-        int started;
-        {
-            Support::OutputCapture output(std::cout);
-            Support::OutputCapture errors(std::cerr);
-            started = session->start(options, timer);
-            startOutput = output.text();
-            startErrors = errors.text();
-        }
-        // The leak check at exit needs the GL driver still mapped, as in the graphics tests.
-        Support::keepGLDriversLoaded();
-        SdlEvents::keepOnlyPushedInput();
-        ASSERT_EQ(started, result) << startOutput << startErrors;
+        const Support::ViewerStartUp started(*session, options, timer);
+        startOutput = started.output;
+        startErrors = started.errors;
+        ASSERT_EQ(started.result, result) << startOutput << startErrors;
     }
 
     // The frame loop, which holds the model instance, goes before the session.
