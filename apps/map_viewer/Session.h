@@ -17,10 +17,6 @@ class Camera;
 class Text2DBuffer;
 }
 
-namespace Apps::Common {
-class FrameTimer;
-}
-
 namespace Apps::MapViewer {
 
 class Options;

@@ -120,7 +120,7 @@ Session::PlacedModel Session::takeFirstModel() {
     return std::move(firstModel);
 }
 
-// The instance is registered only when the index names a model with a mesh.
+// An index past the renderers' tables leaves the instance unregistered, with nothing drawn.
 void Session::placeFirstModel(int32_t index) {
     firstModel.index = index;
     firstModel.instance = std::make_unique<Graphics::ModelInstance>();

@@ -9,10 +9,6 @@
 #include <memory>
 #include <string>
 
-namespace Apps::Common {
-class FrameTimer;
-}
-
 namespace Controls {
 class System;
 }
