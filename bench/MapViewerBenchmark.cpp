@@ -1,10 +1,13 @@
-// Frames per second of ZKMapViewer on the generated data folder's default
-// mission at 640 × 480, against the same map drawn by bare GL calls in the
-// viewer's first view: per copy of a section one matrix upload, one buffer
-// bind with its attribute pointers and one draw call per texture, then the
-// swap. The viewer is run unchanged on a display of its own; a preloaded
-// library counts its buffer swaps. Each side runs three times, alternating;
-// the ratio is taken between the medians.
+// The frames a second ZKMapViewer could draw on the generated data folder's
+// default mission at 640 × 480, against the same map drawn by bare GL calls
+// in the viewer's first view: per copy of a section one matrix upload, one
+// buffer bind with its attribute pointers and one draw call per texture,
+// then the swap. The viewer is run unchanged on a display of its own; a
+// preloaded library counts its buffer swaps and the time it pauses between
+// them. The viewer holds each frame to 17 ms, so its rate is taken from the
+// time its frames take without the pauses: the ratio measures the viewer's
+// own cost, not its pace. Each side runs three times, alternating; the ratio
+// is taken between the medians.
 //   build-release/bench/map_viewer_benchmark
 #include "data/mission/BMPResource.h"
 #include "data/mission/IFF.h"
@@ -15,9 +18,10 @@
 #include "graphics/EnvironmentInternalData.h"
 #include "graphics/sdl2/gles2/Window.h"
 
-#include "tests/support/SampleData.h"
+#include "tests/support/KeyBindings.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ViewerDriver.h"
+#include "tests/support/ViewerWorkFolder.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <GLES2/gl2.h>
@@ -50,15 +54,6 @@ constexpr auto RUN_TIME = 3s;
 constexpr int ROUNDS = 3;
 const std::string MISSION_FILE = "Data/Platform/Windows/missions/ConFt";
 
-// Every input bound, so that the viewer goes straight to its frame loop.
-const char *const BINDINGS =
-    "{\"ZarnockControl\":{\"subsystem\":{\"name\":\"Simple Direct Media Layer 2\"},\"InputSets\":{\"Player 1\":{"
-    "\"TOGGLE_COMMAND_LINE\":{\"key\":\"Z\"},\"UP\":{\"key\":\"Up\"},\"DOWN\":{\"key\":\"Down\"},"
-    "\"LEFT\":{\"key\":\"Left\"},\"RIGHT\":{\"key\":\"Right\"},\"ROTATE_LEFT\":{\"key\":\"Q\"},"
-    "\"ROTATE_RIGHT\":{\"key\":\"E\"},\"WEAPON_LIGHT\":{\"key\":\"1\"},\"WEAPON_MEDIUM\":{\"key\":\"2\"},"
-    "\"WEAPON_HEAVY\":{\"key\":\"3\"},\"ACTION\":{\"key\":\"A\"},\"JUMP\":{\"key\":\"J\"},"
-    "\"CAMERA\":{\"key\":\"C\"},\"CHANGE_TARGET\":{\"key\":\"T\"},\"MAP\":{\"key\":\"M\"}}}}}";
-
 // The viewer's camera before the first key: at (16, 0, 16) turned 45
 // degrees down, ten units back.
 glm::mat4 viewerView() {
@@ -67,8 +62,14 @@ glm::mat4 viewerView() {
     return glm::translate(view, glm::vec3(16.0f, 0.0f, 16.0f));
 }
 
-// The viewer run for RUN_TIME; its frames per second from the first swap to the last, 0 when it did not run.
-double viewerFramesPerSecond(const Support::VirtualDisplay &display, const Support::ScratchFolder &work) {
+// What the viewer drew in RUN_TIME: its frames a second from the first swap
+// to the last, as paced, and as drawn, the pauses left out; 0 when it did not run.
+struct ViewerRates {
+    double paced = 0.0;
+    double drawn = 0.0;
+};
+
+ViewerRates viewerFramesPerSecond(const Support::VirtualDisplay &display, const Support::ScratchFolder &work) {
     const std::string report = work.file("swaps.txt");
     std::remove(report.c_str());
     Support::ViewerDriver::Options options(ZK_MAP_VIEWER, {}, work.path());
@@ -78,14 +79,16 @@ double viewerFramesPerSecond(const Support::VirtualDisplay &display, const Suppo
     options.timeout = RUN_TIME + 30s;
     Support::ViewerDriver viewer(display, options);
     if(!viewer.start() || !viewer.waitForWindow("Zarnock Map Viewer", 20s))
-        return 0.0;
+        return {};
     std::this_thread::sleep_for(RUN_TIME);
     if(!viewer.terminate() || !viewer.wait().exitedWith(0))
-        return 0.0;
+        return {};
     unsigned long frames = 0;
-    double seconds = 0.0;
-    std::ifstream(report) >> frames >> seconds;
-    return frames > 1 && seconds > 0.0 ? (frames - 1) / seconds : 0.0;
+    double seconds = 0.0, paused = 0.0;
+    std::ifstream(report) >> frames >> seconds >> paused;
+    if(frames < 2 || seconds <= paused)
+        return {};
+    return {(frames - 1) / seconds, (frames - 1) / (seconds - paused)};
 }
 
 // The mission loaded into an environment with the viewer's window size and camera.
@@ -221,10 +224,11 @@ double median(std::vector<double> values) {
 }
 
 int main() {
+    // Every input bound, so that the viewer goes straight to its frame loop.
     Support::ScratchFolder work;
-    if(Support::SampleData::write(work.path(), Utilities::Buffer::LITTLE) == Support::SampleData::WRITE_FAILED ||
-        !(std::ofstream(work.file("controls.json")) << BINDINGS)) {
-        std::cerr << "Cannot write the data folder in " << work.path() << std::endl;
+    const std::string failure = Support::ViewerWorkFolder::fill(work, Support::KeyBindings::fileText());
+    if(!failure.empty()) {
+        std::cerr << "Cannot run the viewer: " << failure << std::endl;
         return 1;
     }
     Support::VirtualDisplay display;
@@ -244,10 +248,11 @@ int main() {
     const BareWorldDraw bare(scene);
     std::vector<double> viewerRates, bareRates;
     for(int round = 0; round < ROUNDS; round++) {
-        viewerRates.push_back(viewerFramesPerSecond(display, work));
+        const ViewerRates viewer = viewerFramesPerSecond(display, work);
+        viewerRates.push_back(viewer.drawn);
         bareRates.push_back(bareFramesPerSecond(bare));
-        std::cout << "round " << round + 1 << ": ZKMapViewer " << viewerRates.back() << " frames/s, bare GL " << bareRates.back()
-                  << " frames/s" << std::endl;
+        std::cout << "round " << round + 1 << ": ZKMapViewer " << viewer.drawn << " frames/s drawn (" << viewer.paced
+                  << " paced), bare GL " << bareRates.back() << " frames/s" << std::endl;
     }
     const double viewerRate = median(viewerRates);
     const double bareRate = median(bareRates);
@@ -255,7 +260,7 @@ int main() {
         std::cerr << "The viewer did not run" << std::endl;
         return 1;
     }
-    std::cout << "ZKMapViewer median: " << viewerRate << " frames/s" << std::endl;
+    std::cout << "ZKMapViewer median: " << viewerRate << " frames/s drawn" << std::endl;
     std::cout << "bare GL median: " << bareRate << " frames/s" << std::endl;
     std::cout << "bare GL / ZKMapViewer frame rate: " << bareRate / viewerRate << std::endl;
     return 0;

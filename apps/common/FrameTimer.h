@@ -4,24 +4,49 @@
 #include <chrono>
 #include <functional>
 
-namespace Controls {
-class System;
-}
-
 namespace Apps::Common {
 
-// The viewers' clock: their frames take their time as an argument and read
-// no clock, so that a test can choose it; this runs them against the real one.
+// The viewers' one home for the clock and for pauses. Their frames take
+// their time as an argument and read no clock; this runs them against the
+// clock and the sleep it is given: the real ones in the programs, a clock
+// the test sets and a sleep that only records in the tests.
 class FrameTimer {
 public:
     using Clock = std::chrono::steady_clock;
+    using Now = std::function<Clock::time_point()>;
+    using Sleep = std::function<void(std::chrono::nanoseconds)>;
+    // True once the loop is to end: the window was closed.
+    using Quit = std::function<bool()>;
+    // One frame, given the time since the previous frame began.
+    using Frame = std::function<void(std::chrono::nanoseconds)>;
+    using Pass = std::function<void()>;
 
-    // Runs frame until the input system has seen the window closed, the
-    // frame in which that happens included. Each frame lasts the time since
-    // the one before (the first since lastFrame); the window has no vertical
-    // synchronisation, so a frame quicker than shortest is padded to it.
-    static void run(Clock::time_point lastFrame, std::chrono::nanoseconds shortest, const Controls::System &controls,
-        const std::function<void(std::chrono::nanoseconds)> &frame);
+    // The window has no vertical synchronisation: each frame is held to at
+    // least this, at most some 60 frames a second.
+    static constexpr std::chrono::nanoseconds FRAME_PACE = std::chrono::milliseconds(17);
+    // A still picture, the model viewer's notice, is drawn again after this
+    // pause: 25 times a second.
+    static constexpr std::chrono::nanoseconds NOTICE_PAUSE = std::chrono::milliseconds(40);
+
+    FrameTimer(Now now, Sleep sleep);
+
+    // The clock's time.
+    Clock::time_point now() const;
+    void pause(std::chrono::nanoseconds duration) const;
+
+    // Runs frames while quit is false, so none when it is true at the start.
+    // The frame in which quit becomes true is completed and is the last.
+    // Each frame's time runs from the start of the previous frame to the
+    // start of this one, the first frame's from lastFrame. A frame that ends
+    // sooner than pace after it began pauses for the rest of pace.
+    void run(Clock::time_point lastFrame, std::chrono::nanoseconds pace, const Quit &quit, const Frame &frame) const;
+
+    // Runs pass while quit is false, pausing for pause after each.
+    void repeat(std::chrono::nanoseconds pause, const Quit &quit, const Pass &pass) const;
+
+private:
+    Now clock;
+    Sleep sleep;
 };
 
 }

@@ -1,10 +1,10 @@
 #include "apps/common/KeyPrompts.h"
 
+#include "apps/common/FrameTimer.h"
+
 #include "controls/System.h"
 #include "graphics/Environment.h"
 #include "graphics/Text2DBuffer.h"
-
-#include <thread>
 
 namespace Apps::Common {
 
@@ -26,19 +26,19 @@ std::string quoted(const std::string &name) {
 
 }
 
-int KeyPrompts::setUpKeyBindings(
-    Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text, const KeyPromptOptions &options) {
+int KeyPrompts::setUpKeyBindings(Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text,
+    const KeyPromptOptions &options, const FrameTimer &clock) {
     if(system.readBindingFile() >= Controls::System::READ_DONE)
         return system.isQuit() ? WINDOW_CLOSED : BINDINGS_READ;
-    KeyPrompts(system, environment, text, options).run();
+    KeyPrompts(system, environment, text, options, clock).run();
     // An unwritable working folder writes nothing, and the next start asks again.
     system.writeBindingFile();
     return system.isQuit() ? WINDOW_CLOSED : BINDINGS_SAVED;
 }
 
-KeyPrompts::KeyPrompts(
-    Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text, const KeyPromptOptions &options)
-    : system(system), environment(environment), text(text), options(options), keepGoing(options.askForKeys) {}
+KeyPrompts::KeyPrompts(Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text,
+    const KeyPromptOptions &options, const FrameTimer &clock)
+    : system(system), environment(environment), text(text), options(options), clock(clock), keepGoing(options.askForKeys) {}
 
 int KeyPrompts::run() {
     int bound = 0;
@@ -68,7 +68,7 @@ bool KeyPrompts::pass(const Controls::InputSet &set, Controls::Input &input) {
     environment.drawFrame();
     environment.advanceTime(0.0f);
     text.reset();
-    std::this_thread::sleep_for(PASS_PAUSE);
+    clock.pause(PASS_PAUSE);
     return bound;
 }
 

@@ -20,6 +20,8 @@ class Text2DBuffer;
 
 namespace Apps::Common {
 
+class FrameTimer;
+
 // Where the viewers' key prompts differ.
 struct KeyPromptOptions {
     // Font of the line naming the input set, and of the line naming the input.
@@ -44,21 +46,22 @@ public:
     static constexpr int BINDINGS_SAVED = 2;
     static constexpr int WINDOW_CLOSED = 0;
 
-    // Between two passes, each of which handles at most one event.
+    // Between two passes, each of which handles at most one event: a longer
+    // pause would let mouse motion queue up ahead of the keys.
     static constexpr std::chrono::nanoseconds PASS_PAUSE{40000};
 
     // The viewers' start-up step: reads "controls.json"; when that fails,
     // asks for the keys (unless options say not to) and writes the file with
     // the bindings made. BINDINGS_READ, BINDINGS_SAVED, or WINDOW_CLOSED when
     // the window has been closed (the file is then written all the same if
-    // the read failed) and the viewer should end.
+    // the read failed) and the viewer should end. The passes pause through clock.
     static int setUpKeyBindings(Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text,
-        const KeyPromptOptions &options);
+        const KeyPromptOptions &options, const FrameTimer &clock);
 
-    // The prompts draw through the environment, print on text, and take the
-    // events through system; all three outlive them.
+    // The prompts draw through the environment, print on text, take the
+    // events through system and pause through clock; all four outlive them.
     KeyPrompts(Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text,
-        const KeyPromptOptions &options);
+        const KeyPromptOptions &options, const FrameTimer &clock);
 
     // Asks for every input in set order and index order; once the window is
     // closed the remaining inputs keep their bindings. Returns the number of inputs bound.
@@ -82,6 +85,7 @@ private:
     Graphics::Environment &environment;
     Graphics::Text2DBuffer &text;
     KeyPromptOptions options;
+    const FrameTimer &clock;
     bool keepGoing;
 };
 

@@ -38,9 +38,9 @@ public:
     std::string missionPath;
     // Data::Manager's platform index: 0 Macintosh, 1 PlayStation, 2 Windows.
     int platform;
-    // The window size in pixels once parse is done.
-    int width = 0;
-    int height = 0;
+    // The window size in pixels.
+    int width = DEFAULT_WIDTH;
+    int height = DEFAULT_HEIGHT;
 
 protected:
     // Every default: the Windows data of "pa_urban_jungle".

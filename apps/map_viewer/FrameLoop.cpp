@@ -1,6 +1,7 @@
 #include "apps/map_viewer/FrameLoop.h"
 
 #include "apps/common/FrameTimer.h"
+#include "apps/map_viewer/Session.h"
 
 #include "controls/CursorInputSet.h"
 #include "controls/InputSet.h"
@@ -33,9 +34,6 @@ constexpr double ZOOM_SPEED = 16.0;
 constexpr float BLINK_PERIOD = 1.0f;
 constexpr float BLINK_OFF = -1.0f;
 
-// Frames quicker than this are padded to it.
-constexpr std::chrono::nanoseconds FRAME_PACE{17000};
-
 // A changed input's state is above this while pressed or held.
 constexpr float PRESSED = 0.5f;
 
@@ -66,12 +64,13 @@ void printLine(
 
 }
 
-FrameLoop::FrameLoop(
-    Graphics::Environment &environment, Graphics::Camera &camera, Graphics::Text2DBuffer &overlay, Controls::System &controls)
-    : environment(environment), camera(camera), overlay(overlay), controls(controls) {}
+FrameLoop::FrameLoop(const Session &session, Graphics::Text2DBuffer &overlay)
+    : environment(session.environment()), camera(session.camera()), overlay(overlay), controls(session.controls()) {}
 
-void FrameLoop::run(Clock::time_point lastFrame) {
-    Common::FrameTimer::run(lastFrame, FRAME_PACE, controls, [this](std::chrono::nanoseconds frameTime) { runFrame(frameTime); });
+void FrameLoop::run(const Common::FrameTimer &clock, Clock::time_point lastFrame) {
+    clock.run(
+        lastFrame, Common::FrameTimer::FRAME_PACE, [this] { return controls.isQuit(); },
+        [this](std::chrono::nanoseconds frameTime) { runFrame(frameTime); });
 }
 
 void FrameLoop::runFrame(std::chrono::nanoseconds frameTime) {

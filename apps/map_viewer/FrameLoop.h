@@ -26,10 +26,13 @@ class Image2D;
 
 namespace Apps::MapViewer {
 
-// The map viewer's frame loop: each frame it measures the time, polls the
-// inputs, flies and turns the camera, steps the blinking terrain section,
-// prints the overlay, draws (saving a screenshot on request) and advances
-// the clocks, until the window is closed.
+class Session;
+
+// The map viewer's frame loop: each frame, given the time since the
+// previous one, it polls the inputs, flies and turns the camera, steps the
+// blinking terrain section, prints the overlay, draws (saving a screenshot
+// on request) and advances the clocks; run repeats frames against a clock
+// until the window is closed.
 class FrameLoop {
 public:
     using Clock = Common::FrameTimer::Clock;
@@ -37,15 +40,15 @@ public:
     // The screenshot's file name, before the image format's extension.
     static constexpr const char *SCREENSHOT_NAME = "dialog";
 
-    // The loop draws with the environment through camera, prints into overlay
-    // (listed by camera) and reads the sets of controls; it owns none of them.
-    FrameLoop(Graphics::Environment &environment, Graphics::Camera &camera, Graphics::Text2DBuffer &overlay,
-        Controls::System &controls);
+    // The loop draws with the environment through the camera of a started
+    // session, prints into overlay (the camera's own overlay, or one that
+    // passes every call on to it) and reads the session's controls; it owns
+    // none of them.
+    FrameLoop(const Session &session, Graphics::Text2DBuffer &overlay);
 
-    // Runs frames until the window is closed, each lasting the time since
-    // the one before (the first since lastFrame); a frame quicker than the
-    // pace is padded to it.
-    void run(Clock::time_point lastFrame);
+    // Runs frames through clock until the window is closed, the first one's
+    // time running from lastFrame, each held to Common::FrameTimer::FRAME_PACE.
+    void run(const Common::FrameTimer &clock, Clock::time_point lastFrame);
 
     // One frame of frameTime: the inputs polled, the camera and the
     // highlight moved, the overlay printed, the frame drawn and the clocks

@@ -1,8 +1,10 @@
 #include "apps/map_viewer/Session.h"
 
+#include "apps/common/FrameTimer.h"
 #include "apps/common/KeyPrompts.h"
 #include "apps/common/OverlayFonts.h"
 #include "apps/common/ViewerControls.h"
+#include "apps/common/ViewerMain.h"
 #include "apps/map_viewer/Options.h"
 
 #include "controls/System.h"
@@ -31,6 +33,20 @@ constexpr float FAR_PLANE = 200.0f;
 Session::Session(const std::string &dataFolder) : missions(dataFolder) {}
 
 Session::~Session() = default;
+
+int Session::start(const Options &options, const Common::FrameTimer &clock) {
+    if(openWindow(options) != Graphics::Window::DONE)
+        return Common::ViewerMain::NO_WINDOW;
+    const int loaded = loadMissions(options);
+    if(loaded != Common::MissionLoader::LOADED)
+        return loaded;
+    setupScene();
+    setupCamera();
+    stamp = clock.now();
+    if(!setupControls(clock) || inputs->isQuit())
+        return Common::ViewerMain::DONE;
+    return READY;
+}
 
 int Session::openWindow(const Options &options) {
     graphics.startVideo();
@@ -74,12 +90,13 @@ void Session::setupCamera() {
     camera3D = &graphics.addCamera(*overlayText, FAR_PLANE);
 }
 
-bool Session::setupControls() {
+bool Session::setupControls(const Common::FrameTimer &clock) {
     inputs = Common::ViewerControls::start(Common::ViewerControls::Cursor::MOUSE);
     if(inputs == nullptr)
         return false;
-    return Common::KeyPrompts::setUpKeyBindings(*inputs, graphics.environment(), *overlayText,
-               Common::KeyPromptOptions::forMapViewer()) != Common::KeyPrompts::WINDOW_CLOSED;
+    Common::KeyPrompts::setUpKeyBindings(
+        *inputs, graphics.environment(), *overlayText, Common::KeyPromptOptions::forMapViewer(), clock);
+    return true;
 }
 
 }

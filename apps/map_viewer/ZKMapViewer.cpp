@@ -2,17 +2,18 @@
 // mission catalogue below "Data/Platform/" or given by path, with a camera
 // flown over it, a blinking highlight stepped from one terrain section to
 // the next, and screenshots.
-#include "apps/common/MissionLoader.h"
+#include "apps/common/FrameTimer.h"
 #include "apps/common/ViewerMain.h"
 #include "apps/map_viewer/FrameLoop.h"
 #include "apps/map_viewer/Options.h"
 #include "apps/map_viewer/Session.h"
 
-#include "graphics/Window.h"
+#include <chrono>
+#include <thread>
 
 namespace {
 
-using Apps::Common::MissionLoader;
+using Apps::Common::FrameTimer;
 using Apps::Common::ViewerMain;
 using Apps::MapViewer::FrameLoop;
 using Apps::MapViewer::Options;
@@ -22,18 +23,12 @@ const Apps::Common::StopMessages STOP_MESSAGES = {
     "ZKMapViewer", Apps::Common::StopMessages::Text::FIRST_LINE, "ZKMapViewer: stopped by an unexpected error"};
 
 int run(const Options &options) {
+    const FrameTimer clock(FrameTimer::Clock::now, [](std::chrono::nanoseconds pause) { std::this_thread::sleep_for(pause); });
     Session session;
-    if(session.openWindow(options) != Graphics::Window::DONE)
-        return ViewerMain::NO_WINDOW;
-    const int loaded = session.loadMissions(options);
-    if(loaded != MissionLoader::LOADED)
-        return loaded;
-    session.setupScene();
-    session.setupCamera();
-    const FrameLoop::Clock::time_point lastFrame = FrameLoop::Clock::now();
-
-    if(session.setupControls())
-        FrameLoop(session.environment(), session.camera(), session.overlay(), session.controls()).run(lastFrame);
+    const int started = session.start(options, clock);
+    if(started != Session::READY)
+        return started;
+    FrameLoop(session, session.overlay()).run(clock, session.lastFrame());
     return ViewerMain::DONE;
 }
 

@@ -1,6 +1,7 @@
 #include "apps/model_viewer/FrameLoop.h"
 
 #include "apps/common/FrameTimer.h"
+#include "apps/model_viewer/Session.h"
 
 #include "controls/InputSet.h"
 #include "controls/StandardInputSet.h"
@@ -26,9 +27,6 @@ constexpr unsigned ACTION_INPUT = Controls::StandardInputSet::ACTION;
 
 // A release of a key less than this long after a step waits for it.
 constexpr float STEP_COOLDOWN_SECONDS = 0.5f;
-// The window has no vertical synchronisation; a frame shorter than this is
-// padded to it.
-constexpr std::chrono::nanoseconds SHORTEST_FRAME(17000);
 
 bool isRelease(const Controls::Input &input) {
     return input.getInternalData().changed && input.getInternalData().state < 0.5f;
@@ -60,22 +58,20 @@ void pruneRenderers(Graphics::Environment &environment) {
 
 }
 
-FrameLoop::FrameLoop(Graphics::Environment &environment, Graphics::Text2DBuffer &overlay, Controls::System &controls,
-    Data::Mission::IFF &mission, const std::string &exportFolder)
-    : environment(environment), overlay(overlay), controls(controls), mission(mission), exportFolder(exportFolder),
-      models(Data::Mission::ObjResource::getVector(mission)) {}
+FrameLoop::FrameLoop(Session &session, Graphics::Text2DBuffer &overlay, const std::string &exportFolder)
+    : environment(session.environment()), overlay(overlay), controls(session.controls()), mission(session.mission()),
+      exportFolder(exportFolder), models(Data::Mission::ObjResource::getVector(mission)) {
+    Session::PlacedModel first = session.takeFirstModel();
+    modelIndex = first.index;
+    instance = std::move(first.instance);
+}
 
 FrameLoop::~FrameLoop() = default;
 
-void FrameLoop::placeFirstModel(int32_t index) {
-    modelIndex = index;
-    instance = std::make_unique<Graphics::ModelInstance>();
-    environment.attachInstanceObj(modelIndex, *instance);
-}
-
-void FrameLoop::run(Clock::time_point lastFrame) {
-    Common::FrameTimer::run(
-        lastFrame, SHORTEST_FRAME, controls, [this](std::chrono::nanoseconds frameTime) { runFrame(frameTime); });
+void FrameLoop::run(const Common::FrameTimer &clock, Clock::time_point lastFrame) {
+    clock.run(
+        lastFrame, Common::FrameTimer::FRAME_PACE, [this] { return controls.isQuit(); },
+        [this](std::chrono::nanoseconds frameTime) { runFrame(frameTime); });
 }
 
 void FrameLoop::runFrame(std::chrono::nanoseconds frameTime) {

@@ -28,31 +28,29 @@ class Text2DBuffer;
 
 namespace Apps::ModelViewer {
 
-// The model viewer's frame loop: each frame it measures the time, polls the
-// inputs, steps to the next model when a key is released and exports the
-// model on screen when the "ACTION" key is, turns the model, prints the
-// overlay, draws and advances the clocks, until the window is closed. It
-// holds the one model instance on screen.
+class Session;
+
+// The model viewer's frame loop: each frame, given the time since the
+// previous one, it polls the inputs, steps to the next model when a key is
+// released and exports the model on screen when the "ACTION" key is, turns
+// the model, prints the overlay, draws and advances the clocks; run repeats
+// frames against a clock until the window is closed. It holds the one model
+// instance on screen.
 class FrameLoop {
 public:
     using Clock = Common::FrameTimer::Clock;
 
-    // The loop draws with the environment, prints into overlay (listed by
-    // the window's camera), reads the keyboard set of controls and exports
-    // from mission, whose models the environment holds, into exportFolder
-    // (empty, or ending with "/"); it owns none of them.
-    FrameLoop(Graphics::Environment &environment, Graphics::Text2DBuffer &overlay, Controls::System &controls,
-        Data::Mission::IFF &mission, const std::string &exportFolder);
+    // The loop takes over the first model of a started session, draws with
+    // its environment, prints into overlay (the camera's own overlay, or one
+    // that passes every call on to it), reads the session's keyboard set and
+    // exports from its mission, whose models the environment holds, into
+    // exportFolder (empty, or ending with "/"). The session outlives the loop.
+    FrameLoop(Session &session, Graphics::Text2DBuffer &overlay, const std::string &exportFolder);
     ~FrameLoop();
 
-    // Places an instance of the model type index, which may name no model:
-    // nothing is drawn then until the first step.
-    void placeFirstModel(int32_t index);
-
-    // Runs frames until the window is closed, each lasting the time since
-    // the one before (the first since lastFrame); a frame shorter than the
-    // shortest frame is padded to it.
-    void run(Clock::time_point lastFrame);
+    // Runs frames through clock until the window is closed, the first one's
+    // time running from lastFrame, each held to Common::FrameTimer::FRAME_PACE.
+    void run(const Common::FrameTimer &clock, Clock::time_point lastFrame);
 
     // One frame of frameTime: the keys polled, the model stepped, exported
     // and turned, the overlay printed, the frame drawn and the clocks

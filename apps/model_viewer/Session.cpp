@@ -1,8 +1,10 @@
 #include "apps/model_viewer/Session.h"
 
+#include "apps/common/FrameTimer.h"
 #include "apps/common/KeyPrompts.h"
 #include "apps/common/OverlayFonts.h"
 #include "apps/common/ViewerControls.h"
+#include "apps/common/ViewerMain.h"
 #include "apps/model_viewer/Options.h"
 
 #include "controls/System.h"
@@ -10,16 +12,16 @@
 #include "data/mission/ObjResource.h"
 #include "graphics/Camera.h"
 #include "graphics/Environment.h"
+#include "graphics/ModelInstance.h"
 #include "graphics/Text2DBuffer.h"
+#include "graphics/Window.h"
 
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
-#include <chrono>
 #include <iostream>
-#include <thread>
 #include <vector>
 
 namespace Apps::ModelViewer {
@@ -34,13 +36,26 @@ constexpr float FAR_PLANE = 100.0f;
 const glm::vec3 NEAR_CAMERA_OFFSET(0.0f, -4.0f, -5.0f);
 const glm::vec3 FAR_CAMERA_OFFSET(0.0f, -18.0f, -24.0f);
 
-constexpr std::chrono::nanoseconds NOTICE_PAUSE(40000);
-
 }
 
 Session::Session(const std::string &dataFolder) : missions(dataFolder) {}
 
 Session::~Session() = default;
+
+int Session::start(const Options &options, const Common::FrameTimer &clock) {
+    const int loaded = loadMissions(options);
+    if(loaded != Common::MissionLoader::LOADED)
+        return loaded;
+    if(openWindow(options) != Graphics::Window::DONE)
+        return Common::ViewerMain::NO_WINDOW;
+    setupScene();
+    setupCamera(options);
+    stamp = clock.now();
+    if(!setupControls(clock))
+        return Common::ViewerMain::DONE;
+    placeFirstModel(options.firstModel);
+    return modelsFound && !inputs->isQuit() ? READY : Common::ViewerMain::DONE;
+}
 
 int Session::loadMissions(const Options &options) {
     return missions.load(options.missionChoice());
@@ -76,30 +91,40 @@ void Session::setupCamera(const Options &options) {
     camera.setView3D(tilt * glm::translate(glm::mat4(1.0f), offset));
 }
 
-bool Session::startControls() {
+bool Session::setupControls(const Common::FrameTimer &clock) {
     inputs = Common::ViewerControls::start(Common::ViewerControls::Cursor::NONE);
-    return inputs != nullptr;
+    if(inputs == nullptr)
+        return false;
+    if(!modelsFound)
+        clock.repeat(Common::FrameTimer::NOTICE_PAUSE, [this] { return inputs->isQuit(); }, [this] { showNotice(); });
+    // A mission without models has nothing to use keys on, so nothing is asked then.
+    Common::KeyPromptOptions prompts = Common::KeyPromptOptions::forModelViewer();
+    prompts.askForKeys = modelsFound;
+    Common::KeyPrompts::setUpKeyBindings(*inputs, graphics.environment(), *overlayText, prompts, clock);
+    return true;
 }
 
 void Session::showNotice() {
     Graphics::Text2DBuffer &overlay = *overlayText;
-    while(!inputs->isQuit()) {
-        overlay.setFont(0);
-        overlay.setColor(glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
-        overlay.setPosition(glm::vec2(0.0f, 0.0f));
-        overlay.print(notice);
-        inputs->advanceTime(0.0f);
-        graphics.environment().drawFrame();
-        graphics.environment().advanceTime(0.0f);
-        overlay.reset();
-        std::this_thread::sleep_for(NOTICE_PAUSE);
-    }
+    overlay.setFont(0);
+    overlay.setColor(glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
+    overlay.setPosition(glm::vec2(0.0f, 0.0f));
+    overlay.print(notice);
+    inputs->advanceTime(0.0f);
+    graphics.environment().drawFrame();
+    graphics.environment().advanceTime(0.0f);
+    overlay.reset();
 }
 
-void Session::setupControls() {
-    Common::KeyPromptOptions prompts = Common::KeyPromptOptions::forModelViewer();
-    prompts.askForKeys = modelsFound;
-    Common::KeyPrompts::setUpKeyBindings(*inputs, graphics.environment(), *overlayText, prompts);
+Session::PlacedModel Session::takeFirstModel() {
+    return std::move(firstModel);
+}
+
+// An index past the renderers' tables leaves the instance unregistered, with nothing drawn.
+void Session::placeFirstModel(int32_t index) {
+    firstModel.index = index;
+    firstModel.instance = std::make_unique<Graphics::ModelInstance>();
+    graphics.environment().attachInstanceObj(index, *firstModel.instance);
 }
 
 }

@@ -1,13 +1,32 @@
 #include "LiveViewerFixture.h"
 
 #include "KeyBindings.h"
-#include "SampleData.h"
 #include "TestDeadline.h"
+#include "ViewerWorkFolder.h"
 
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
+#include <fstream>
+#include <thread>
 
 namespace Support {
+
+namespace {
+
+// The swap counter's report: the frames swapped and the seconds from the first swap to the last.
+struct SwapReport {
+    unsigned long frames = 0;
+    double seconds = 0.0;
+};
+
+SwapReport readSwapReport(const std::string &path) {
+    SwapReport report;
+    std::ifstream(path) >> report.frames >> report.seconds;
+    return report;
+}
+
+constexpr double MEASURED_SECONDS = 2.0;
+
+}
 
 std::unique_ptr<VirtualDisplay> LiveViewerFixture::display;
 int LiveViewerFixture::displayStarted = 0;
@@ -28,10 +47,7 @@ void LiveViewerFixture::SetUp() {
     TestDeadline::start(TestDeadline::VIEWER_TEST);
     ASSERT_EQ(displayStarted, VirtualDisplay::STARTED) << "the suite's Xvfb did not start";
     ASSERT_TRUE(display->isRunning()) << "the suite's Xvfb has ended";
-    ASSERT_NE(SampleData::write(work.path(), Utilities::Buffer::LITTLE), SampleData::WRITE_FAILED) << work.path();
-    ASSERT_TRUE(work.writeText(BINDING_FILE, KeyBindings::fileText()));
-    std::error_code error;
-    ASSERT_TRUE(std::filesystem::create_directory(work.file(EXPORT_FOLDER), error)) << error.message();
+    ASSERT_EQ(ViewerWorkFolder::fill(work, KeyBindings::fileText()), "");
 }
 
 void LiveViewerFixture::TearDown() {
@@ -73,6 +89,23 @@ void LiveViewerFixture::expectEndsAtOnce(const CommandLine &commandLine) const {
     EXPECT_TRUE(exit.exitedWith(commandLine.status)) << exit.describe();
     EXPECT_THAT(viewer->outputLines(), commandLine.output);
     EXPECT_THAT(viewer->errorLines(), commandLine.errors);
+}
+
+double LiveViewerFixture::framesPerSecond(std::vector<std::string> arguments) const {
+    const std::string report = work.file("swaps.txt");
+    std::remove(report.c_str());
+    // The counter comes before a sanitizer build's runtime, which then has to be told that is fine.
+    auto viewer = launch(std::move(arguments), {{"LD_PRELOAD", ZK_SWAP_COUNTER}, {"ZK_SWAP_REPORT", report},
+                                                    {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"}});
+    EXPECT_TRUE(windowShown(*viewer)) << viewer->poll().describe() << "; " << TestDeadline::note();
+    const auto giveUp = std::chrono::steady_clock::now() + TestDeadline::within(std::chrono::seconds(60));
+    while(readSwapReport(report).seconds < MEASURED_SECONDS && std::chrono::steady_clock::now() < giveUp &&
+        viewer->poll().ending == ViewerDriver::Ending::RUNNING)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    closeAndExpectCleanEnd(*viewer);
+    const SwapReport counted = readSwapReport(report);
+    EXPECT_GE(counted.seconds, MEASURED_SECONDS) << counted.frames << " frames";
+    return counted.frames > 1 && counted.seconds > 0.0 ? (counted.frames - 1) / counted.seconds : 0.0;
 }
 
 }

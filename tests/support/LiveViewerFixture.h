@@ -3,6 +3,7 @@
 
 #include "ScratchFolder.h"
 #include "ViewerDriver.h"
+#include "ViewerWorkFolder.h"
 #include "VirtualDisplay.h"
 
 #include <gmock/gmock.h>
@@ -18,10 +19,10 @@
 namespace Support {
 
 // The fixture of both viewers' end-to-end suites. Each test runs the built
-// viewer in a fresh working folder holding the generated data folder
-// (little-endian), the key-binding file of KeyBindings and an empty export
-// folder, on one virtual display for the whole suite, and has the viewer
-// tests' deadline (TestDeadline) for all it waits for.
+// viewer in a fresh working folder filled by ViewerWorkFolder::fill, with the
+// key-binding file of KeyBindings, on one virtual display for the whole
+// suite, and has the viewer tests' deadline (TestDeadline) for all it
+// waits for.
 //
 //   class ZKMapViewerTest : public Support::LiveViewerFixture {
 //   protected:
@@ -53,8 +54,8 @@ public:
 
 protected:
     // Below the working folder.
-    static constexpr const char *BINDING_FILE = "controls.json";
-    static constexpr const char *EXPORT_FOLDER = "out";
+    static constexpr const char *BINDING_FILE = ViewerWorkFolder::BINDING_FILE;
+    static constexpr const char *EXPORT_FOLDER = ViewerWorkFolder::EXPORT_FOLDER;
     // Where the catalogue finds the default mission on Windows.
     static constexpr const char *DEFAULT_MISSION_FILE = "Data/Platform/Windows/missions/ConFt";
 
@@ -85,6 +86,12 @@ protected:
     static void closeAndExpectCleanEnd(ViewerDriver &viewer);
     // Runs the viewer on the command line to its end and judges what it gave.
     void expectEndsAtOnce(const CommandLine &commandLine) const;
+
+    // The frames a second the viewer draws with the arguments, over at least
+    // two seconds of frames after its window was shown, as the swap counter
+    // preloaded into it counts them; then the window is closed, which is to
+    // end the viewer cleanly. 0 when it drew no two frames that far apart.
+    double framesPerSecond(std::vector<std::string> arguments) const;
 
 private:
     static std::unique_ptr<VirtualDisplay> display;

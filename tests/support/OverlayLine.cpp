@@ -3,6 +3,7 @@
 #include "SampleData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace Support {
@@ -24,19 +25,31 @@ ScreenImage onlyTheColour(const ScreenImage &picture, const ScreenImage::Pixel &
     return kept;
 }
 
+uint8_t toByte(float channel) {
+    return static_cast<uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
 }
 
-OverlayLine::OverlayLine(unsigned font, ScreenImage::Pixel colour, ScreenText::Pen pen)
-    : font(ScreenText::Font::fromPayload(SampleData::makeFont(font, Utilities::Buffer::LITTLE), Utilities::Buffer::LITTLE)),
-      colour(colour), pen(pen) {}
+}
+
+OverlayLine::OverlayLine(unsigned index, const glm::vec4 &printColour, const glm::vec2 &printPen)
+    : fontIndex(index), colour(printColour), pen(printPen),
+      font(ScreenText::Font::fromPayload(SampleData::makeFont(index, Utilities::Buffer::LITTLE), Utilities::Buffer::LITTLE)),
+      shown{toByte(printColour.r), toByte(printColour.g), toByte(printColour.b)},
+      place{static_cast<unsigned>(printPen.x), static_cast<unsigned>(printPen.y)} {}
 
 std::string OverlayLine::read(const ScreenImage &picture) const {
     // The cells of the line reach no further than its tallest glyph.
-    unsigned rows = pen.y;
+    unsigned rows = place.y;
     for(const ScreenText::Font::Glyph &glyph : font.getGlyphs())
-        rows = std::max(rows, pen.y + glyph.yOffset + glyph.height);
-    const ScreenImage kept = onlyTheColour(picture, colour, rows);
-    return ScreenText(kept, font).read(pen, colour);
+        rows = std::max(rows, place.y + glyph.yOffset + glyph.height);
+    const ScreenImage kept = onlyTheColour(picture, shown, rows);
+    return ScreenText(kept, font).read(place, shown);
+}
+
+std::string OverlayLine::mismatch(const ScreenImage &picture, const std::string &text) const {
+    const ScreenText reader(picture, font);
+    const std::string differs = reader.mismatch(text, place, shown);
+    return differs.empty() ? "" : "\"" + reader.read(place, shown) + "\" shown: " + differs;
 }
 
 }

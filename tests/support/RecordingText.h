@@ -1,6 +1,8 @@
 #ifndef TESTS_SUPPORT_RECORDING_TEXT_H
 #define TESTS_SUPPORT_RECORDING_TEXT_H
 
+#include "OverlayLine.h"
+
 #include "graphics/Text2DBuffer.h"
 
 #include <glm/vec2.hpp>
@@ -21,6 +23,11 @@ public:
         glm::vec4 color{0.0f};
         glm::vec2 pen{0.0f};
         std::string text;
+
+        // The line printed as the layout says.
+        static Line of(const OverlayLine &layout, const std::string &text) {
+            return {layout.getFont(), layout.getColour(), layout.getPen(), text};
+        }
     };
 
     explicit RecordingText(Graphics::Text2DBuffer &drawn) : drawn(drawn) {}

@@ -3,25 +3,25 @@
 #include "SampleData.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace Support {
 
+std::string ViewerWorkFolder::fill(const ScratchFolder &folder, const std::string &bindings) {
+    if(SampleData::write(folder.path(), Utilities::Buffer::LITTLE) == SampleData::WRITE_FAILED)
+        return "the data folder could not be written below " + folder.path();
+    std::error_code error;
+    if(!folder.writeText(BINDING_FILE, bindings) || !std::filesystem::create_directory(folder.file(EXPORT_FOLDER), error))
+        return "the key-binding file or the export folder could not be written in " + folder.path();
+    return "";
+}
+
 ViewerWorkFolder::ViewerWorkFolder(const std::string &bindings) {
     std::error_code error;
     previous = std::filesystem::current_path(error).string();
-    if(SampleData::write(scratch.path(), Utilities::Buffer::LITTLE) == SampleData::WRITE_FAILED) {
-        failure = "the data folder could not be written below " + scratch.path();
+    failure = fill(scratch, bindings);
+    if(!failure.empty())
         return;
-    }
-    std::ofstream file(scratch.file("controls.json"), std::ios::binary | std::ios::trunc);
-    file << bindings;
-    file.close();
-    if(!file || !std::filesystem::create_directory(scratch.file("out"), error)) {
-        failure = "the key-binding file or the export folder could not be written in " + scratch.path();
-        return;
-    }
     std::filesystem::current_path(scratch.path(), error);
     if(error)
         failure = "could not work in " + scratch.path() + ": " + error.message();

@@ -7,13 +7,21 @@
 
 namespace Support {
 
-// The working folder of a viewer run inside the test: a fresh folder holding
-// the generated data folder (little-endian), the key-binding file
-// "controls.json" with the given text and an empty export folder "out/".
-// The process works in it while the object lives, since the viewers find
-// their data and their key bindings relative to the working folder.
+// The working folder of a viewer run inside the test: a fresh folder filled
+// as fill says, in which the process works while the object lives, since
+// the viewers find their data and their key bindings relative to the
+// working folder.
 class ViewerWorkFolder {
 public:
+    // Below the working folder.
+    static constexpr const char *BINDING_FILE = "controls.json";
+    static constexpr const char *EXPORT_FOLDER = "out";
+
+    // Fills folder with what a viewer runs on: the generated data folder
+    // (little-endian), the key-binding file with the given text and an empty
+    // export folder. Empty when done, else what failed.
+    static std::string fill(const ScratchFolder &folder, const std::string &bindings);
+
     explicit ViewerWorkFolder(const std::string &bindings);
     ~ViewerWorkFolder();
     ViewerWorkFolder(const ViewerWorkFolder &) = delete;

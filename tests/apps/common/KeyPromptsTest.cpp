@@ -8,6 +8,7 @@
 #include "tests/graphics/GLContextFixture.h"
 #include "tests/graphics/OverlayCamera.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestClock.h"
 
 #include <json/json.h>
 
@@ -120,7 +121,7 @@ protected:
         int result;
         {
             Support::OutputCapture quiet(std::cout);
-            result = KeyPrompts::setUpKeyBindings(*system, *environment, *text, options);
+            result = KeyPrompts::setUpKeyBindings(*system, *environment, *text, options, timer);
         }
         EXPECT_FALSE(watchdog.stop()) << "still asking for keys after 20 seconds: the window was closed to end it";
         return result;
@@ -171,7 +172,7 @@ protected:
 
     // The frame that shows the prompt lines for input of "Player 1".
     Utilities::Image2D promptFrame(const KeyPromptOptions &options, const char *input) {
-        KeyPrompts prompts(*system, *environment, *text, options);
+        KeyPrompts prompts(*system, *environment, *text, options, timer);
         prompts.showLines(*player, *player->getInput(input));
         const Utilities::Image2D frame = environment->drawAndReadFrame();
         text->reset();
@@ -185,6 +186,9 @@ protected:
     Controls::InputSet *player = nullptr;
     Support::ScratchFolder scratch;
     std::filesystem::path previous;
+    // The passes' pauses, recorded and not waited for.
+    Support::TestClock clock;
+    const Apps::Common::FrameTimer timer = clock.timer();
 };
 
 TEST_F(KeyPromptsTest, ReleasedFreeKeysBindInTurnUntilTheWindowCloses) {
@@ -217,6 +221,9 @@ TEST_F(KeyPromptsTest, EveryInputBoundEndsTheAskingWithTheWindowOpen) {
     EXPECT_EQ(setUp(KeyPromptOptions::forModelViewer()), KeyPrompts::BINDINGS_SAVED);
     EXPECT_FALSE(system->isQuit());
     EXPECT_TRUE(keyUpPending(SDLK_p));
+    // A pass of 40 microseconds takes one event, so mouse motion cannot queue up ahead of the keys.
+    EXPECT_GE(clock.pauses().size(), 15u);
+    EXPECT_EQ(clock.pauses(), std::vector<std::chrono::nanoseconds>(clock.pauses().size(), std::chrono::microseconds(40)));
     bool setIsNull = true;
     const auto written = writtenKeys(setIsNull);
     ASSERT_EQ(written.size(), 15u);

@@ -1,9 +1,11 @@
 // The map viewer's frame loop run inside the test: the viewer's own start-up
-// steps over the generated data, input pushed into SDL's queue, and frames of
-// lengths the test chooses, so that every result is exact.
+// over the generated data, input pushed into SDL's queue, and frames of
+// lengths the test chooses, or the loop run against a clock the test sets,
+// so that every result is exact.
 #include "apps/map_viewer/FrameLoop.h"
 
-#include "apps/common/MissionLoader.h"
+#include "apps/common/FrameTimer.h"
+#include "apps/common/ViewerMain.h"
 #include "apps/map_viewer/Options.h"
 #include "apps/map_viewer/Session.h"
 #include "graphics/Camera.h"
@@ -20,7 +22,12 @@
 #include "tests/support/SampleData.h"
 #include "tests/support/ScreenText.h"
 #include "tests/support/SdlEvents.h"
+#include "tests/support/SwappedFrames.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/ViewerOverlays.h"
+#include "tests/support/ViewerStartUp.h"
 #include "tests/support/ViewerWorkFolder.h"
+#include "utilities/ImageFormat/PortableNetworkGraphics.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -44,6 +51,7 @@
 using Apps::MapViewer::FrameLoop;
 using Apps::MapViewer::Session;
 using Support::Hue;
+using Support::MapViewerOverlay;
 using Support::SampleData;
 using Support::ScreenImage;
 using Support::SdlEvents;
@@ -72,7 +80,10 @@ constexpr Uint8 LEFT_BUTTON = 1;
 constexpr Uint8 MIDDLE_BUTTON = 2;
 constexpr Uint8 RIGHT_BUTTON = 3;
 
-const std::string SCREENSHOT = "dialog.png";
+// The screenshot's file, in PNG, the first format that takes it.
+std::string screenshotFile() {
+    return Utilities::ImageFormat::PortableNetworkGraphics().appendExtension(FrameLoop::SCREENSHOT_NAME);
+}
 
 // An event pushed into SDL's queue before a frame.
 struct Event {
@@ -468,36 +479,18 @@ unsigned sectionPixels(const ScreenImage &picture, unsigned section) {
     return Support::countHue(picture, SampleData::SECTION_HUES[section]);
 }
 
-// The overlay's lines as the viewer prints them: font, colour, pen.
-struct OverlayLine {
-    unsigned font;
-    ScreenImage::Pixel colour;
-    Support::ScreenText::Pen pen;
-};
-const OverlayLine POSITION_LINE = {5, {255, 0, 0}, {0, 0}};
-const OverlayLine ROTATION_LINE = {4, {0, 255, 0}, {0, 20}};
-const OverlayLine SECTION_LINE = {2, {0, 255, 255}, {0, 40}};
-// The three lines take the top 60 rows.
-constexpr unsigned OVERLAY_BOTTOM = 60;
-
-// Empty when the picture shows text on the line, on black up to its right
-// edge; else what it shows and where it first differs.
-std::string lineMismatch(const ScreenImage &picture, const OverlayLine &line, const std::string &text) {
-    const Support::ScreenText::Font font = Support::ScreenText::Font::fromPayload(
-        SampleData::makeFont(line.font, Utilities::Buffer::LITTLE), Utilities::Buffer::LITTLE);
-    const Support::ScreenText reader(picture, font);
-    const std::string mismatch = reader.mismatch(text, line.pen, line.colour);
-    return mismatch.empty() ? "" : "\"" + reader.read(line.pen, line.colour) + "\" shown: " + mismatch;
-}
-
 // The viewer as its start-up leaves it, with every input of the keyboard set
-// bound to the keys of Support::KeyBindings, and its frame loop. A fixture
-// made for other options sets arguments, the command line, in its constructor.
+// bound to the keys of Support::KeyBindings, and its frame loop, which
+// prints on a recording of the overlay. A fixture made for other options
+// sets arguments, the command line, in its constructor.
 class MapViewerFrameTest : public testing::Test {
 protected:
     Support::ViewerWorkFolder work{Support::KeyBindings::fileText()};
     std::vector<std::string> arguments;
     Apps::MapViewer::Options options;
+    // The clock of the start-up and of the loop run through it.
+    Support::TestClock clock;
+    const Apps::Common::FrameTimer timer = clock.timer();
     // What the start-up printed, on standard output and standard error.
     std::string startOutput;
     std::string startErrors;
@@ -506,24 +499,22 @@ protected:
     std::unique_ptr<FrameLoop> loop;
 
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(start(Session::READY));
+        lines = std::make_unique<Support::RecordingText>(session->overlay());
+        loop = std::make_unique<FrameLoop>(*session, *lines);
+        SdlEvents::drain();
+    }
+
+    // The viewer's start-up as main takes it, for the command line, which
+    // is to give the result.
+    void start(int result) {
         ASSERT_EQ(work.error(), "");
         ASSERT_EQ(options.parse(arguments), Apps::MapViewer::Options::PARSED);
         session = std::make_unique<Session>();
-        Support::OutputCapture output(std::cout);
-        Support::OutputCapture errors(std::cerr);
-        ASSERT_EQ(session->openWindow(options), Graphics::Window::DONE);
-        // The leak check at exit needs the GL driver still mapped, as in the graphics tests.
-        Support::keepGLDriversLoaded();
-        SdlEvents::keepOnlyPushedInput();
-        ASSERT_EQ(session->loadMissions(options), Apps::Common::MissionLoader::LOADED);
-        session->setupScene();
-        session->setupCamera();
-        ASSERT_TRUE(session->setupControls());
-        startOutput = output.text();
-        startErrors = errors.text();
-        lines = std::make_unique<Support::RecordingText>(session->overlay());
-        loop = std::make_unique<FrameLoop>(session->environment(), session->camera(), *lines, session->controls());
-        SdlEvents::drain();
+        const Support::ViewerStartUp started(*session, options, timer);
+        startOutput = started.output;
+        startErrors = started.errors;
+        ASSERT_EQ(started.result, result) << startOutput << startErrors;
     }
     void TearDown() override {
         loop.reset();
@@ -573,10 +564,10 @@ protected:
     // screenshot it wrote; empty when it wrote none. The key comes up in the
     // next frame.
     ScreenImage screenshot(double seconds = 0.25) {
-        std::remove(work.folder().file(SCREENSHOT).c_str());
+        std::remove(work.folder().file(screenshotFile()).c_str());
         EXPECT_TRUE(run({{keyDown(SCREENSHOT_KEY)}, seconds}));
         EXPECT_TRUE(SdlEvents::key(SCREENSHOT_KEY, SdlEvents::Press::UP));
-        return Support::readPngPicture(work.folder().file(SCREENSHOT));
+        return Support::readPngPicture(work.folder().file(screenshotFile()));
     }
 
     glm::vec3 shownPosition() const {
@@ -595,26 +586,57 @@ TEST_F(MapViewerFrameTest, OverlayLinesAtTheStartInTheirFontsColoursAndPens) {
     frame(0.25);
     const std::vector<Support::RecordingText::Line> &printed = lines->lastFrame();
     ASSERT_EQ(printed.size(), 3u);
-    const struct {
-        unsigned font;
-        glm::vec4 colour;
-        glm::vec2 pen;
-        std::string text;
-    } expected[] = {
-        {5, {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f}, START_POSITION_LINE},
-        {4, {0.0f, 1.0f, 0.0f, 1.0f}, {0.0f, 20.0f}, START_ROTATION_LINE},
-        {2, {0.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 40.0f}, "TilRes = -1"},
+    using Line = Support::RecordingText::Line;
+    const Line expected[] = {
+        Line::of(MapViewerOverlay::POSITION, START_POSITION_LINE),
+        Line::of(MapViewerOverlay::ROTATION, START_ROTATION_LINE),
+        Line::of(MapViewerOverlay::SECTION, "TilRes = -1"),
     };
     for(size_t line = 0; line < printed.size(); line++) {
         EXPECT_EQ(printed[line].text, expected[line].text);
         EXPECT_EQ(printed[line].font, expected[line].font) << expected[line].text;
-        EXPECT_EQ(printed[line].color, expected[line].colour) << expected[line].text;
+        EXPECT_EQ(printed[line].color, expected[line].color) << expected[line].text;
         EXPECT_EQ(printed[line].pen, expected[line].pen) << expected[line].text;
     }
     // The view the first frame sets.
     EXPECT_LE(largestDifference(session->camera().getView3D(), viewOf(Build::VIEWER, START_ZOOM, START_ROTATION, START_POSITION)),
         1e-6f)
         << describe(session->camera().getView3D());
+}
+
+// The loop run against a clock the test sets, as main runs it against the
+// real one. The first frame comes 1.5 seconds after the start-up's time
+// stamp, with a key down and the window closed: it flies for all of that
+// time, is drawn, pauses for what is left of 17 ms and is the last.
+TEST_F(MapViewerFrameTest, LoopThroughTheClockDrawsTheFrameThatSeesTheCloseAndEnds) {
+    EXPECT_EQ(session->lastFrame(), Support::TestClock::START);
+    clock.advance(lasting(1.5));
+    ASSERT_TRUE(SdlEvents::key(FORWARDS, SdlEvents::Press::DOWN));
+    ASSERT_TRUE(SdlEvents::quit());
+    const unsigned long swaps = Support::SwappedFrames::count();
+    loop->run(timer, session->lastFrame());
+    EXPECT_EQ(Support::SwappedFrames::count() - swaps, 1u) << "frames drawn";
+    EXPECT_EQ(lines->lineStarting("Position"), positionLine(flown(START_POSITION, 0.0f, 16.0f, 0.0f, 1.5)));
+    EXPECT_EQ(clock.pauses(), std::vector<std::chrono::nanoseconds>{std::chrono::milliseconds(17)});
+}
+
+// Closing the window during the key prompts ends the start-up without the
+// frame loop, and the key-binding file is written with the keys given so
+// far, none. The first frame's time would have run from before the prompts.
+class MapViewerFrameClosedDuringThePromptsTest : public MapViewerFrameTest {
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(MapViewerFrameClosedDuringThePromptsTest, StartUpEndsWithoutTheLoop) {
+    ASSERT_TRUE(std::filesystem::remove(work.folder().file(Support::ViewerWorkFolder::BINDING_FILE)));
+    {
+        const Support::SwappedFrames::Watch closeAtThePrompt([](const ScreenImage &) { SdlEvents::quit(); });
+        ASSERT_NO_FATAL_FAILURE(start(Apps::Common::ViewerMain::DONE));
+    }
+    EXPECT_NE(work.folder().readText(Support::ViewerWorkFolder::BINDING_FILE).find("\"Player 1\" : null"), std::string::npos);
+    EXPECT_FALSE(clock.pauses().empty()) << "no key prompt";
+    EXPECT_EQ(session->lastFrame(), Support::TestClock::START) << "the time stamp taken after the key prompts";
 }
 
 // A frame of a table: its events and length, and the line expected after it.
@@ -1029,7 +1051,7 @@ TEST_F(MapViewerFrameWideTest, ScreenshotIsTheFrameDrawnTheRightWayUp) {
     ASSERT_TRUE(run({{{keyDown(FORWARDS)}, 1.25}, {{}, 0.125}, {{keyUp(FORWARDS)}, 0.25}}));
     const std::string position = "Position = (16.000000, 0.000000, 38.000000)";
     ASSERT_EQ(lines->lineStarting("Position"), position);
-    ASSERT_FALSE(work.folder().exists(SCREENSHOT));
+    ASSERT_FALSE(work.folder().exists(screenshotFile()));
     const ScreenImage shot = screenshot();
     ASSERT_EQ(shot.width, 800u) << "no screenshot";
     ASSERT_EQ(shot.height, 480u);
@@ -1051,14 +1073,14 @@ TEST_F(MapViewerFrameWideTest, ScreenshotIsTheFrameDrawnTheRightWayUp) {
     ASSERT_GT(flippedDiffering, drawn.width * drawn.height / 4) << "the frame is nearly the same upside down";
     // The lines at the top, on black, and terrain along the bottom.
     EXPECT_EQ(darkPixels(shot, shot.height - 60, shot.height), 0u);
-    EXPECT_EQ(lineMismatch(shot, POSITION_LINE, position), "");
-    EXPECT_EQ(lineMismatch(shot, ROTATION_LINE, START_ROTATION_LINE), "");
-    EXPECT_EQ(lineMismatch(shot, SECTION_LINE, "TilRes = -1"), "");
+    EXPECT_EQ(MapViewerOverlay::POSITION.mismatch(shot, position), "");
+    EXPECT_EQ(MapViewerOverlay::ROTATION.mismatch(shot, START_ROTATION_LINE), "");
+    EXPECT_EQ(MapViewerOverlay::SECTION.mismatch(shot, "TilRes = -1"), "");
 
     // One press, one screenshot.
-    std::remove(work.folder().file(SCREENSHOT).c_str());
+    std::remove(work.folder().file(screenshotFile()).c_str());
     ASSERT_TRUE(run({{}, 0.25}));
-    EXPECT_FALSE(work.folder().exists(SCREENSHOT)) << "written again after the press";
+    EXPECT_FALSE(work.folder().exists(screenshotFile())) << "written again after the press";
 }
 
 // Flown past the far edge, where the lines stand on black: flying forwards
@@ -1074,10 +1096,10 @@ TEST_F(MapViewerFrameWideTest, OverlayLinesTellThePositionAndTheSectionSteppedTo
         ASSERT_TRUE(SdlEvents::key(step.first, SdlEvents::Press::DOWN));
         const ScreenImage picture = screenshot();
         ASSERT_FALSE(picture.empty()) << "no screenshot";
-        EXPECT_EQ(lineMismatch(picture, SECTION_LINE, section), "") << step.first;
-        EXPECT_EQ(lineMismatch(picture, POSITION_LINE, position), "") << step.first;
-        EXPECT_EQ(lineMismatch(picture, ROTATION_LINE, START_ROTATION_LINE), "") << step.first;
-        EXPECT_EQ(darkPixels(picture, OVERLAY_BOTTOM, picture.height), picture.width * (picture.height - OVERLAY_BOTTOM))
+        EXPECT_EQ(MapViewerOverlay::SECTION.mismatch(picture, section), "") << step.first;
+        EXPECT_EQ(MapViewerOverlay::POSITION.mismatch(picture, position), "") << step.first;
+        EXPECT_EQ(MapViewerOverlay::ROTATION.mismatch(picture, START_ROTATION_LINE), "") << step.first;
+        EXPECT_EQ(darkPixels(picture, MapViewerOverlay::BOTTOM, picture.height), picture.width * (picture.height - MapViewerOverlay::BOTTOM))
             << "terrain in view";
         ASSERT_TRUE(run({{{keyUp(step.first)}, 0.25}}));
     }
@@ -1117,10 +1139,10 @@ TEST_P(MapViewerFrameEmptyWorldTest, OverlayLinesReadOnBlackAndNoSectionIsSteppe
     EXPECT_EQ(countLinesStarting(startOutput, "Pointer "), SampleData::FONT_COUNT) << startOutput;
     const ScreenImage first = screenshot();
     ASSERT_EQ(first.width, 800u) << "no screenshot";
-    EXPECT_EQ(lineMismatch(first, POSITION_LINE, START_POSITION_LINE), "");
-    EXPECT_EQ(lineMismatch(first, ROTATION_LINE, START_ROTATION_LINE), "");
-    EXPECT_EQ(lineMismatch(first, SECTION_LINE, "TilRes = -1"), "");
-    EXPECT_EQ(darkPixels(first, OVERLAY_BOTTOM, first.height), first.width * (first.height - OVERLAY_BOTTOM));
+    EXPECT_EQ(MapViewerOverlay::POSITION.mismatch(first, START_POSITION_LINE), "");
+    EXPECT_EQ(MapViewerOverlay::ROTATION.mismatch(first, START_ROTATION_LINE), "");
+    EXPECT_EQ(MapViewerOverlay::SECTION.mismatch(first, "TilRes = -1"), "");
+    EXPECT_EQ(darkPixels(first, MapViewerOverlay::BOTTOM, first.height), first.width * (first.height - MapViewerOverlay::BOTTOM));
 
     ASSERT_TRUE(run({{{keyDown(NEXT_SECTION)}, 0.25}, {{keyUp(NEXT_SECTION), keyDown(PREVIOUS_SECTION)}, 0.25},
         {{keyUp(PREVIOUS_SECTION), keyDown(NEXT_SECTION)}, 0.25}}));
@@ -1165,7 +1187,7 @@ namespace {
 // viewer goes on: the next one, with room for it, is written.
 TEST_F(MapViewerFrameTest, ScreenshotThatCannotBeWrittenIsNamedAndTheViewerGoesOn) {
     const std::string earlier = "earlier";
-    ASSERT_TRUE(work.folder().writeText(SCREENSHOT, earlier));
+    ASSERT_TRUE(work.folder().writeText(screenshotFile(), earlier));
     const std::vector<std::string> files = work.folder().listFiles();
     const auto shoot = [this](const std::function<void()> &around) {
         Support::OutputCapture errors(std::cerr);
@@ -1181,8 +1203,8 @@ TEST_F(MapViewerFrameTest, ScreenshotThatCannotBeWrittenIsNamedAndTheViewerGoesO
         ASSERT_TRUE(limit.isSet());
         frame(0.25);
     });
-    EXPECT_EQ(full, "Cannot write \"" + SCREENSHOT + "\": " + std::strerror(EFBIG) + "\n");
-    EXPECT_EQ(work.folder().readText(SCREENSHOT), earlier);
+    EXPECT_EQ(full, "Cannot write \"" + screenshotFile() + "\": " + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(work.folder().readText(screenshotFile()), earlier);
     EXPECT_EQ(work.folder().listFiles(), files);
     // Into a working folder that is gone.
     const std::filesystem::path home = std::filesystem::current_path();
@@ -1191,11 +1213,11 @@ TEST_F(MapViewerFrameTest, ScreenshotThatCannotBeWrittenIsNamedAndTheViewerGoesO
     std::filesystem::remove(home / "gone");
     const std::string missing = shoot([this] { frame(0.25); });
     std::filesystem::current_path(home);
-    EXPECT_EQ(missing, "Cannot write \"" + SCREENSHOT + "\": " + std::strerror(ENOENT) + "\n");
+    EXPECT_EQ(missing, "Cannot write \"" + screenshotFile() + "\": " + std::strerror(ENOENT) + "\n");
     EXPECT_EQ(work.folder().listFiles(), files);
 
     EXPECT_EQ(shoot([this] { frame(0.25); }), "");
-    EXPECT_EQ(Support::readPngPicture(work.folder().file(SCREENSHOT)).width, 640u);
+    EXPECT_EQ(Support::readPngPicture(work.folder().file(screenshotFile())).width, 640u);
 }
 
 }

@@ -62,6 +62,15 @@ TEST_P(OptionsParse, LeavesTheOptions) {
 INSTANTIATE_TEST_SUITE_P(CommandLines, OptionsParse, testing::ValuesIn(CASES),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
+// Every default holds before parse, as after an empty command line.
+TEST(OptionsTest, DefaultsBeforeParse) {
+    const Options options;
+    EXPECT_EQ(options.missionId, "pa_urban_jungle");
+    EXPECT_EQ(options.platform, Data::Manager::WINDOWS);
+    EXPECT_EQ(options.width, 640);
+    EXPECT_EQ(options.height, 480);
+}
+
 TEST(OptionsTest, LoadingScopeAndPaths) {
     Options options;
     ASSERT_EQ(options.parse({"--path", "a.mis", "--load-all", "--global", "--help", "--platform-all"}), Options::PARSED);

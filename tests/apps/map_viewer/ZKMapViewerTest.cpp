@@ -3,6 +3,7 @@
 // releases, buttons and motion, and ended by closing its window. What the
 // frame loop makes of its input is judged frame by frame in FrameLoopTest.cpp;
 // here only what needs the real program on a real X server.
+#include "apps/map_viewer/FrameLoop.h"
 #include "controls/StandardInputSet.h"
 #include "tests/support/KeyBindings.h"
 #include "tests/support/LiveViewerFixture.h"
@@ -12,7 +13,9 @@
 #include "tests/support/SampleData.h"
 #include "tests/support/TestDeadline.h"
 #include "tests/support/ViewerDriver.h"
+#include "tests/support/ViewerOverlays.h"
 #include "tests/support/ViewerTexts.h"
+#include "utilities/ImageFormat/PortableNetworkGraphics.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,6 +29,7 @@
 
 using Controls::StandardInputSet;
 using Support::KeyBindings;
+using Support::MapViewerOverlay;
 using Support::OverlayLine;
 using Support::ScreenImage;
 using Support::ViewerDriver;
@@ -38,17 +42,14 @@ namespace {
 
 constexpr unsigned WIDTH = 640;
 constexpr unsigned HEIGHT = 480;
-const std::string SCREENSHOT = "dialog.png";
+
+// The screenshot's file, in PNG, the first format that takes it.
+std::string screenshotFile() {
+    return Utilities::ImageFormat::PortableNetworkGraphics().appendExtension(Apps::MapViewer::FrameLoop::SCREENSHOT_NAME);
+}
 
 // The first overlay line is 44 characters of 16 pixels: wider than the default window.
 const std::vector<std::string> WIDE = {"--width", "800"};
-
-// The overlay's lines: the font each is printed with, its colour and its pen.
-const OverlayLine POSITION_LINE(5, {255, 0, 0}, {0, 0});
-const OverlayLine ROTATION_LINE(4, {0, 255, 0}, {0, 20});
-const OverlayLine SECTION_LINE(2, {0, 255, 255}, {0, 40});
-// The key prompts' line naming the input asked for.
-const OverlayLine PROMPT_LINE(0, {255, 64, 64}, {0, 20});
 
 // The X name of the key the binding file binds to an input of the keyboard set.
 std::string keyFor(unsigned input) {
@@ -118,12 +119,12 @@ protected:
     // later frame, so the key is held until then; the display has no key
     // autorepeat, so holding it is one press and one screenshot.
     [[nodiscard]] ScreenImage screenshotOfTheWindow(ViewerDriver &viewer) const {
-        std::filesystem::remove(work.file(SCREENSHOT));
+        std::filesystem::remove(work.file(screenshotFile()));
         ViewerDriver::Hold camera = viewer.holdKey(keyFor(StandardInputSet::CAMERA));
         ScreenImage screenshot;
         const bool shown = !viewer
                                 .waitForPicture([&](const ScreenImage &picture) {
-                                    screenshot = Support::readPngPicture(work.file(SCREENSHOT));
+                                    screenshot = Support::readPngPicture(work.file(screenshotFile()));
                                     return samePicture(picture, screenshot);
                                 })
                                 .empty();
@@ -138,7 +139,7 @@ TEST_F(ZKMapViewerTest, FirstRunAsksForEveryKeyAndWritesTheBindingFile) {
     std::string shown;
     for(size_t index = 0; index < KeyBindings::KEY_COUNT; index++) {
         const KeyBindings::Key &key = KeyBindings::KEYS[index];
-        ASSERT_FALSE(viewer->waitForPicture(reads(PROMPT_LINE, promptFor(key), shown)).empty())
+        ASSERT_FALSE(viewer->waitForPicture(reads(MapViewerOverlay::PROMPT, promptFor(key), shown)).empty())
             << key.input << " is not asked for: " << shown;
         // Pressing alone binds nothing; the release does. A key taken already is refused.
         ViewerDriver::Hold hold = viewer->holdKey(key.xName);
@@ -160,7 +161,7 @@ TEST_F(ZKMapViewerTest, ClosingTheWindowDuringThePromptsSavesTheKeysSoFarAndEnds
         ASSERT_TRUE(viewer->keyTap(KeyBindings::KEYS[index].xName));
     closeAndExpectCleanEnd(*viewer);
     EXPECT_EQ(work.readText(BINDING_FILE), KeyBindings::fileText(3));
-    EXPECT_FALSE(work.exists(SCREENSHOT));
+    EXPECT_FALSE(work.exists(screenshotFile()));
 }
 
 TEST_F(ZKMapViewerTest, CompleteBindingFileIsReadAndKeptAsItWas) {
@@ -201,8 +202,17 @@ TEST_F(ZKMapViewerTest, ScreenshotIsTheWindowTheRightWayUp) {
     EXPECT_EQ(screenshot.width, WIDTH);
     EXPECT_EQ(screenshot.height, HEIGHT);
     EXPECT_FALSE(ScreenImage::isDark(screenshot.at(WIDTH / 2, HEIGHT / 2))) << "no terrain in the middle";
-    EXPECT_EQ(SECTION_LINE.read(screenshot), "TilRes = -1");
+    EXPECT_EQ(MapViewerOverlay::SECTION.read(screenshot), "TilRes = -1");
     closeAndExpectCleanEnd(*viewer);
+}
+
+// Each frame is held to 17 ms: some 58 frames a second, however little there
+// is to draw. A loaded machine draws fewer, never more.
+TEST_F(ZKMapViewerTest, DrawsNoMoreThanSixtyFramesASecond) {
+    const double rate = framesPerSecond({"--id", Support::SampleData::PLAIN_MISSION});
+    EXPECT_GT(rate, 0.0) << "no frames counted";
+    EXPECT_LE(rate, 75.0);
+    RecordProperty("frames_per_second", std::to_string(rate));
 }
 
 TEST_F(ZKMapViewerTest, CommandLinesThatEndTheViewerAtOnce) {
@@ -238,15 +248,15 @@ TEST_F(ZKMapViewerTest, RealKeysButtonsAndMotionReachTheLoop) {
     // the release comes in a later frame: the key is held until the line shows it.
     ViewerDriver::Hold step = viewer->holdKey(keyFor(StandardInputSet::ROTATE_RIGHT));
     ASSERT_TRUE(step.pressed());
-    EXPECT_FALSE(viewer->waitForPicture(reads(SECTION_LINE, "TilRes = 0", shown)).empty()) << "no step: " << shown;
+    EXPECT_FALSE(viewer->waitForPicture(reads(MapViewerOverlay::SECTION, "TilRes = 0", shown)).empty()) << "no step: " << shown;
     ASSERT_TRUE(step.release());
 
     // Forwards is along z, as far as the key is held.
     const std::string start = "Position = (16.000000, 0.000000, 16.000000)";
-    ASSERT_FALSE(viewer->waitForPicture(reads(POSITION_LINE, start, shown)).empty()) << shown;
+    ASSERT_FALSE(viewer->waitForPicture(reads(MapViewerOverlay::POSITION, start, shown)).empty()) << shown;
     ViewerDriver::Hold forward = viewer->holdKey(keyFor(StandardInputSet::UP));
     ASSERT_TRUE(forward.pressed());
-    EXPECT_FALSE(viewer->waitForPicture(readsAbove(POSITION_LINE, "Position", 2, 16.0, shown)).empty())
+    EXPECT_FALSE(viewer->waitForPicture(readsAbove(MapViewerOverlay::POSITION, "Position", 2, 16.0, shown)).empty())
         << "no flight forwards: " << shown;
     ASSERT_TRUE(forward.release());
 
@@ -258,7 +268,7 @@ TEST_F(ZKMapViewerTest, RealKeysButtonsAndMotionReachTheLoop) {
     ViewerDriver::Hold drag = viewer->holdButton(2);
     ASSERT_TRUE(drag.pressed());
     ASSERT_TRUE(viewer->moveMouse(160, 200));
-    EXPECT_FALSE(viewer->waitForPicture(readsAbove(ROTATION_LINE, "Rotation", 0, 0.0, shown)).empty())
+    EXPECT_FALSE(viewer->waitForPicture(readsAbove(MapViewerOverlay::ROTATION, "Rotation", 0, 0.0, shown)).empty())
         << "no turn to the right: " << shown;
     ASSERT_TRUE(drag.release());
     closeAndExpectCleanEnd(*viewer);

@@ -1,10 +1,12 @@
 // The model viewer's frame loop run inside the test: the viewer's own start-up
-// steps over the generated data, keys pushed into SDL's queue, and frames of
-// lengths the test chooses, so that the turn, the step cooldown and the
-// animation clocks are exact numbers, read off the instance on screen.
+// over the generated data, keys pushed into SDL's queue, and frames of
+// lengths the test chooses, or the loop run against a clock the test sets,
+// so that the turn, the step cooldown and the animation clocks are exact
+// numbers, read off the instance on screen.
 #include "apps/model_viewer/FrameLoop.h"
 
-#include "apps/common/MissionLoader.h"
+#include "apps/common/FrameTimer.h"
+#include "apps/common/ViewerMain.h"
 #include "apps/model_viewer/Options.h"
 #include "apps/model_viewer/Session.h"
 #include "data/mission/BMPResource.h"
@@ -19,7 +21,6 @@
 #include "tests/support/FramePicture.h"
 #include "tests/support/GltfValidator.h"
 #include "tests/support/KeyBindings.h"
-#include "tests/support/OutputCapture.h"
 #include "tests/support/PixelHue.h"
 #include "tests/support/PngReadBack.h"
 #include "tests/support/RecordingText.h"
@@ -27,6 +28,10 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScreenImage.h"
 #include "tests/support/SdlEvents.h"
+#include "tests/support/SwappedFrames.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/ViewerOverlays.h"
+#include "tests/support/ViewerStartUp.h"
 #include "tests/support/ViewerWorkFolder.h"
 
 #include <glm/ext/matrix_transform.hpp>
@@ -55,6 +60,7 @@ using Apps::ModelViewer::Options;
 using Apps::ModelViewer::Session;
 using Graphics::SDL2::GLES2::Internal::StaticModelDraw;
 using Support::Hue;
+using Support::ModelViewerOverlay;
 using Support::SampleData;
 using Support::ScreenImage;
 using Support::SdlEvents;
@@ -94,14 +100,13 @@ std::string described(const Support::RecordingText::Line &line) {
     return text.str();
 }
 
-// The overlay's lines, both in font 2: the index in white at the top-left
-// corner, the export line in magenta below it.
+// The overlay's lines: the index, and the export line naming the input.
 std::string indexLine(const std::string &index) {
-    return described({2, glm::vec4(1.0f, 1.0f, 1.0f, 1.0f), glm::vec2(0.0f, 0.0f), "index = " + index});
+    return described(Support::RecordingText::Line::of(ModelViewerOverlay::INDEX, "index = " + index));
 }
 std::string exportLine(const std::string &input) {
-    return described({2, glm::vec4(1.0f, 0.0f, 1.0f, 1.0f), glm::vec2(0.0f, 16.0f),
-        "PRESS the \"" + input + "\" button to export model."});
+    return described(
+        Support::RecordingText::Line::of(ModelViewerOverlay::EXPORT, "PRESS the \"" + input + "\" button to export model."));
 }
 
 // The turn about the vertical axis after spinning for seconds at one radian
@@ -142,6 +147,9 @@ std::vector<std::string> filesIn(const std::filesystem::path &folder) {
 class ModelViewerFrameTest : public testing::Test {
 protected:
     Support::ViewerWorkFolder work{Support::KeyBindings::fileText()};
+    // The clock of the start-up and of the loop run through it.
+    Support::TestClock clock;
+    const Apps::Common::FrameTimer timer = clock.timer();
     Options options;
     std::unique_ptr<Session> session;
     std::unique_ptr<Support::RecordingText> lines;
@@ -153,31 +161,24 @@ protected:
     void SetUp() override { ASSERT_EQ(work.error(), ""); }
     void TearDown() override { close(); }
 
-    // Takes the viewer's start-up steps in the order of its run, for the
-    // arguments of its command line (without the program name).
+    // Takes the viewer's start-up as main does, for the arguments of its
+    // command line (without the program name), and makes the frame loop.
     void open(const std::vector<std::string> &arguments) {
+        ASSERT_NO_FATAL_FAILURE(start(arguments, Session::READY));
+        lines = std::make_unique<Support::RecordingText>(session->overlay());
+        loop = std::make_unique<FrameLoop>(*session, *lines, options.exportFolder);
+        SdlEvents::drain();
+    }
+
+    // Only the start-up, which is to give the result.
+    void start(const std::vector<std::string> &arguments, int result) {
         options = Options();
         ASSERT_EQ(options.parse(arguments), Options::PARSED);
         session = std::make_unique<Session>();
-        Support::OutputCapture output(std::cout);
-        Support::OutputCapture errors(std::cerr);
-        ASSERT_EQ(session->loadMissions(options), Apps::Common::MissionLoader::LOADED);
-        ASSERT_EQ(session->openWindow(options), Graphics::Window::DONE);
-        // The leak check at exit needs the GL driver still mapped, as in the graphics tests.
-        Support::keepGLDriversLoaded();
-        SdlEvents::keepOnlyPushedInput();
-        session->setupScene();
-        session->setupCamera(options);
-        ASSERT_TRUE(session->startControls());
-        ASSERT_TRUE(session->hasModels());
-        session->setupControls();
-        lines = std::make_unique<Support::RecordingText>(session->overlay());
-        loop = std::make_unique<FrameLoop>(
-            session->environment(), *lines, session->controls(), session->mission(), options.exportFolder);
-        loop->placeFirstModel(options.firstModel);
-        SdlEvents::drain();
-        startOutput = output.text();
-        startErrors = errors.text();
+        const Support::ViewerStartUp started(*session, options, timer);
+        startOutput = started.output;
+        startErrors = started.errors;
+        ASSERT_EQ(started.result, result) << startOutput << startErrors;
     }
 
     // The frame loop, which holds the model instance, goes before the session.
@@ -521,6 +522,68 @@ TEST_F(ModelViewerFrameTest, WithoutExportFolderExportsGoToTheWorkingFolder) {
     EXPECT_EQ(filesIn(workFile("")), expected);
     EXPECT_TRUE(filesIn(workFile("out")).empty());
     EXPECT_VALID_GLTF(workFile(modelFile(0) + ".gltf"));
+}
+
+// The loop run against a clock the test sets, as main runs it against the
+// real one. The first frame comes 1.5 seconds after the start-up's time
+// stamp, with the window closed: the model turns and animates for all of
+// that time, the frame is drawn, pauses for what is left of 17 ms and is the last.
+TEST_F(ModelViewerFrameTest, LoopThroughTheClockDrawsTheFrameThatSeesTheCloseAndEnds) {
+    ASSERT_NO_FATAL_FAILURE(open({"--start", std::to_string(SampleData::MORPH_MODEL)}));
+    EXPECT_EQ(session->lastFrame(), Support::TestClock::START);
+    clock.advance(lasting(1.5));
+    ASSERT_TRUE(SdlEvents::quit());
+    const unsigned long swaps = Support::SwappedFrames::count();
+    loop->run(timer, session->lastFrame());
+    EXPECT_EQ(Support::SwappedFrames::count() - swaps, 1u) << "frames drawn";
+    EXPECT_EQ(overlayLines(), std::vector<std::string>{indexLine(std::to_string(SampleData::MORPH_MODEL))});
+    const Graphics::ModelInstance *instance = onScreen(SampleData::MORPH_MODEL);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_TRUE(glm::mat3_cast(instance->rotation) == turnAfter(1.5f)) << "turned by " << turnOf(instance->rotation);
+    // Ten animation frames a second, wrapping at eight.
+    EXPECT_EQ(instance->time, 7.0f);
+    EXPECT_EQ(clock.pauses(), std::vector<std::chrono::nanoseconds>{std::chrono::milliseconds(17)});
+}
+
+// Closing the window during the key prompts ends the start-up without the
+// frame loop, and the key-binding file is written with the keys given so
+// far, none. The first model is placed all the same, at its index. The first
+// frame's time would have run from before the prompts.
+TEST_F(ModelViewerFrameTest, ClosedDuringTheKeyPromptsTheStartUpEndsWithoutTheLoop) {
+    ASSERT_TRUE(std::filesystem::remove(workFile(Support::ViewerWorkFolder::BINDING_FILE)));
+    {
+        const Support::SwappedFrames::Watch closeAtThePrompt([](const ScreenImage &) { SdlEvents::quit(); });
+        ASSERT_NO_FATAL_FAILURE(start({"--start", std::to_string(SampleData::BONED_MODEL)}, Apps::Common::ViewerMain::DONE));
+    }
+    EXPECT_NE(onScreen(SampleData::BONED_MODEL), nullptr);
+    EXPECT_NE(work.folder().readText(Support::ViewerWorkFolder::BINDING_FILE).find("\"Player 1\" : null"), std::string::npos);
+    ASSERT_FALSE(clock.pauses().empty()) << "no key prompt";
+    EXPECT_EQ(clock.pauses(), std::vector<std::chrono::nanoseconds>(clock.pauses().size(), std::chrono::microseconds(40)));
+    EXPECT_EQ(session->lastFrame(), Support::TestClock::START) << "the time stamp taken after the key prompts";
+}
+
+// A mission without models shows its notice, and nothing below it, each
+// pass drawn and then paused for 40 ms, until the pass that sees the window
+// closed; the start-up then ends without the frame loop.
+TEST_F(ModelViewerFrameTest, MissionWithoutModelsShowsTheNoticeUntilTheWindowIsClosed) {
+    std::vector<ScreenImage> passes;
+    {
+        const Support::SwappedFrames::Watch closeAtTheThird([&passes](const ScreenImage &picture) {
+            passes.push_back(picture);
+            if(passes.size() == 3)
+                SdlEvents::quit();
+        });
+        ASSERT_NO_FATAL_FAILURE(
+            start({"--id", SampleData::PLAIN_MISSION, "--width", "1280", "--height", "240"}, Apps::Common::ViewerMain::DONE));
+    }
+    const std::string notice = "In the IFF for " + SampleData::PLAIN_MISSION +
+        " there are no models detected. Thus this model viewer has no 3D model to show.";
+    ASSERT_EQ(passes.size(), 4u);
+    for(size_t pass = 0; pass < passes.size(); pass++) {
+        EXPECT_EQ(ModelViewerOverlay::NOTICE.mismatch(passes[pass], notice), "") << "pass " << pass + 1;
+        EXPECT_EQ(passes[pass].countLit(0, 32, passes[pass].width, passes[pass].height), 0u) << "pass " << pass + 1;
+    }
+    EXPECT_EQ(clock.pauses(), std::vector<std::chrono::nanoseconds>(4, std::chrono::milliseconds(40)));
 }
 
 // A first model index that names no model places nothing, and ACTION then

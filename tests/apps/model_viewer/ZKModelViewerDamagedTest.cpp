@@ -25,10 +25,10 @@
 #include "tests/support/LiveViewerFixture.h"
 #include "tests/support/MissionDamage.h"
 #include "tests/support/MissionFileBuilder.h"
-#include "tests/support/OverlayLine.h"
 #include "tests/support/SampleData.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestDeadline.h"
+#include "tests/support/ViewerOverlays.h"
 #include "tests/support/ViewerTexts.h"
 
 #include <gmock/gmock.h>
@@ -131,10 +131,6 @@ void PrintTo(const DamageGroup &group, std::ostream *stream) {
     *stream << group.name;
 }
 
-// The overlay's index line: font 2, white, from the top-left corner.
-const Support::OverlayLine INDEX_LINE(2, {255, 255, 255}, {0, 0});
-// The font of the notice of a mission without models.
-constexpr unsigned NOTICE_FONT = 0;
 
 // What a run on a copy shows and exports, from the copy as the container
 // reads it: its textures and models decoded or kept raw, and its fonts.
@@ -145,7 +141,7 @@ public:
         const std::vector<Data::Mission::ObjResource *> list = Data::Mission::ObjResource::getVector(mission);
         models = list.size();
         firstModelRaw = firstModel < list.size() && list[firstModel] == nullptr;
-        noticeReadable = keepsGeneratedFont(NOTICE_FONT, endian);
+        noticeReadable = keepsGeneratedFont(Support::ModelViewerOverlay::NOTICE.getFont(), endian);
         writeExports();
     }
 
@@ -269,7 +265,7 @@ private:
     static bool showsIndexLine(ViewerDriver &viewer, const std::string &line, bool empty) {
         std::string shown;
         const auto meets = [&](const ScreenImage &picture) {
-            shown = INDEX_LINE.read(picture);
+            shown = Support::ModelViewerOverlay::INDEX.read(picture);
             return shown == line && (!empty || picture.countLit(0, 32, picture.width, picture.height) == 0);
         };
         const bool seen = !viewer.waitForPicture(meets).empty();

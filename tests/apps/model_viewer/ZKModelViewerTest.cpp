@@ -7,6 +7,7 @@
 #include "tests/support/LiveViewerFixture.h"
 #include "tests/support/OverlayLine.h"
 #include "tests/support/SampleData.h"
+#include "tests/support/ViewerOverlays.h"
 #include "tests/support/ViewerTexts.h"
 
 #include <gmock/gmock.h>
@@ -28,9 +29,6 @@ using testing::IsEmpty;
 using testing::StartsWith;
 
 namespace {
-
-// The overlay's index line: font 2, white, from the top-left corner.
-const Support::OverlayLine INDEX_LINE(2, {255, 255, 255}, {0, 0});
 
 // A glTF document is written in one piece after its buffer: it is whole,
 // and its buffer too, once it reads as JSON.
@@ -65,7 +63,7 @@ protected:
     // shown keeps what it read last, for the message when it never does.
     static auto showsIndex(const std::string &text, std::string &shown) {
         return [text, &shown](const ScreenImage &picture) {
-            shown = INDEX_LINE.read(picture);
+            shown = Support::ModelViewerOverlay::INDEX.read(picture);
             return shown == text;
         };
     }
@@ -108,6 +106,20 @@ TEST_F(ZKModelViewerTest, CommandLinesThatEndTheViewerAtOnce) {
     };
     for(const CommandLine &commandLine : cases)
         expectEndsAtOnce(commandLine);
+}
+
+// Each frame is held to 17 ms, some 58 frames a second, and the notice of a
+// mission without models pauses 40 ms a pass, 25 a second. A loaded machine
+// draws fewer, never more.
+TEST_F(ZKModelViewerTest, DrawsNoMoreThanSixtyFramesASecondAndTheNoticeTwentyFive) {
+    const double rate = framesPerSecond({"--width", "320", "--height", "240"});
+    EXPECT_GT(rate, 0.0) << "no frames counted";
+    EXPECT_LE(rate, 75.0);
+    const double noticeRate = framesPerSecond({"--id", Support::SampleData::PLAIN_MISSION, "--width", "320", "--height", "240"});
+    EXPECT_GT(noticeRate, 0.0) << "no frames counted";
+    EXPECT_LE(noticeRate, 30.0);
+    RecordProperty("frames_per_second", std::to_string(rate));
+    RecordProperty("notice_frames_per_second", std::to_string(noticeRate));
 }
 
 // A mission without models shows its notice, and nothing below it, until
