@@ -109,7 +109,7 @@ bool GltfWriter::write(const ModelBuilder &model, const std::string &path, const
 }
 
 GltfWriter::GltfWriter(const ModelBuilder &model)
-    : model(model), document(std::make_unique<Json::Value>(Json::objectValue)), root(*document), written(0),
+    : model(model), document(std::make_unique<Json::Value>(Json::objectValue)), root(*document),
       vertexCount(model.getAllocatedVertices()), frameCount(model.getMorphComponents().empty() ? 0 : model.getNumMorphFrames()),
       jointFrames(0), skin(false), timeView(0), skinView(0), samplersWritten(0) {
     for(uint32_t m = 0; m < model.getMaterials().size(); m++) {
@@ -142,7 +142,6 @@ Json::Value &GltfWriter::listOf(Json::Value *&list, const char *name) {
 
 void GltfWriter::writeBytes(const void *data, uint64_t bytes) {
     binary.append(static_cast<const char *>(data), static_cast<size_t>(bytes));
-    written += bytes;
 }
 
 uint32_t GltfWriter::addView(uint64_t offset, uint64_t length, uint32_t stride, const std::string &name) {
@@ -175,7 +174,7 @@ void GltfWriter::writeVertexBlocks() {
     for(const ModelBuilder::VertexComponent &component : model.getMorphComponents()) {
         for(uint32_t f = 0; f < frameCount; f++)
             addView(
-                written + f * frameBytes + component.wordOffset * 4, frameBytes, component.stride * 4, "MORPH_" + component.name);
+                binary.size() + f * frameBytes + component.wordOffset * 4, frameBytes, component.stride * 4, "MORPH_" + component.name);
     }
     for(const std::vector<uint32_t> &frame : model.getMorphFrames())
         writeBytes(frame.data(), frame.size() * 4);
@@ -245,7 +244,7 @@ bool GltfWriter::writeBuffer(const std::string &path) {
     if(!FileWriter::write(path, binary))
         return false;
     root[key("buffers")][0][key("uri")] = fileNameOf(path);
-    root[key("buffers")][0][key("byteLength")] = jsonIndex(written);
+    root[key("buffers")][0][key("byteLength")] = jsonIndex(binary.size());
     return true;
 }
 

@@ -44,7 +44,7 @@ private:
     bool writeDocument(const std::string &path) const;
 
     uint32_t addView(uint64_t offset, uint64_t length, uint32_t stride, const std::string &name);
-    uint32_t addBlockView(uint64_t length, const std::string &name) { return addView(written, length, 0, name); }
+    uint32_t addBlockView(uint64_t length, const std::string &name) { return addView(binary.size(), length, 0, name); }
     void writeBytes(const void *data, uint64_t bytes);
     void writeFloats(const std::vector<float> &values) { writeBytes(values.data(), values.size() * sizeof(float)); }
     void writeVertexBlocks();
@@ -68,10 +68,9 @@ private:
     std::unique_ptr<Json::Value> document;
     // The document's root object, *document.
     Json::Value &root;
-    // The ".bin" file's bytes, written in one go once the document is complete.
+    // The ".bin" file's bytes so far, written in one go once every block
+    // is in; its size is where the next block starts.
     std::string binary;
-    // Bytes of the buffer file so far: where the next block starts.
-    uint64_t written;
     // The indexes of the materials that have vertices, one primitive each.
     std::vector<uint32_t> primitiveMaterials;
     // The vertices the model allocated; every vertex view spans them all.
