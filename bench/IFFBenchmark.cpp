@@ -4,8 +4,8 @@
 #include "data/mission/IFF.h"
 #include "data/mission/TagID.h"
 
-#include "tests/support/MissionFileBuilder.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/mission/MissionFileBuilder.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,11 +18,11 @@
 #include "graphics/EnvironmentInternalData.h"
 #include "graphics/sdl2/gles2/Window.h"
 
-#include "tests/support/KeyBindings.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/ViewerDriver.h"
-#include "tests/support/ViewerWorkFolder.h"
-#include "tests/support/VirtualDisplay.h"
+#include "tests/support/viewer/KeyBindings.h"
+#include "tests/support/files/ScratchFolder.h"
+#include "tests/support/viewer/ViewerDriver.h"
+#include "tests/support/viewer/ViewerWorkFolder.h"
+#include "tests/support/viewer/VirtualDisplay.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>

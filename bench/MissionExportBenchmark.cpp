@@ -6,10 +6,10 @@
 #include "data/mission/Resource.h"
 #include "data/mission/TagID.h"
 
-#include "tests/support/MissionFileBuilder.h"
-#include "tests/support/OutputCapture.h"
-#include "tests/support/SampleMission.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/mission/MissionFileBuilder.h"
+#include "tests/support/process/OutputCapture.h"
+#include "tests/support/mission/SampleMission.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

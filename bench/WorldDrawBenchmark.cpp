@@ -11,8 +11,8 @@
 #include "graphics/EnvironmentInternalData.h"
 #include "graphics/sdl2/gles2/Window.h"
 
-#include "tests/support/ByteWriter.h"
-#include "tests/support/SectionFixture.h"
+#include "tests/support/mission/ByteWriter.h"
+#include "tests/support/mission/SectionFixture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 #include "controls/System.h"
 
 #include "tests/controls/SystemFixture.h"
-#include "tests/support/OutputCapture.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/UnprivilegedUser.h"
+#include "tests/support/process/OutputCapture.h"
+#include "tests/support/files/ScratchFolder.h"
+#include "tests/support/process/UnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>

@@ -1,9 +1,9 @@
 #include "data/Manager.h"
 #include "data/mission/TagID.h"
 
-#include "tests/support/MissionFileBuilder.h"
-#include "tests/support/OutputCapture.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/mission/MissionFileBuilder.h"
+#include "tests/support/process/OutputCapture.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

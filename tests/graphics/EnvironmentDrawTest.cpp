@@ -6,8 +6,8 @@
 #include "graphics/Window.h"
 #include "tests/graphics/FontFixture.h"
 #include "tests/graphics/sdl2/gles2/Internal/ModelDrawFixture.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/process/ChildProcess.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

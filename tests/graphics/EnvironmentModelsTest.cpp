@@ -6,9 +6,9 @@
 #include "graphics/ModelInstance.h"
 #include "tests/graphics/GLContextFixture.h"
 #include "tests/graphics/ModelFixture.h"
-#include "tests/support/MissionFileBuilder.h"
-#include "tests/support/SampleMission.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/mission/MissionFileBuilder.h"
+#include "tests/support/mission/SampleMission.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <memory>
 #include <vector>

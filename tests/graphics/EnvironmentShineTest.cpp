@@ -8,9 +8,9 @@
 #include "graphics/sdl2/gles2/Internal/MorphModelDraw.h"
 #include "graphics/sdl2/gles2/Internal/SkeletalModelDraw.h"
 #include "tests/graphics/sdl2/gles2/Internal/ModelDrawFixture.h"
-#include "tests/support/MissionFileBuilder.h"
-#include "tests/support/SampleMission.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/mission/MissionFileBuilder.h"
+#include "tests/support/mission/SampleMission.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -18,10 +18,10 @@
 #include "tests/graphics/TestShaders.h"
 #include "tests/graphics/TexturedQuad.h"
 #include "tests/graphics/WindowlessDraw.h"
-#include "tests/support/ByteWriter.h"
-#include "tests/support/MissionFileBuilder.h"
-#include "tests/support/SampleMission.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/mission/ByteWriter.h"
+#include "tests/support/mission/MissionFileBuilder.h"
+#include "tests/support/mission/SampleMission.h"
+#include "tests/support/files/ScratchFolder.h"
 #include "data/mission/TagID.h"
 
 #include <glm/gtc/matrix_transform.hpp>

@@ -2,7 +2,7 @@
 #define TESTS_GRAPHICS_FONT_FIXTURE_H
 
 #include "data/mission/FontResource.h"
-#include "tests/support/ByteWriter.h"
+#include "tests/support/mission/ByteWriter.h"
 
 #include <cstdint>
 #include <memory>

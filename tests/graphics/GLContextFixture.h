@@ -3,7 +3,7 @@
 
 #include "graphics/Environment.h"
 #include "graphics/sdl2/gles2/Window.h"
-#include "tests/support/OutputCapture.h"
+#include "tests/support/process/OutputCapture.h"
 
 #include <gtest/gtest.h>
 

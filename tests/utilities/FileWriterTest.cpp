@@ -1,8 +1,8 @@
 #include "utilities/FileWriter.h"
 
-#include "tests/support/FileSizeLimit.h"
-#include "tests/support/OutputCapture.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/process/FileSizeLimit.h"
+#include "tests/support/process/OutputCapture.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

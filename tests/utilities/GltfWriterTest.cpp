@@ -3,12 +3,12 @@
 #include "utilities/DataTypes/ScalarUIntType.h"
 #include "utilities/DataTypes/Vec3Type.h"
 
-#include "tests/support/ByteWriter.h"
-#include "tests/support/ExportComparison.h"
-#include "tests/support/GltfValidator.h"
-#include "tests/support/ModelBuilderFixture.h"
-#include "tests/support/OutputCapture.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/mission/ByteWriter.h"
+#include "tests/support/files/ExportComparison.h"
+#include "tests/support/files/GltfValidator.h"
+#include "tests/support/mission/ModelBuilderFixture.h"
+#include "tests/support/process/OutputCapture.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

@@ -5,8 +5,8 @@
 #include "utilities/DataTypes/Vec2UByteType.h"
 #include "utilities/DataTypes/Vec3Type.h"
 
-#include "tests/support/ModelBuilderFixture.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/mission/ModelBuilderFixture.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // of waited for, so every time is exact.
 #include "apps/common/FrameTimer.h"
 
-#include "tests/support/TestClock.h"
+#include "tests/support/viewer/TestClock.h"
 
 #include <gtest/gtest.h>
 

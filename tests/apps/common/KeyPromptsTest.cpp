@@ -7,8 +7,8 @@
 #include "tests/graphics/FontFixture.h"
 #include "tests/graphics/GLContextFixture.h"
 #include "tests/graphics/OverlayCamera.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/TestClock.h"
+#include "tests/support/files/ScratchFolder.h"
+#include "tests/support/viewer/TestClock.h"
 
 #include <json/json.h>
 

@@ -3,9 +3,9 @@
 #include "data/Manager.h"
 #include "data/mission/FontResource.h"
 #include "data/mission/ObjResource.h"
-#include "tests/support/OutputCapture.h"
-#include "tests/support/SampleData.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/process/OutputCapture.h"
+#include "tests/support/mission/SampleData.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // chosen: SDL would fall back to its offscreen driver, and the viewer would
 // run on in a window no one can see. They end at once instead, as when no
 // window can be made, before any key question.
-#include "tests/support/ChildProcess.h"
-#include "tests/support/SampleData.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/process/ChildProcess.h"
+#include "tests/support/mission/SampleData.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "data/mission/TagID.h"
 
-#include "tests/support/ChildProcess.h"
-#include "tests/support/MissionDamage.h"
-#include "tests/support/MissionFileBuilder.h"
-#include "tests/support/SampleMission.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/process/ChildProcess.h"
+#include "tests/support/mission/MissionDamage.h"
+#include "tests/support/mission/MissionFileBuilder.h"
+#include "tests/support/mission/SampleMission.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

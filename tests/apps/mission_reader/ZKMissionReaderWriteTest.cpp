@@ -5,11 +5,11 @@
 // what failed, and the status is 1.
 #include "data/mission/TagID.h"
 
-#include "tests/support/ChildProcess.h"
-#include "tests/support/MissionFileBuilder.h"
-#include "tests/support/SampleMission.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/UnprivilegedUser.h"
+#include "tests/support/process/ChildProcess.h"
+#include "tests/support/mission/MissionFileBuilder.h"
+#include "tests/support/mission/SampleMission.h"
+#include "tests/support/files/ScratchFolder.h"
+#include "tests/support/process/UnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // without models. What the frame loop shows and exports is judged frame by
 // frame in FrameLoopTest.cpp.
 #include "controls/StandardInputSet.h"
-#include "tests/support/LiveViewerFixture.h"
-#include "tests/support/OverlayLine.h"
-#include "tests/support/SampleData.h"
-#include "tests/support/ViewerOverlays.h"
-#include "tests/support/ViewerTexts.h"
+#include "tests/support/viewer/LiveViewerFixture.h"
+#include "tests/support/viewer/OverlayLine.h"
+#include "tests/support/mission/SampleData.h"
+#include "tests/support/viewer/ViewerOverlays.h"
+#include "tests/support/viewer/ViewerTexts.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 #include "data/mission/IFF.h"
 #include "data/mission/TagID.h"
 
-#include "tests/support/ByteOrderTest.h"
-#include "tests/support/ExportComparison.h"
-#include "tests/support/MissionFileBuilder.h"
-#include "tests/support/OutputCapture.h"
-#include "tests/support/SampleMission.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/mission/ByteOrderTest.h"
+#include "tests/support/files/ExportComparison.h"
+#include "tests/support/mission/MissionFileBuilder.h"
+#include "tests/support/process/OutputCapture.h"
+#include "tests/support/mission/SampleMission.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>

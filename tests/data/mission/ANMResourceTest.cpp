@@ -1,9 +1,9 @@
 #include "data/mission/ANMResource.h"
 
-#include "tests/support/PngReadBack.h"
-#include "tests/support/ByteOrderTest.h"
-#include "tests/support/ByteWriter.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/files/PngReadBack.h"
+#include "tests/support/mission/ByteOrderTest.h"
+#include "tests/support/mission/ByteWriter.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

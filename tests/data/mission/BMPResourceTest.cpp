@@ -2,11 +2,11 @@
 #include "data/mission/IFF.h"
 #include "data/mission/TagID.h"
 
-#include "tests/support/PngReadBack.h"
-#include "tests/support/ByteOrderTest.h"
-#include "tests/support/ByteWriter.h"
-#include "tests/support/MissionFileBuilder.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/files/PngReadBack.h"
+#include "tests/support/mission/ByteOrderTest.h"
+#include "tests/support/mission/ByteWriter.h"
+#include "tests/support/mission/MissionFileBuilder.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "data/mission/ChunkFile.h"
 
-#include "tests/support/MissionFileBuilder.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/mission/MissionFileBuilder.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

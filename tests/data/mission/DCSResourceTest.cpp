@@ -2,10 +2,10 @@
 #include "data/mission/IFF.h"
 #include "data/mission/TagID.h"
 
-#include "tests/support/ByteOrderTest.h"
-#include "tests/support/MissionFileBuilder.h"
-#include "tests/support/SampleMission.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/mission/ByteOrderTest.h"
+#include "tests/support/mission/MissionFileBuilder.h"
+#include "tests/support/mission/SampleMission.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "data/mission/FontResource.h"
 #include "data/mission/IFF.h"
 
-#include "tests/support/ByteOrderTest.h"
-#include "tests/support/MissionFileBuilder.h"
-#include "tests/support/PngReadBack.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/mission/ByteOrderTest.h"
+#include "tests/support/mission/MissionFileBuilder.h"
+#include "tests/support/files/PngReadBack.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 #include "data/mission/TilResource.h"
 #include "utilities/PixelFormatColor_R8G8B8.h"
 
-#include "tests/support/ByteOrderTest.h"
-#include "tests/support/ExportComparison.h"
-#include "tests/support/GltfValidator.h"
-#include "tests/support/MissionFileBuilder.h"
-#include "tests/support/OutputCapture.h"
-#include "tests/support/PngReadBack.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/SectionFixture.h"
+#include "tests/support/mission/ByteOrderTest.h"
+#include "tests/support/files/ExportComparison.h"
+#include "tests/support/files/GltfValidator.h"
+#include "tests/support/mission/MissionFileBuilder.h"
+#include "tests/support/process/OutputCapture.h"
+#include "tests/support/files/PngReadBack.h"
+#include "tests/support/files/ScratchFolder.h"
+#include "tests/support/mission/SectionFixture.h"
 
 #include <gtest/gtest.h>
 

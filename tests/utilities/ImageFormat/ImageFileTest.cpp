@@ -7,8 +7,8 @@
 #include "utilities/PixelFormatColor_R8G8B8.h"
 #include "utilities/PixelFormatColor_R8G8B8A8.h"
 
-#include "tests/support/PngReadBack.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/files/PngReadBack.h"
+#include "tests/support/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

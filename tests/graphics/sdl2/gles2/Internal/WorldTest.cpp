@@ -6,8 +6,8 @@
 #include "graphics/EnvironmentInternalData.h"
 #include "tests/graphics/GLContextFixture.h"
 #include "tests/graphics/ModelFixture.h"
-#include "tests/support/ByteWriter.h"
-#include "tests/support/SectionFixture.h"
+#include "tests/support/mission/ByteWriter.h"
+#include "tests/support/mission/SectionFixture.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

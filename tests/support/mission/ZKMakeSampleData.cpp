@@ -1,0 +1,18 @@
+// Writes a data folder for the viewers, for trying them without game files.
+#include "tests/support/mission/SampleData.h"
+
+#include <cstring>
+#include <iostream>
+
+int main(int argc, char **argv) {
+    if(argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--big") != 0)) {
+        std::cout << "Usage: " << argv[0] << " folder [--big]" << std::endl;
+        return 2;
+    }
+    Utilities::Buffer::Endian endian = argc == 3 ? Utilities::Buffer::BIG : Utilities::Buffer::LITTLE;
+    if(Support::SampleData::write(argv[1], endian) == Support::SampleData::WRITE_FAILED) {
+        std::cerr << "Cannot write the data folder below " << argv[1] << std::endl;
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,19 @@
+// Writes the built-in sample mission file, for trying the tools without game files.
+#include "tests/support/mission/MissionFileBuilder.h"
+#include "tests/support/mission/SampleMission.h"
+
+#include <cstring>
+#include <iostream>
+
+int main(int argc, char **argv) {
+    if(argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--big") != 0)) {
+        std::cout << "Usage: " << argv[0] << " output_path [--big]" << std::endl;
+        return 2;
+    }
+    Utilities::Buffer::Endian endian = argc == 3 ? Utilities::Buffer::BIG : Utilities::Buffer::LITTLE;
+    if(!Support::saveBytes(argv[1], Support::makeSampleMission(endian))) {
+        std::cerr << "Cannot write " << argv[1] << std::endl;
+        return 1;
+    }
+    return 0;
+}
