@@ -66,20 +66,24 @@ PushedEvent buttonUp(Uint8 button) {
     return event;
 }
 
-PushedEvent motion(int x, int y) {
+namespace {
+
+PushedEvent moved(PushedEvent::Kind kind, int x, int y) {
     PushedEvent event;
-    event.kind = PushedEvent::Kind::MOTION;
+    event.kind = kind;
     event.x = x;
     event.y = y;
     return event;
 }
 
+}
+
+PushedEvent motion(int x, int y) {
+    return moved(PushedEvent::Kind::MOTION, x, y);
+}
+
 PushedEvent wheel(int x, int y) {
-    PushedEvent event;
-    event.kind = PushedEvent::Kind::WHEEL;
-    event.x = x;
-    event.y = y;
-    return event;
+    return moved(PushedEvent::Kind::WHEEL, x, y);
 }
 
 std::string describe(const PushedFrame &frame) {
