@@ -6,8 +6,10 @@
 // preloaded library counts its buffer swaps and the time it pauses between
 // them. The viewer holds each frame to 17 ms, so its rate is taken from the
 // time its frames take without the pauses: the ratio measures the viewer's
-// own cost, not its pace. Each side runs three times, alternating; the ratio
-// is taken between the medians.
+// own cost, not its pace. When no pause is seen (a viewer that no longer
+// paces itself, or a counter that missed its sleeps) the drawn rate is the
+// paced one, and the benchmark says so. Each side runs three times,
+// alternating; the ratio is taken between the medians.
 //   build-release/bench/map_viewer_benchmark
 #include "data/mission/BMPResource.h"
 #include "data/mission/IFF.h"
@@ -20,6 +22,7 @@
 
 #include "tests/support/viewer/KeyBindings.h"
 #include "tests/support/files/ScratchFolder.h"
+#include "tests/support/viewer/SwapReport.h"
 #include "tests/support/viewer/ViewerDriver.h"
 #include "tests/support/viewer/ViewerWorkFolder.h"
 #include "tests/support/viewer/VirtualDisplay.h"
@@ -34,10 +37,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -62,14 +65,8 @@ glm::mat4 viewerView() {
     return glm::translate(view, glm::vec3(16.0f, 0.0f, 16.0f));
 }
 
-// What the viewer drew in RUN_TIME: its frames a second from the first swap
-// to the last, as paced, and as drawn, the pauses left out; 0 when it did not run.
-struct ViewerRates {
-    double paced = 0.0;
-    double drawn = 0.0;
-};
-
-ViewerRates viewerFramesPerSecond(const Support::VirtualDisplay &display, const Support::ScratchFolder &work) {
+// What the swap counter saw of the viewer in RUN_TIME; no frames when it did not run.
+Support::SwapReport viewerFrames(const Support::VirtualDisplay &display, const Support::ScratchFolder &work) {
     const std::string report = work.file("swaps.txt");
     std::remove(report.c_str());
     Support::ViewerDriver::Options options(ZK_MAP_VIEWER, {}, work.path());
@@ -83,12 +80,17 @@ ViewerRates viewerFramesPerSecond(const Support::VirtualDisplay &display, const 
     std::this_thread::sleep_for(RUN_TIME);
     if(!viewer.terminate() || !viewer.wait().exitedWith(0))
         return {};
-    unsigned long frames = 0;
-    double seconds = 0.0, paused = 0.0;
-    std::ifstream(report) >> frames >> seconds >> paused;
-    if(frames < 2 || seconds <= paused)
-        return {};
-    return {(frames - 1) / seconds, (frames - 1) / (seconds - paused)};
+    return Support::readSwapReport(report).value_or(Support::SwapReport());
+}
+
+// One round's line for the viewer: the drawn rate, or the paced one named as such.
+std::string describeRates(const Support::SwapReport &viewer) {
+    std::ostringstream text;
+    if(viewer.pausesSeen())
+        text << viewer.drawnRate() << " frames/s drawn (" << viewer.pacedRate() << " paced)";
+    else
+        text << viewer.pacedRate() << " frames/s paced; no pause seen, so the drawn rate is not known apart from it";
+    return text.str();
 }
 
 // The mission loaded into an environment with the viewer's window size and camera.
@@ -247,12 +249,14 @@ int main() {
     }
     const BareWorldDraw bare(scene);
     std::vector<double> viewerRates, bareRates;
+    bool pausesSeen = true;
     for(int round = 0; round < ROUNDS; round++) {
-        const ViewerRates viewer = viewerFramesPerSecond(display, work);
-        viewerRates.push_back(viewer.drawn);
+        const Support::SwapReport viewer = viewerFrames(display, work);
+        pausesSeen = pausesSeen && viewer.pausesSeen();
+        viewerRates.push_back(viewer.drawnRate());
         bareRates.push_back(bareFramesPerSecond(bare));
-        std::cout << "round " << round + 1 << ": ZKMapViewer " << viewer.drawn << " frames/s drawn (" << viewer.paced
-                  << " paced), bare GL " << bareRates.back() << " frames/s" << std::endl;
+        std::cout << "round " << round + 1 << ": ZKMapViewer " << describeRates(viewer) << ", bare GL " << bareRates.back()
+                  << " frames/s" << std::endl;
     }
     const double viewerRate = median(viewerRates);
     const double bareRate = median(bareRates);
@@ -260,7 +264,9 @@ int main() {
         std::cerr << "The viewer did not run" << std::endl;
         return 1;
     }
-    std::cout << "ZKMapViewer median: " << viewerRate << " frames/s drawn" << std::endl;
+    std::cout << "ZKMapViewer median: " << viewerRate << " frames/s "
+              << (pausesSeen ? "drawn" : "paced (in some round no pause was seen; the ratio then compares the pace)")
+              << std::endl;
     std::cout << "bare GL median: " << bareRate << " frames/s" << std::endl;
     std::cout << "bare GL / ZKMapViewer frame rate: " << bareRate / viewerRate << std::endl;
     return 0;

@@ -1,9 +1,9 @@
 #include "controls/System.h"
 
 #include "tests/controls/SystemFixture.h"
+#include "tests/support/process/ChildProcess.h"
 #include "tests/support/process/OutputCapture.h"
 #include "tests/support/files/ScratchFolder.h"
-#include "tests/support/process/UnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 using Controls::System;
 
@@ -146,26 +147,24 @@ TEST_F(SystemBindingFileTest, FolderInPlaceOfTheFileIsRefused) {
 }
 
 // In a working folder the user may not write to, the file is named on
-// standard error and an earlier one is left as it was (run as an
-// unprivileged user when the test runs as root, whom no permission stops).
+// standard error and an earlier one is left as it was. The write runs in a
+// child, as an unprivileged user when the test runs as root, whom no
+// permission stops.
 TEST_F(SystemBindingFileTest, FolderThatCannotBeWrittenKeepsTheEarlierFile) {
+    Support::Restrictions restrictions;
+    if(::geteuid() == 0) {
+        restrictions.identity = Support::unprivilegedIdentity();
+        if(!restrictions.identity)
+            GTEST_SKIP() << "running as root without an unprivileged user to become";
+    }
     writeFile("earlier");
     ASSERT_EQ(::chmod(scratch.path().c_str(), 0555), 0);
-    int written;
-    std::string errors;
-    {
-        Support::UnprivilegedScope user;
-        if(!user.holds()) {
-            ::chmod(scratch.path().c_str(), 0755);
-            GTEST_SKIP() << "running as root without an unprivileged user to become";
-        }
-        Support::OutputCapture caught(std::cerr);
-        written = system->writeBindingFile();
-        errors = caught.text();
-    }
+    const Support::RestrictedRun written =
+        Support::runRestricted(restrictions, [this] { return std::to_string(system->writeBindingFile()); });
     ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
-    EXPECT_EQ(written, System::WRITE_FAILED);
-    EXPECT_EQ(errors, "Cannot write \"controls.json\": " + std::string(std::strerror(EACCES)) + "\n");
+    ASSERT_TRUE(written.ran) << written.errors;
+    EXPECT_EQ(written.result, std::to_string(System::WRITE_FAILED));
+    EXPECT_EQ(written.errors, "Cannot write \"controls.json\": " + std::string(std::strerror(EACCES)) + "\n");
     EXPECT_EQ(readFile(), "earlier");
     EXPECT_EQ(scratch.listFiles(), std::vector<std::string>{"controls.json"});
 }

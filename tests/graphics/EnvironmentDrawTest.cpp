@@ -8,6 +8,7 @@
 #include "tests/graphics/sdl2/gles2/Internal/ModelDrawFixture.h"
 #include "tests/support/process/ChildProcess.h"
 #include "tests/support/files/ScratchFolder.h"
+#include "tests/support/viewer/SwapReport.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -16,7 +17,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,10 +187,7 @@ TEST_P(EnvironmentSwapTest, EveryCameraIsSwappedOnce) {
         countingEnvironment(report), std::chrono::seconds(60));
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "status " << run.status << "\n" << run.output;
 
-    unsigned long swaps = 0;
-    double seconds = 0.0;
-    std::ifstream(report) >> swaps >> seconds;
-    EXPECT_EQ(swaps, row.swaps);
+    EXPECT_EQ(Support::readSwapReport(report).value_or(Support::SwapReport()).frames, row.swaps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, EnvironmentSwapTest,

@@ -1,8 +1,8 @@
 #include "utilities/FileWriter.h"
 
-#include "tests/support/process/FileSizeLimit.h"
-#include "tests/support/process/OutputCapture.h"
 #include "tests/support/files/ScratchFolder.h"
+#include "tests/support/process/ChildProcess.h"
+#include "tests/support/process/OutputCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -137,18 +137,20 @@ INSTANTIATE_TEST_SUITE_P(Places, FileWriterPlaceTest,
 // On a full disk the bytes that fit are not left as a file cut short: the
 // earlier file of that name stays whole and no temporary file remains.
 // Bytes past the limit fail after a first write that took part of them.
+// The write runs in a child under the limit; it tells its result and the
+// failures it added.
 TEST_F(FileWriterTest, FullDiskLeavesTheEarlierFileAndNoTemporaryFile) {
     ASSERT_TRUE(scratch.writeText("f.bin", "earlier"));
     const Bytes bytes(10000, 0x5A);
-    Written written;
-    {
-        Support::FileSizeLimit limit(4096);
-        ASSERT_TRUE(limit.isSet()) << std::strerror(errno);
-        written = writeCaught(scratch.file("f.bin"), bytes);
-    }
-    EXPECT_FALSE(written.result);
+    const Support::RestrictedRun written = Support::runRestricted({4096, std::nullopt}, [&] {
+        const unsigned int before = FileWriter::getFailureCount();
+        const bool result = FileWriter::write(scratch.file("f.bin"), bytes.data(), bytes.size());
+        return std::string(result ? "written" : "not written") + ", failures " +
+            std::to_string(FileWriter::getFailureCount() - before);
+    });
+    ASSERT_TRUE(written.ran) << written.errors;
+    EXPECT_EQ(written.result, "not written, failures 1");
     EXPECT_EQ(written.errors, failureLine(scratch.file("f.bin"), EFBIG));
-    EXPECT_EQ(written.failures, 1u);
     EXPECT_EQ(scratch.readText("f.bin"), "earlier");
     EXPECT_EQ(scratch.listFiles(), std::vector<std::string>{"f.bin"});
     // With the limit gone the same write goes through.

@@ -15,7 +15,6 @@
 #include <unistd.h>
 #include <vector>
 
-
 namespace {
 
 // This process's environment without any way to a display or a chosen
@@ -41,7 +40,7 @@ TEST(NoDisplayTest, ViewerEndsAsWithoutAWindowAndWritesNoKeyBindings) {
         ASSERT_GE(errors, 0);
         ASSERT_GE(output, 0);
         Support::ChildProcess process;
-        const bool started = process.start({{viewer}, environmentWithoutDisplay(), work.path(), {{1, output}, {2, errors}}, {}, {}});
+        const bool started = process.start({{viewer}, environmentWithoutDisplay(), work.path(), {{1, output}, {2, errors}}, {}});
         ::close(errors);
         ::close(output);
         ASSERT_TRUE(started);

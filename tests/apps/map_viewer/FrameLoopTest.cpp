@@ -12,9 +12,11 @@
 #include "graphics/Environment.h"
 #include "graphics/Window.h"
 #include "tests/graphics/GLContextFixture.h"
-#include "tests/support/process/FileSizeLimit.h"
+#include "tests/support/process/Restrictions.h"
+#include "tests/support/viewer/FrameInput.h"
 #include "tests/support/viewer/FramePicture.h"
 #include "tests/support/viewer/KeyBindings.h"
+#include "tests/support/viewer/MapViewPrediction.h"
 #include "tests/support/process/OutputCapture.h"
 #include "tests/support/viewer/PixelHue.h"
 #include "tests/support/files/PngReadBack.h"
@@ -55,17 +57,18 @@ using Support::MapViewerOverlay;
 using Support::SampleData;
 using Support::ScreenImage;
 using Support::SdlEvents;
+using Event = Support::PushedEvent;
+using Frame = Support::PushedFrame;
+using Support::buttonDown;
+using Support::buttonUp;
+using Support::keyDown;
+using Support::keyUp;
+using Support::lasting;
+using Support::motion;
+using Support::wheel;
+using namespace Support::MapView;
 
 namespace {
-
-std::chrono::nanoseconds lasting(double seconds) {
-    return std::chrono::nanoseconds(std::llround(seconds * 1e9));
-}
-
-// A frame's time in seconds as the loop reads it.
-float secondsOf(double seconds) {
-    return static_cast<float>(lasting(seconds).count()) / 1e9f;
-}
 
 // The keys of Support::KeyBindings.
 constexpr const char *FORWARDS = "Up";
@@ -83,400 +86,6 @@ constexpr Uint8 RIGHT_BUTTON = 3;
 // The screenshot's file, in PNG, the first format that takes it.
 std::string screenshotFile() {
     return Utilities::ImageFormat::PortableNetworkGraphics().appendExtension(FrameLoop::SCREENSHOT_NAME);
-}
-
-// An event pushed into SDL's queue before a frame.
-struct Event {
-    enum class Kind {
-        KEY,
-        BUTTON,
-        MOTION,
-        WHEEL
-    };
-    Kind kind = Kind::KEY;
-    SdlEvents::Press press = SdlEvents::Press::DOWN;
-    std::string key;
-    Uint8 button = 0;
-    int x = 0;
-    int y = 0;
-
-    bool push() const {
-        switch(kind) {
-        case Kind::KEY:
-            return SdlEvents::key(key, press);
-        case Kind::BUTTON:
-            return SdlEvents::button(button, press);
-        case Kind::MOTION:
-            return SdlEvents::motion(x, y);
-        case Kind::WHEEL:
-            return SdlEvents::wheel(x, y);
-        }
-        return false;
-    }
-    std::string describe() const {
-        const std::string pressed = press == SdlEvents::Press::DOWN ? " down" : " up";
-        switch(kind) {
-        case Kind::KEY:
-            return key + pressed;
-        case Kind::BUTTON:
-            return "button " + std::to_string(button) + pressed;
-        case Kind::MOTION:
-            return "motion (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-        case Kind::WHEEL:
-            return "wheel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-        }
-        return "";
-    }
-};
-
-Event keyDown(const char *key) {
-    Event event;
-    event.key = key;
-    return event;
-}
-Event keyUp(const char *key) {
-    Event event = keyDown(key);
-    event.press = SdlEvents::Press::UP;
-    return event;
-}
-Event buttonDown(Uint8 button) {
-    Event event;
-    event.kind = Event::Kind::BUTTON;
-    event.button = button;
-    return event;
-}
-Event buttonUp(Uint8 button) {
-    Event event = buttonDown(button);
-    event.press = SdlEvents::Press::UP;
-    return event;
-}
-Event motion(int x, int y) {
-    Event event;
-    event.kind = Event::Kind::MOTION;
-    event.x = x;
-    event.y = y;
-    return event;
-}
-Event wheel(int x, int y) {
-    Event event;
-    event.kind = Event::Kind::WHEEL;
-    event.x = x;
-    event.y = y;
-    return event;
-}
-
-// The events one frame takes and its length.
-struct Frame {
-    std::vector<Event> events;
-    double seconds = 0.25;
-};
-
-std::string describe(const Frame &frame) {
-    std::string events;
-    for(const Event &event : frame.events)
-        events += (events.empty() ? "" : ", ") + event.describe();
-    return "a frame of " + std::to_string(frame.seconds) + " s with " + (events.empty() ? "no events" : events);
-}
-
-// The state the loop starts with.
-const glm::vec3 START_POSITION(16.0f, 0.0f, 16.0f);
-const glm::vec2 START_ROTATION(0.0f, 0.7853982f);
-constexpr double START_ZOOM = -10.0;
-const std::string START_POSITION_LINE = "Position = (16.000000, 0.000000, 16.000000)";
-const std::string START_ROTATION_LINE = "Rotation = (0.000000, 0.785398)";
-
-// Where a value is not a whole number, the expectations are computed with
-// the viewer's float operations in its order, so that they hold to the digit.
-
-// A turn by motion pixels over a frame with the middle button held: in
-// double, stored as float.
-float turned(float from, int motion, double seconds) {
-    return static_cast<float>(static_cast<double>(from) + static_cast<double>(motion) * (secondsOf(seconds) / 3.14));
-}
-
-// Flown for a frame at those speeds (16, -16 or 0) with the turn about the vertical axis.
-glm::vec3 flown(glm::vec3 position, float turn, float forward, float strafe, double seconds) {
-    const float c = std::cos(turn), s = std::sin(turn), dt = secondsOf(seconds);
-    position.x += dt * (strafe * c - forward * s);
-    position.z += dt * (forward * c + strafe * s);
-    return position;
-}
-
-std::string positionLine(const glm::vec3 &position) {
-    return "Position = (" + std::to_string(position.x) + ", " + std::to_string(position.y) + ", " + std::to_string(position.z) +
-        ")";
-}
-
-std::string rotationLine(const glm::vec2 &rotation) {
-    return "Rotation = (" + std::to_string(rotation.x) + ", " + std::to_string(rotation.y) + ")";
-}
-
-// The x, y and z of a position line; false when it does not read so to its end.
-bool readPosition(const std::string &line, glm::vec3 &position) {
-    int end = 0;
-    return std::sscanf(line.c_str(), "Position = (%f, %f, %f)%n", &position.x, &position.y, &position.z, &end) == 3 &&
-        end == static_cast<int>(line.size());
-}
-
-// The turn and the tilt of a rotation line; false when it does not read so to its end.
-bool readRotation(const std::string &line, glm::vec2 &rotation) {
-    int end = 0;
-    return std::sscanf(line.c_str(), "Rotation = (%f, %f)%n", &rotation.x, &rotation.y, &end) == 2 &&
-        end == static_cast<int>(line.size());
-}
-
-// How a view can be built from the zoom, the rotation and the position: the
-// viewer's way, back along the view's axis by the zoom, tilted about the x
-// axis, turned about the y axis and moved by the position; and three ways a
-// wrong build would show.
-enum class Build {
-    VIEWER,
-    TURN_REVERSED,
-    ROTATIONS_SWAPPED,
-    POSITION_AFTER_ROTATIONS,
-    // The zoom changed the other way from the start's.
-    ZOOM_REVERSED
-};
-
-std::string nameOf(Build build) {
-    switch(build) {
-    case Build::VIEWER:
-        return "the viewer's view";
-    case Build::TURN_REVERSED:
-        return "the view turned the other way";
-    case Build::ROTATIONS_SWAPPED:
-        return "the view with the rotations in the other order";
-    case Build::POSITION_AFTER_ROTATIONS:
-        return "the view moved by the position after the rotations";
-    case Build::ZOOM_REVERSED:
-        return "the view zoomed the other way";
-    }
-    return "";
-}
-
-glm::mat4 viewOf(Build build, double zoom, const glm::vec2 &rotation, const glm::vec3 &position) {
-    if(build == Build::ZOOM_REVERSED)
-        zoom = START_ZOOM - (zoom - START_ZOOM);
-    const glm::vec3 across(1.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
-    const glm::mat4 back = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, static_cast<float>(zoom)));
-    switch(build) {
-    case Build::VIEWER:
-    case Build::ZOOM_REVERSED:
-        break;
-    case Build::TURN_REVERSED:
-        return glm::translate(glm::rotate(glm::rotate(back, rotation.y, across), -rotation.x, up), position);
-    case Build::ROTATIONS_SWAPPED:
-        return glm::translate(glm::rotate(glm::rotate(back, rotation.x, up), rotation.y, across), position);
-    case Build::POSITION_AFTER_ROTATIONS:
-        return glm::rotate(glm::rotate(glm::translate(back, position), rotation.y, across), rotation.x, up);
-    }
-    return glm::translate(glm::rotate(glm::rotate(back, rotation.y, across), rotation.x, up), position);
-}
-
-float largestDifference(const glm::mat4 &a, const glm::mat4 &b) {
-    float largest = 0.0f;
-    for(int column = 0; column < 4; column++) {
-        for(int row = 0; row < 4; row++)
-            largest = std::max(largest, std::abs(a[column][row] - b[column][row]));
-    }
-    return largest;
-}
-
-std::string describe(const glm::mat4 &matrix) {
-    std::string text;
-    for(int row = 0; row < 4; row++) {
-        text += "\n  (";
-        for(int column = 0; column < 4; column++)
-            text += std::to_string(matrix[column][row]) + (column < 3 ? ", " : ")");
-    }
-    return text;
-}
-
-// The lines print six decimals, so a view built from them is this close to the viewer's.
-constexpr float LINE_PRECISION = 1e-4f;
-
-// What a view of the generated terrain shows, from a ray cast through each
-// point of the picture.
-
-// What a point shows when it shows none of the sections, the grid's value for
-// its empty cell; and when the terrain's heights leave open what it shows.
-constexpr int NO_SECTION = -1;
-constexpr int UNSURE = -2;
-
-// The section drawn over the world's point (x, z).
-int sectionAt(float x, float z) {
-    const float row = std::floor((x - SampleData::MAP_LOW_X) / SampleData::CELL_SIZE);
-    const float column = std::floor((SampleData::MAP_HIGH_Z - z) / SampleData::CELL_SIZE);
-    if(row < 0 || row >= SampleData::GRID_HEIGHT || column < 0 || column >= SampleData::GRID_WIDTH)
-        return NO_SECTION;
-    return SampleData::GRID_SECTIONS[static_cast<int>(row)][static_cast<int>(column)];
-}
-
-constexpr float MAP_LOWEST = *std::min_element(std::begin(SampleData::SECTION_LOWEST), std::end(SampleData::SECTION_LOWEST));
-constexpr float MAP_HIGHEST = *std::max_element(std::begin(SampleData::SECTION_HIGHEST), std::end(SampleData::SECTION_HIGHEST));
-
-// The section whose ground the ray from start first meets, at most one ray's
-// length on: NO_SECTION when it meets none, UNSURE when the heights the
-// ground may have leave that open.
-int firstMet(const glm::vec3 &start, const glm::vec3 &ray) {
-    if(std::abs(ray.y) < 1e-6f)
-        return start.y > MAP_HIGHEST || start.y < MAP_LOWEST ? NO_SECTION : UNSURE;
-    // Only between the highest and the lowest ground can the ray meet it.
-    const float high = (MAP_HIGHEST - start.y) / ray.y, low = (MAP_LOWEST - start.y) / ray.y;
-    const float from = std::max(0.0f, std::min(high, low)), to = std::min(1.0f, std::max(high, low));
-    int met = NO_SECTION;
-    bool overTerrain = false;
-    glm::vec3 previous = start + ray * from;
-    for(float along = from; along <= to; along += 0.05f / glm::length(ray)) {
-        const glm::vec3 point = start + ray * along;
-        const int section = sectionAt(point.x, point.z);
-        // Come in from beside the map or from the empty cell below the
-        // edges' height of 0, the ray is under the ground, which it would
-        // show from below if at all.
-        if(section != NO_SECTION && !overTerrain && point.y < 0)
-            return UNSURE;
-        overTerrain = section != NO_SECTION;
-        // Where the ray may have met the ground and then passes over none, or another section, it is open.
-        if(section == NO_SECTION || point.y > SampleData::SECTION_HIGHEST[section]) {
-            if(met != NO_SECTION)
-                return UNSURE;
-            previous = point;
-            continue;
-        }
-        if(met != NO_SECTION && met != section)
-            return UNSURE;
-        met = section;
-        // Below the lowest the ground can be, it has met it, since the last
-        // point at the latest: where that lies over another cell, the edge
-        // between them may fall either way.
-        if(point.y < SampleData::SECTION_LOWEST[section] ||
-            SampleData::SECTION_LOWEST[section] == SampleData::SECTION_HIGHEST[section])
-            return sectionAt(previous.x, previous.z) == section ? section : UNSURE;
-        previous = point;
-    }
-    return met == NO_SECTION ? NO_SECTION : UNSURE;
-}
-
-// The viewer's projection: a field of view of 45 degrees upright, near and
-// far planes at 0.1 and 200.
-glm::mat4 projectionOf(unsigned width, unsigned height) {
-    return glm::perspective(glm::pi<float>() / 4, static_cast<float>(width) / static_cast<float>(height), 0.1f, 200.0f);
-}
-
-// The points judged in a picture: every eighth pixel of every eighth row.
-constexpr unsigned SPACING = 8;
-
-// What the view shows at the judged points of a window of that size, row by row.
-std::vector<int> predictView(const glm::mat4 &view, unsigned width, unsigned height) {
-    const glm::mat4 projection = projectionOf(width, height);
-    const glm::vec4 viewport(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
-    std::vector<int> seen;
-    for(unsigned row = SPACING / 2; row < height; row += SPACING) {
-        for(unsigned column = SPACING / 2; column < width; column += SPACING) {
-            // OpenGL counts the rows from the bottom; the ray goes through the pixel's middle.
-            const float x = static_cast<float>(column) + 0.5f, y = static_cast<float>(height - row) - 0.5f;
-            const glm::vec3 start = glm::unProject(glm::vec3(x, y, 0.0f), view, projection, viewport);
-            seen.push_back(firstMet(start, glm::unProject(glm::vec3(x, y, 1.0f), view, projection, viewport) - start));
-        }
-    }
-    return seen;
-}
-
-// The judged points at which both predictions are sure and differ.
-unsigned surelyDiffer(const std::vector<int> &a, const std::vector<int> &b) {
-    unsigned differing = 0;
-    for(size_t point = 0; point < a.size(); point++)
-        differing += a[point] != UNSURE && b[point] != UNSURE && a[point] != b[point] ? 1 : 0;
-    return differing;
-}
-
-std::string nameOfSeen(int seen) {
-    return seen == NO_SECTION ? "nothing" : nameOf(SampleData::SECTION_HUES[seen]);
-}
-
-std::string describe(const ScreenImage::Pixel &pixel) {
-    return ScreenImage::isDark(pixel) ? "black" : nameOf(Support::hueOf(pixel));
-}
-
-// Whether a pixel shows what a sure prediction says: dark for no section;
-// else not dark, and the section's hue or none (its digits in white, its
-// darkened borders).
-bool showsPrediction(const ScreenImage::Pixel &pixel, int seen) {
-    if(seen == NO_SECTION)
-        return ScreenImage::isDark(pixel);
-    const Hue hue = Support::hueOf(pixel);
-    return !ScreenImage::isDark(pixel) && (hue == SampleData::SECTION_HUES[seen] || hue == Hue::NONE);
-}
-
-// How a picture agrees with a prediction at the points where it is sure.
-struct Agreement {
-    unsigned sure = 0;
-    unsigned wrong = 0;
-    // The first point that differs, for the message.
-    std::string first;
-};
-
-Agreement agreementOf(const ScreenImage &picture, const std::vector<int> &seen) {
-    Agreement agreement;
-    size_t point = 0;
-    for(unsigned row = SPACING / 2; row < picture.height; row += SPACING) {
-        for(unsigned column = SPACING / 2; column < picture.width; column += SPACING, point++) {
-            if(seen[point] == UNSURE)
-                continue;
-            agreement.sure++;
-            if(showsPrediction(picture.at(column, row), seen[point]))
-                continue;
-            if(agreement.wrong++ == 0)
-                agreement.first = "at (" + std::to_string(column) + ", " + std::to_string(row) + ") " + nameOfSeen(seen[point]) +
-                    " expected, " + describe(picture.at(column, row)) + " shown";
-        }
-    }
-    return agreement;
-}
-
-// Points of a picture that may differ from a sure prediction, one in 500,
-// for the odd pixel at an edge of what the view shows, where rounding may
-// fall either way: well below the points a wrong build differs by.
-unsigned allowedWrong(const Agreement &agreement) {
-    return agreement.sure / 500;
-}
-
-// The judged points at which a wrong build's view has to differ from the
-// viewer's for a picture to tell them apart.
-constexpr unsigned LEAST_TELLING = 50;
-
-// Empty when the 21 by 21 patch at the picture's centre shows the section:
-// its hue and none else (its digits in white, its darkened borders), or all
-// dark for NO_SECTION. Else the first pixel that does not.
-std::string centreMismatch(const ScreenImage &picture, int section) {
-    const unsigned middleX = picture.width / 2, middleY = picture.height / 2;
-    bool hueSeen = false;
-    for(unsigned y = middleY - 10; y <= middleY + 10; y++) {
-        for(unsigned x = middleX - 10; x <= middleX + 10; x++) {
-            const ScreenImage::Pixel pixel = picture.at(x, y);
-            const Hue hue = Support::hueOf(pixel);
-            const bool shown = section == NO_SECTION
-                ? ScreenImage::isDark(pixel)
-                : !ScreenImage::isDark(pixel) && (hue == SampleData::SECTION_HUES[section] || hue == Hue::NONE);
-            if(!shown)
-                return "(" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + describe(pixel);
-            hueSeen = hueSeen || section == NO_SECTION || hue == SampleData::SECTION_HUES[section];
-        }
-    }
-    return hueSeen ? "" : "no pixel of the centre shows " + nameOfSeen(section);
-}
-
-unsigned darkPixels(const ScreenImage &picture, unsigned top, unsigned bottom) {
-    unsigned dark = 0;
-    for(unsigned y = top; y < bottom; y++) {
-        for(unsigned x = 0; x < picture.width; x++)
-            dark += ScreenImage::isDark(picture.at(x, y)) ? 1 : 0;
-    }
-    return dark;
-}
-
-unsigned sectionPixels(const ScreenImage &picture, unsigned section) {
-    return Support::countHue(picture, SampleData::SECTION_HUES[section]);
 }
 
 // The viewer as its start-up leaves it, with every input of the keyboard set
@@ -1099,7 +708,8 @@ TEST_F(MapViewerFrameWideTest, OverlayLinesTellThePositionAndTheSectionSteppedTo
         EXPECT_EQ(MapViewerOverlay::SECTION.mismatch(picture, section), "") << step.first;
         EXPECT_EQ(MapViewerOverlay::POSITION.mismatch(picture, position), "") << step.first;
         EXPECT_EQ(MapViewerOverlay::ROTATION.mismatch(picture, START_ROTATION_LINE), "") << step.first;
-        EXPECT_EQ(darkPixels(picture, MapViewerOverlay::BOTTOM, picture.height), picture.width * (picture.height - MapViewerOverlay::BOTTOM))
+        EXPECT_EQ(darkPixels(picture, MapViewerOverlay::BOTTOM, picture.height),
+            picture.width * (picture.height - MapViewerOverlay::BOTTOM))
             << "terrain in view";
         ASSERT_TRUE(run({{{keyUp(step.first)}, 0.25}}));
     }
@@ -1166,8 +776,9 @@ protected:
 // Neither file holds a font: the start-up says so, and the frames go on
 // with nothing to show.
 TEST_F(MapViewerFrameNoFontsTest, NoFontsAnywhereIsSaidAndTheViewerGoesOn) {
-    EXPECT_EQ(startErrors, "Cannot open \"nor this\": No such file or directory\n"
-                           "Cannot open \"no such file\": No such file or directory\n");
+    EXPECT_EQ(startErrors,
+        "Cannot open \"nor this\": No such file or directory\n"
+        "Cannot open \"no such file\": No such file or directory\n");
     EXPECT_NE(startOutput.find(" general fonts had failed to load out of 0\n"), std::string::npos) << startOutput;
     EXPECT_EQ(countLinesStarting(startOutput, "Pointer "), 0u) << startOutput;
     ASSERT_TRUE(run({{{keyDown(FORWARDS), keyDown(NEXT_SECTION), buttonDown(MIDDLE_BUTTON), motion(4, 0)}, 0.5},
@@ -1199,7 +810,7 @@ TEST_F(MapViewerFrameTest, ScreenshotThatCannotBeWrittenIsNamedAndTheViewerGoesO
     };
     // Onto a full disk: the earlier file stays, and no temporary file is left.
     const std::string full = shoot([this] {
-        Support::FileSizeLimit limit(1);
+        Support::HeldFileSizeLimit limit(1);
         ASSERT_TRUE(limit.isSet());
         frame(0.25);
     });

@@ -17,7 +17,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 using Data::Mission::tagID;
 using Support::Bytes;
 using Support::MissionDamage;
@@ -81,7 +80,8 @@ protected:
         std::vector<std::string> command{ZK_MISSION_READER};
         command.insert(command.end(), arguments.begin(), arguments.end());
         Support::ChildProcess reader;
-        const bool started = out >= 0 && err >= 0 && reader.start({command, Support::currentEnvironment(), work.path(), {{1, out}, {2, err}}, {}, {}});
+        const bool started =
+            out >= 0 && err >= 0 && reader.start({command, Support::currentEnvironment(), work.path(), {{1, out}, {2, err}}, {}});
         ::close(out);
         ::close(err);
         EXPECT_TRUE(started) << outPath;

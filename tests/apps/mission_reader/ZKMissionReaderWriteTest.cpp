@@ -9,7 +9,6 @@
 #include "tests/support/mission/MissionFileBuilder.h"
 #include "tests/support/mission/SampleMission.h"
 #include "tests/support/files/ScratchFolder.h"
-#include "tests/support/process/UnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +22,10 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
 
 using Data::Mission::tagID;
 using Support::Bytes;
@@ -68,11 +67,9 @@ struct Outcome {
     std::string err;
 };
 
-// How the reader is started beyond its arguments.
-struct Start {
-    std::optional<unsigned long> fileSizeLimit;
-    std::optional<Support::UserIdentity> identity;
-};
+// How the reader is started beyond its arguments: under a file-size limit,
+// as another user.
+using Start = Support::Restrictions;
 
 class ZKMissionReaderWriteTest : public testing::Test {
 protected:
@@ -93,13 +90,12 @@ protected:
         const int outFile = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         Support::ChildProcess::Launch launch;
-        launch.command = {ZK_MISSION_READER};
+        launch.command = {start.identity ? readerCopy() : ZK_MISSION_READER};
         launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
         launch.environment = Support::currentEnvironment();
         launch.workingDirectory = work.path();
         launch.descriptors = {{1, outFile}, {2, errFile}};
-        launch.fileSizeLimit = start.fileSizeLimit;
-        launch.identity = start.identity;
+        launch.restrictions = start;
         Support::ChildProcess reader;
         const bool started = reader.start(launch);
         ::close(outFile);
@@ -112,7 +108,22 @@ protected:
     }
 
 private:
+    // The reader copied into a folder of its own that every user may enter,
+    // for a run as another user: the build folder may lie where only its
+    // owner can reach it (a clone in a home folder of mode 0700).
+    std::string readerCopy() {
+        const std::string copy = programs.file("ZKMissionReader");
+        if(!programs.exists("ZKMissionReader")) {
+            std::error_code failed;
+            std::filesystem::copy_file(ZK_MISSION_READER, copy, failed);
+            EXPECT_FALSE(failed) << "cannot copy " << ZK_MISSION_READER << " to " << copy << ": " << failed.message();
+            EXPECT_TRUE(programs.letOthersIn()) << programs.path() << ": " << std::strerror(errno);
+        }
+        return copy;
+    }
+
     Support::ScratchFolder streams;
+    Support::ScratchFolder programs;
 };
 
 struct FolderCase {
@@ -164,6 +175,7 @@ TEST_F(ZKMissionReaderWriteTest, FolderTheUserMayNotWriteToNamesEachFile) {
         if(!start.identity)
             GTEST_SKIP() << "running as root, and there is no unprivileged user \"nobody\" to run the reader as";
     }
+    ASSERT_TRUE(work.letOthersIn()) << std::strerror(errno);
     ASSERT_TRUE(std::filesystem::create_directory(work.file("locked")));
     ASSERT_TRUE(work.writeText("locked/shd_0.shd", "earlier"));
     ASSERT_EQ(::chmod(work.file("locked").c_str(), 0555), 0);

@@ -17,7 +17,7 @@
 #include "graphics/ModelInstance.h"
 #include "graphics/Window.h"
 #include "tests/graphics/GLContextFixture.h"
-#include "tests/support/process/FileSizeLimit.h"
+#include "tests/support/process/Restrictions.h"
 #include "tests/support/viewer/FramePicture.h"
 #include "tests/support/files/GltfValidator.h"
 #include "tests/support/viewer/KeyBindings.h"
@@ -316,19 +316,15 @@ TEST_P(ModelViewerFrameSpinTest, TurnIsTheSummedFrameTimeSinceThePlacing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ModelViewerFrameSpinTest,
-    testing::Values(
-        FrameCase<SpinFrame>{"OneRadianASecondFromTheFirstFrame",
-            SampleData::STATIC_MODEL,
-            {{{{}, 0.0}, 0, 0.0f}, {{{}, 0.25}, 0, 0.25f}, {{{}, 0.25}, 0, 0.5f}, {{{}, 0.5}, 0, 1.0f}, {{{}, 1.0}, 0, 2.0f},
-                {{{}, 2.5}, 0, 4.5f}}},
+    testing::Values(FrameCase<SpinFrame>{"OneRadianASecondFromTheFirstFrame", SampleData::STATIC_MODEL,
+                        {{{{}, 0.0}, 0, 0.0f}, {{{}, 0.25}, 0, 0.25f}, {{{}, 0.25}, 0, 0.5f}, {{{}, 0.5}, 0, 1.0f},
+                            {{{}, 1.0}, 0, 2.0f}, {{{}, 2.5}, 0, 4.5f}}},
         // Round the models, each of its own renderer, and to the first again.
-        FrameCase<SpinFrame>{"EveryStepPlacesTheNextModelAtRest",
-            SampleData::STATIC_MODEL,
+        FrameCase<SpinFrame>{"EveryStepPlacesTheNextModelAtRest", SampleData::STATIC_MODEL,
             {{{{}, 0.5}, 0, 0.5f}, {{{"J"}, 0.25}, 1, 0.0f}, {{{}, 0.25}, 1, 0.25f}, {{{"J"}, 0.5}, 2, 0.0f},
                 {{{}, 0.75}, 2, 0.75f}, {{{"J"}, 0.25}, 0, 0.0f}, {{{}, 1.5}, 0, 1.5f}}},
         // A release that waits for the cooldown does not stop the turn.
-        FrameCase<SpinFrame>{"ReleaseDuringTheCooldownKeepsTurning",
-            SampleData::STATIC_MODEL,
+        FrameCase<SpinFrame>{"ReleaseDuringTheCooldownKeepsTurning", SampleData::STATIC_MODEL,
             {{{{"J"}, 0.25}, 1, 0.0f}, {{{"J"}, 0.125}, 1, 0.125f}, {{{}, 0.125}, 1, 0.25f}, {{{}, 0.5}, 2, 0.0f}}}),
     rowName<FrameCase<SpinFrame>>);
 
@@ -352,36 +348,28 @@ TEST_P(ModelViewerFrameStepTest, IndexLineAndInstanceShowTheModelReached) {
 INSTANTIATE_TEST_SUITE_P(Frames, ModelViewerFrameStepTest,
     testing::Values(
         // Each release more than the cooldown after the step before.
-        FrameCase<StepFrame>{"ReleasesOfAnyBoundKeyStepAndWrapPastTheLast",
-            SampleData::STATIC_MODEL,
+        FrameCase<StepFrame>{"ReleasesOfAnyBoundKeyStepAndWrapPastTheLast", SampleData::STATIC_MODEL,
             {{{{}, 0.25}, 0}, {{{"J"}, 0.75}, 1}, {{{"Q"}, 0.75}, 2}, {{{"Up"}, 0.75}, 0}, {{{"M"}, 0.75}, 1}}},
-        FrameCase<StepFrame>{"PressWithoutReleaseStepsNothing",
-            SampleData::STATIC_MODEL,
+        FrameCase<StepFrame>{"PressWithoutReleaseStepsNothing", SampleData::STATIC_MODEL,
             {{{{}, 0.75, {"J"}}, 0}, {{{}, 0.75}, 0}, {{{"J"}, 0.75}, 1}}},
         // X is bound to no input of the keyboard set.
-        FrameCase<StepFrame>{"UnboundKeyStepsNothing",
-            SampleData::STATIC_MODEL,
-            {{{{"X"}, 0.75}, 0}, {{{}, 0.75}, 0}, {{{"J"}, 0.75}, 1}}},
-        FrameCase<StepFrame>{"ReleasesInOneFrameGiveOneStep",
-            SampleData::STATIC_MODEL,
-            {{{{"J", "Q", "E"}, 0.75}, 1}, {{{}, 0.75}, 1}}},
+        FrameCase<StepFrame>{
+            "UnboundKeyStepsNothing", SampleData::STATIC_MODEL, {{{{"X"}, 0.75}, 0}, {{{}, 0.75}, 0}, {{{"J"}, 0.75}, 1}}},
+        FrameCase<StepFrame>{
+            "ReleasesInOneFrameGiveOneStep", SampleData::STATIC_MODEL, {{{{"J", "Q", "E"}, 0.75}, 1}, {{{}, 0.75}, 1}}},
         // After the step in the first frame, releases 0.2 and 0.3 seconds
         // later wait and give one step, in the first frame after the
         // cooldown; one more release after that steps at once.
-        FrameCase<StepFrame>{"ReleasesDuringTheCooldownGiveOneStepOnceItRunsOut",
-            SampleData::STATIC_MODEL,
+        FrameCase<StepFrame>{"ReleasesDuringTheCooldownGiveOneStepOnceItRunsOut", SampleData::STATIC_MODEL,
             {{{{"J"}, 0.1}, 1}, {{{}, 0.1}, 1}, {{{"J"}, 0.1}, 1}, {{{"J"}, 0.1}, 1}, {{{}, 0.1}, 1}, {{{}, 0.2}, 2},
                 {{{}, 0.5}, 2}, {{{}, 0.5}, 2}, {{{"J"}, 0.1}, 0}}},
         // Half a second after a step the cooldown is exactly 0: the step
         // waits for the frame that takes it below 0.
-        FrameCase<StepFrame>{"CooldownMustGoBelowZero",
-            SampleData::STATIC_MODEL,
+        FrameCase<StepFrame>{"CooldownMustGoBelowZero", SampleData::STATIC_MODEL,
             {{{{"J"}, 0.25}, 1}, {{{"J"}, 0.25}, 1}, {{{}, 0.25}, 1}, {{{}, 0.25}, 2}, {{{"J"}, 0.5}, 2}, {{{}, 0.125}, 0}}},
         // The cooldown starts at 0, so a release in a first frame of no
         // length waits for the next frame.
-        FrameCase<StepFrame>{"FirstFrameOfNoLengthDoesNotStep",
-            SampleData::STATIC_MODEL,
-            {{{{"J"}, 0.0}, 0}, {{{}, 0.125}, 1}}}),
+        FrameCase<StepFrame>{"FirstFrameOfNoLengthDoesNotStep", SampleData::STATIC_MODEL, {{{{"J"}, 0.0}, 0}, {{{}, 0.125}, 1}}}),
     rowName<FrameCase<StepFrame>>);
 
 // The animation clocks: ten frames a second, wrapping at the morphing
@@ -398,22 +386,18 @@ struct ClockFrame {
 using ModelViewerFrameClockTest = FrameCaseTest<ClockFrame>;
 
 TEST_P(ModelViewerFrameClockTest, InstanceTimeAdvancesByTheFrameTime) {
-    runFrames([](const ClockFrame &expected, const Graphics::ModelInstance &instance) {
-        EXPECT_EQ(instance.time, expected.time);
-    });
+    runFrames(
+        [](const ClockFrame &expected, const Graphics::ModelInstance &instance) { EXPECT_EQ(instance.time, expected.time); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ModelViewerFrameClockTest,
     testing::Values(
-        FrameCase<ClockFrame>{"MorphingModelWrapsAtEightFrames",
-            SampleData::MORPH_MODEL,
+        FrameCase<ClockFrame>{"MorphingModelWrapsAtEightFrames", SampleData::MORPH_MODEL,
             {{{{}, 0.25}, 1, 2.5f}, {{{}, 0.25}, 1, 5.0f}, {{{}, 0.25}, 1, 7.5f}, {{{}, 0.25}, 1, 2.0f}, {{{}, 1.5}, 1, 1.0f}}},
-        FrameCase<ClockFrame>{"BonedModelWrapsAtSixteenFrames",
-            SampleData::BONED_MODEL,
+        FrameCase<ClockFrame>{"BonedModelWrapsAtSixteenFrames", SampleData::BONED_MODEL,
             {{{{}, 0.5}, 2, 5.0f}, {{{}, 0.5}, 2, 10.0f}, {{{}, 0.5}, 2, 15.0f}, {{{}, 0.5}, 2, 4.0f}, {{{}, 0.125}, 2, 5.25f}}},
         FrameCase<ClockFrame>{"StaticModelHasNoClock", SampleData::STATIC_MODEL, {{{{}, 0.5}, 0, 0.0f}, {{{}, 1.25}, 0, 0.0f}}},
-        FrameCase<ClockFrame>{"StepStartsTheNextClockInItsFrame",
-            SampleData::STATIC_MODEL,
+        FrameCase<ClockFrame>{"StepStartsTheNextClockInItsFrame", SampleData::STATIC_MODEL,
             {{{{}, 0.5}, 0, 0.0f}, {{{"J"}, 0.25}, 1, 2.5f}, {{{}, 0.5}, 1, 7.5f}, {{{"J"}, 0.75}, 2, 7.5f},
                 {{{}, 0.5}, 2, 12.5f}}}),
     rowName<FrameCase<ClockFrame>>);
@@ -439,7 +423,8 @@ TEST_F(ModelViewerFrameTest, ShowsTheFirstModelInTheMiddleOfTheDefaultWindow) {
     // The model in the middle, nothing at the corners.
     EXPECT_GT(countLitInMiddle(shown), 640u * 480u / 40);
     EXPECT_GE(countLitInMiddle(shown) * 10, countLit(shown) * 9) << "not mostly in the middle";
-    for(const auto &[x, y] : {std::make_pair(0u, 0u), std::make_pair(639u, 0u), std::make_pair(0u, 479u), std::make_pair(639u, 479u)})
+    for(const auto &[x, y] :
+        {std::make_pair(0u, 0u), std::make_pair(639u, 0u), std::make_pair(0u, 479u), std::make_pair(639u, 479u)})
         EXPECT_TRUE(ScreenImage::isDark(shown.at(x, y))) << x << ", " << y;
 }
 
@@ -827,27 +812,28 @@ TEST_P(ModelViewerFrameMissionTest, CommandLineChoosesTheMissionShown) {
     const std::string withModels = workFile("with-models");
     std::filesystem::copy_file(workFile(defaults[2]), withModels);
     for(const std::string &mission : defaults) {
-        std::filesystem::copy_file(workFile("Data/Platform/Windows/missions/M2C"), workFile(mission),
-            std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(
+            workFile("Data/Platform/Windows/missions/M2C"), workFile(mission), std::filesystem::copy_options::overwrite_existing);
     }
     std::filesystem::create_directories(std::filesystem::path(workFile(row.mission)).parent_path());
     std::filesystem::copy_file(withModels, workFile(row.mission), std::filesystem::copy_options::overwrite_existing);
 
     ASSERT_NO_FATAL_FAILURE(open(row.arguments));
-    EXPECT_EQ(startOutputLines(2), (std::vector<std::string>{"\"" + row.global + "\" is a valid little endian mission file",
-                                       "\"" + row.mission + "\" is a valid little endian mission file"}));
+    EXPECT_EQ(startOutputLines(2),
+        (std::vector<std::string>{"\"" + row.global + "\" is a valid little endian mission file",
+            "\"" + row.mission + "\" is a valid little endian mission file"}));
     ASSERT_NO_FATAL_FAILURE(frame(0.25));
     EXPECT_NE(onScreen(SampleData::STATIC_MODEL), nullptr);
     EXPECT_GT(countLitInMiddle(picture()), 640u * 480u / 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, ModelViewerFrameMissionTest,
-    testing::Values(MissionCase{"Macintosh", {"-m"}, "Data/Platform/Macintosh/missions/GlblData",
-                        "Data/Platform/Macintosh/missions/ConFt"},
+    testing::Values(
+        MissionCase{"Macintosh", {"-m"}, "Data/Platform/Macintosh/missions/GlblData", "Data/Platform/Macintosh/missions/ConFt"},
         MissionCase{"PlayStation", {"-p"}, "Data/Platform/Playstation/cw/fe.mis", "Data/Platform/Playstation/pa/conft.mis"},
         MissionCase{"Windows", {"-w"}, "Data/Platform/Windows/missions/GlblData", "Data/Platform/Windows/missions/ConFt"},
-        MissionCase{"PathWhateverTheId", {"--id", "nowhere", "--path", "custom/ConFt"},
-            "Data/Platform/Windows/missions/GlblData", "custom/ConFt"}),
+        MissionCase{"PathWhateverTheId", {"--id", "nowhere", "--path", "custom/ConFt"}, "Data/Platform/Windows/missions/GlblData",
+            "custom/ConFt"}),
     rowName<MissionCase>);
 
 }
@@ -891,9 +877,9 @@ TEST_F(ModelViewerFrameTest, ExportThatCannotBeWrittenIsNamedAndTheViewerGoesOn)
         std::string errors;
         {
             Support::OutputCapture caught(std::cerr);
-            std::unique_ptr<Support::FileSizeLimit> limit;
+            std::unique_ptr<Support::HeldFileSizeLimit> limit;
             if(full) {
-                limit = std::make_unique<Support::FileSizeLimit>(1);
+                limit = std::make_unique<Support::HeldFileSizeLimit>(1);
                 ASSERT_TRUE(limit->isSet());
             }
             ASSERT_NO_FATAL_FAILURE(frame(0.25, {"A"}));

@@ -34,7 +34,15 @@ std::string shown(const Json::Value &value) {
 }
 
 // Integers of either sign are one kind; a floating-point number is another.
-enum class Kind { NONE, INTEGER, REAL, TEXT, BOOLEAN, ARRAY, OBJECT };
+enum class Kind {
+    NONE,
+    INTEGER,
+    REAL,
+    TEXT,
+    BOOLEAN,
+    ARRAY,
+    OBJECT
+};
 
 Kind kindOf(const Json::Value &value) {
     switch(value.type()) {
@@ -107,10 +115,18 @@ private:
         if(expected == actual)
             return true;
         for(const ComputedMember &member : computed) {
-            if(path.compare(0, member.path.size(), member.path) == 0)
+            if(covers(member.path, path))
                 return std::fabs(expected - actual) <= member.tolerance;
         }
         return false;
+    }
+
+    // True when path is the member's own or one inside it: "nodes[1]" covers
+    // "nodes[1]" and "nodes[1].rotation[0]", not "nodes[10]".
+    static bool covers(const std::string &member, const std::string &path) {
+        if(path.compare(0, member.size(), member) != 0)
+            return false;
+        return path.size() == member.size() || path[member.size()] == '.' || path[member.size()] == '[';
     }
 
     std::string compareObjects(const Json::Value &expected, const Json::Value &actual, const std::string &path) const {

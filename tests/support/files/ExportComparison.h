@@ -16,9 +16,10 @@ Json::Value parseJson(const std::string &text);
 // The file's JSON document; a missing file or a parse error fails the test.
 Json::Value readJson(const std::string &path);
 
-// Numbers that the exporter computes rather than copies: those at a member
-// whose path starts with the given one ("nodes[2].rotation") may differ from
-// the expected ones by the tolerance. Every other number must be equal.
+// Numbers that the exporter computes rather than copies: those at the member
+// of the path ("nodes[2].rotation") and inside it ("nodes[2].rotation[3]")
+// may differ from the expected ones by the tolerance; "nodes[2]" does not
+// cover "nodes[20]". Every other number must be equal.
 struct ComputedMember {
     std::string path;
     double tolerance;

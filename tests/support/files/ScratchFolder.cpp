@@ -3,31 +3,36 @@
 #include "tests/support/mission/MissionFileBuilder.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
+#include <vector>
 
 namespace Support {
 
-namespace {
-std::atomic<unsigned> made{0};
-}
-
+// mkdtemp picks a name no one else has and makes the folder in one step, so
+// two runs that share the temporary folder (but perhaps not process ids)
+// never pick the same folder, and nothing that was there before is touched.
 ScratchFolder::ScratchFolder() {
-    std::filesystem::path base = std::filesystem::temp_directory_path();
-    std::string name = "zk_test_" + std::to_string(::getpid()) + "_" + std::to_string(made++);
-    std::filesystem::path where = base / name;
-    std::filesystem::remove_all(where);
-    std::filesystem::create_directories(where);
-    folder = where.string() + "/";
+    const std::string pattern = (std::filesystem::temp_directory_path() / "zk_test_XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if(::mkdtemp(name.data()) == nullptr)
+        throw std::system_error(errno, std::generic_category(), "Cannot make a scratch folder like \"" + pattern + "\"");
+    folder = std::string(name.data()) + "/";
 }
 
 ScratchFolder::~ScratchFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+bool ScratchFolder::letOthersIn() const {
+    return ::chmod(folder.c_str(), 0755) == 0;
 }
 
 std::vector<std::string> ScratchFolder::listFiles(const std::string &below) const {

@@ -6,11 +6,13 @@
 
 namespace Support {
 
-// A fresh, empty folder below the system's temporary folder, removed with
-// everything in it when the object goes. Unique per process and object, so
-// tests may run in parallel.
+// A fresh, empty folder of its own below the system's temporary folder, made
+// with mkdtemp (so only its owner may enter it), and removed with everything
+// in it when the object goes. Unique for every object, so tests may run in
+// parallel, in one process or in many.
 class ScratchFolder {
 public:
+    // Throws std::system_error when the folder cannot be made.
     ScratchFolder();
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder &) = delete;
@@ -31,6 +33,9 @@ public:
     [[nodiscard]] bool write(const std::string &name, const std::vector<unsigned char> &bytes) const;
     [[nodiscard]] bool writeText(const std::string &name, const std::string &text) const;
     bool exists(const std::string &name) const;
+    // Lets other users enter the folder and read it (mode 0755), for a test
+    // that runs a program as another user in it; false when it could not.
+    [[nodiscard]] bool letOthersIn() const;
 
 private:
     std::string folder;

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
-#include <grp.h>
+#include <iostream>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -24,25 +24,11 @@ std::vector<char *> pointersTo(const std::vector<std::string> &texts) {
     return pointers;
 }
 
-// The limit and the user a launch asks for; false, with errno, when either
-// could not be had. Async-signal-safe, for the child before exec.
-bool takeLimits(const ChildProcess::Launch &launch) {
-    if(launch.fileSizeLimit) {
-        const rlimit limit = {*launch.fileSizeLimit, *launch.fileSizeLimit};
-        // Ignored, the signal stays ignored across exec: the write fails instead.
-        if(signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return false;
-    }
-    if(launch.identity) {
-        if(setgroups(0, nullptr) != 0 || setgid(launch.identity->group) != 0 || setuid(launch.identity->user) != 0)
-            return false;
-    }
-    return true;
-}
-
-// In the child, between fork and exec: only async-signal-safe calls. On
-// failure the errno goes to the parent through report, which exec closes.
-[[noreturn]] void becomeProgram(const ChildProcess::Launch &launch, char *const *argv, char *const *envp, int report) {
+// The child's side of a launch, up to what it runs: its process group, its
+// descriptors, its restrictions and its working folder; false, with errno,
+// when any could not be had. Only async-signal-safe calls, for the time
+// between fork and exec.
+bool prepareChild(const ChildProcess::Launch &launch) {
     setpgid(0, 0);
     for(const auto &descriptor : launch.descriptors) {
         if(descriptor.first == descriptor.second)
@@ -50,12 +36,31 @@ bool takeLimits(const ChildProcess::Launch &launch) {
         else
             dup2(descriptor.second, descriptor.first);
     }
-    if(takeLimits(launch) && (launch.workingDirectory.empty() || chdir(launch.workingDirectory.c_str()) == 0))
-        execvpe(argv[0], argv, envp);
+    return takeRestrictions(launch.restrictions) &&
+        (launch.workingDirectory.empty() || chdir(launch.workingDirectory.c_str()) == 0);
+}
+
+// On failure the errno goes to the parent through report, which exec closes.
+[[noreturn]] void failChild(int report) {
     int error = errno;
     ssize_t ignored = write(report, &error, sizeof error);
     (void)ignored;
     _exit(127);
+}
+
+[[noreturn]] void becomeProgram(const ChildProcess::Launch &launch, char *const *argv, char *const *envp, int report) {
+    if(prepareChild(launch))
+        execvpe(argv[0], argv, envp);
+    failChild(report);
+}
+
+// The code's result is the child's exit status; nothing of the test's
+// process (its exit handlers, its streams' buffers) runs again in the child.
+[[noreturn]] void becomeCode(const ChildProcess::Launch &launch, const std::function<int()> &body, int report) {
+    if(!prepareChild(launch))
+        failChild(report);
+    close(report);
+    _exit(body());
 }
 
 // True when the child got as far as exec: the report pipe closed unwritten.
@@ -75,15 +80,30 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::start(const Launch &launch) {
-    if(isStarted() || launch.command.empty())
+    if(launch.command.empty())
         return false;
     std::vector<char *> argv = pointersTo(launch.command), envp = pointersTo(launch.environment);
+    return begin([&](int report) { becomeProgram(launch, argv.data(), envp.data(), report); });
+}
+
+bool ChildProcess::start(const Launch &launch, const std::function<int()> &body) {
+    // What this process still holds in its streams' buffers would otherwise
+    // be written twice, once by each.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    return begin([&](int report) { becomeCode(launch, body, report); });
+}
+
+bool ChildProcess::begin(const std::function<void(int report)> &become) {
+    if(isStarted())
+        return false;
     int report[2];
     if(pipe2(report, O_CLOEXEC) != 0)
         return false;
     pid_t child = fork();
     if(child == 0)
-        becomeProgram(launch, argv.data(), envp.data(), report[1]);
+        become(report[1]);
     close(report[1]);
     if(child < 0) {
         close(report[0]);
@@ -95,7 +115,7 @@ bool ChildProcess::start(const Launch &launch) {
     bool running = execSucceeded(report[0]);
     close(report[0]);
     if(!running) {
-        // The child only ran up to exec: reaped, it counts as never started.
+        // The child only ran up to its program: reaped, it counts as never started.
         waitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(5));
         pid = -1;
         ended = false;
@@ -186,6 +206,39 @@ ToolRun runTool(const std::vector<std::string> &command, const std::vector<std::
     if(started && readUntilClosed(output[0], run.output, deadline) && tool.waitUntil(deadline))
         run.status = tool.getWaitStatus();
     close(output[0]);
+    return run;
+}
+
+RestrictedRun runRestricted(
+    const Restrictions &restrictions, const std::function<std::string()> &body, std::chrono::milliseconds timeout) {
+    RestrictedRun run;
+    int errors[2], result[2];
+    if(pipe2(errors, O_CLOEXEC) != 0)
+        return run;
+    if(pipe2(result, O_CLOEXEC) != 0) {
+        close(errors[0]);
+        close(errors[1]);
+        return run;
+    }
+    ChildProcess child;
+    ChildProcess::Launch launch;
+    launch.descriptors = {{2, errors[1]}};
+    launch.restrictions = restrictions;
+    const int resultEnd = result[1];
+    const bool started = child.start(launch, [&body, resultEnd] {
+        const std::string text = body();
+        std::cerr.flush();
+        return write(resultEnd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1;
+    });
+    close(errors[1]);
+    close(result[1]);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // The result is short, so the child writes it whole before it ends, and
+    // it waits in its pipe while the errors are read to their end.
+    run.ran = started && readUntilClosed(errors[0], run.errors, deadline) && readUntilClosed(result[0], run.result, deadline) &&
+        child.waitUntil(deadline) && WIFEXITED(child.getWaitStatus()) && WEXITSTATUS(child.getWaitStatus()) == 0;
+    close(errors[0]);
+    close(result[0]);
     return run;
 }
 

@@ -1,12 +1,12 @@
 #ifndef TESTS_SUPPORT_CHILD_PROCESS_H
 #define TESTS_SUPPORT_CHILD_PROCESS_H
 
-#include "tests/support/process/UnprivilegedUser.h"
+#include "tests/support/process/Restrictions.h"
 
 #include <sys/types.h>
 
 #include <chrono>
-#include <optional>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,12 +29,8 @@ public:
         // (1, an open output file); every other descriptor of ours is closed
         // in the child when it is marked close-on-exec.
         std::vector<std::pair<int, int>> descriptors;
-        // The largest file the child may write, in bytes, with SIGXFSZ
-        // ignored: a write past it fails with EFBIG, as on a full disk.
-        std::optional<unsigned long> fileSizeLimit;
-        // The user the child runs as (with that user's group and no other),
-        // for a process of ours that may change users; empty: ours.
-        std::optional<UserIdentity> identity;
+        // What the child runs under: a file-size limit, another user.
+        Restrictions restrictions;
     };
 
     ChildProcess() = default;
@@ -44,6 +40,12 @@ public:
 
     // False when the process could not be made or the program not run.
     bool start(const Launch &launch);
+    // Runs body in the child in place of a program (the launch's command and
+    // environment are not used), and ends the child with body's result as its
+    // exit status. Nothing is closed in the child, and a test assertion in
+    // body reaches no report: body hands back what the test is to judge.
+    // False when the process could not be made or its restrictions not had.
+    bool start(const Launch &launch, const std::function<int()> &body);
     // Sends signal to the child's process group; false when there is no child.
     bool signalGroup(int signal) const;
     // Reaps the child when it has ended, without waiting; true once it has.
@@ -60,6 +62,10 @@ public:
     pid_t getPid() const { return pid; }
 
 private:
+    // Forks, and in the child calls become with the descriptor on which it
+    // reports a failure before it runs what it was started for.
+    bool begin(const std::function<void(int report)> &become);
+
     pid_t pid = -1;
     bool ended = false;
     int waitStatus = 0;
@@ -86,6 +92,19 @@ struct ToolRun {
 };
 ToolRun runTool(const std::vector<std::string> &command, const std::vector<std::string> &environment,
     std::chrono::milliseconds timeout, CaughtStreams caught = CaughtStreams::OUTPUT);
+
+// Runs the test's own code (a library call that writes) under restrictions,
+// in a child process, so that the test's process keeps its user and its
+// limits. ran is false when the child could not be made, could not take the
+// restrictions or did not end by the deadline (it is then killed); result is
+// the text body returned, errors what the code wrote on standard error.
+struct RestrictedRun {
+    bool ran = false;
+    std::string result;
+    std::string errors;
+};
+RestrictedRun runRestricted(const Restrictions &restrictions, const std::function<std::string()> &body,
+    std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 }
 

@@ -2,27 +2,15 @@
 
 #include "tests/support/viewer/KeyBindings.h"
 #include "tests/support/process/TestDeadline.h"
+#include "tests/support/viewer/SwapReport.h"
 #include "tests/support/viewer/ViewerWorkFolder.h"
 
 #include <cstdio>
-#include <fstream>
 #include <thread>
 
 namespace Support {
 
 namespace {
-
-// The swap counter's report: the frames swapped and the seconds from the first swap to the last.
-struct SwapReport {
-    unsigned long frames = 0;
-    double seconds = 0.0;
-};
-
-SwapReport readSwapReport(const std::string &path) {
-    SwapReport report;
-    std::ifstream(path) >> report.frames >> report.seconds;
-    return report;
-}
 
 constexpr double MEASURED_SECONDS = 2.0;
 
@@ -95,17 +83,18 @@ double LiveViewerFixture::framesPerSecond(std::vector<std::string> arguments) co
     const std::string report = work.file("swaps.txt");
     std::remove(report.c_str());
     // The counter comes before a sanitizer build's runtime, which then has to be told that is fine.
-    auto viewer = launch(std::move(arguments), {{"LD_PRELOAD", ZK_SWAP_COUNTER}, {"ZK_SWAP_REPORT", report},
-                                                    {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"}});
+    auto viewer = launch(std::move(arguments),
+        {{"LD_PRELOAD", ZK_SWAP_COUNTER}, {"ZK_SWAP_REPORT", report},
+            {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"}});
     EXPECT_TRUE(windowShown(*viewer)) << viewer->poll().describe() << "; " << TestDeadline::note();
     const auto giveUp = std::chrono::steady_clock::now() + TestDeadline::within(std::chrono::seconds(60));
-    while(readSwapReport(report).seconds < MEASURED_SECONDS && std::chrono::steady_clock::now() < giveUp &&
+    while(readSwapReport(report).value_or(SwapReport()).seconds < MEASURED_SECONDS && std::chrono::steady_clock::now() < giveUp &&
         viewer->poll().ending == ViewerDriver::Ending::RUNNING)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     closeAndExpectCleanEnd(*viewer);
-    const SwapReport counted = readSwapReport(report);
+    const SwapReport counted = readSwapReport(report).value_or(SwapReport());
     EXPECT_GE(counted.seconds, MEASURED_SECONDS) << counted.frames << " frames";
-    return counted.frames > 1 && counted.seconds > 0.0 ? (counted.frames - 1) / counted.seconds : 0.0;
+    return counted.pacedRate();
 }
 
 }

@@ -1,14 +1,16 @@
 // Preloaded into a viewer to count its frames without touching it: every
 // buffer swap passes through here on its way to SDL, and so does every
 // pause the program takes with nanosleep (std::this_thread::sleep_for).
-// Written to the file named by ZK_SWAP_REPORT as "frames seconds paused":
-// the swaps, the seconds from the first swap to the last, and the seconds of
-// those that the swapping thread spent in pauses, so that the time a frame
-// takes to draw is told apart from the pace it is held to. The report is
+// Written to the file named by ZK_SWAP_REPORT as a SwapReport (the swaps,
+// the seconds from the first swap to the last, and the seconds of those that
+// the swapping thread spent in pauses), so that the time a frame takes to
+// draw is told apart from the pace it is held to. The report is
 // written while the program runs, at most four times a second, so that a
 // test can wait on it, and once more when the process ends; each replaces
 // the last whole, through a file renamed into place, so a reader never sees
 // half of one. No swap, no report.
+#include "tests/support/viewer/SwapReport.h"
+
 #include <dlfcn.h>
 #include <pthread.h>
 #include <time.h>
@@ -63,7 +65,8 @@ void writeReport() {
         return;
     const std::chrono::duration<double> span = lastSwap - firstSwap;
     const std::chrono::duration<double> pauses = pausedByLastSwap;
-    const bool written = std::fprintf(report, "%lu %.6f %.6f\n", frames, span.count(), pauses.count()) > 0;
+    const std::string line = Support::swapReportLine({frames, span.count(), pauses.count()});
+    const bool written = std::fputs(line.c_str(), report) >= 0;
     if(std::fclose(report) == 0 && written)
         std::rename(temporary.c_str(), path);
     else

@@ -1,0 +1,53 @@
+#include "Restrictions.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace Support {
+
+std::optional<UserIdentity> unprivilegedIdentity() {
+    if(::geteuid() != 0)
+        return std::nullopt;
+    const passwd *nobody = ::getpwnam("nobody");
+    if(nobody == nullptr || nobody->pw_uid == 0)
+        return std::nullopt;
+    return UserIdentity{nobody->pw_uid, nobody->pw_gid};
+}
+
+bool takeRestrictions(const Restrictions &restrictions) {
+    if(restrictions.fileSizeLimit) {
+        const rlimit limit = {*restrictions.fileSizeLimit, *restrictions.fileSizeLimit};
+        // Ignored, the signal stays ignored across exec: the write fails instead.
+        if(signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return false;
+    }
+    if(restrictions.identity) {
+        const UserIdentity &identity = *restrictions.identity;
+        if(setgroups(0, nullptr) != 0 || setgid(identity.group) != 0 || setuid(identity.user) != 0)
+            return false;
+    }
+    return true;
+}
+
+HeldFileSizeLimit::HeldFileSizeLimit(rlim_t bytes) {
+    if(getrlimit(RLIMIT_FSIZE, &earlier) != 0)
+        return;
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    if(sigaction(SIGXFSZ, &ignore, &earlierSignal) != 0)
+        return;
+    const rlimit limit = {bytes, earlier.rlim_max};
+    set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    if(!set)
+        sigaction(SIGXFSZ, &earlierSignal, nullptr);
+}
+
+HeldFileSizeLimit::~HeldFileSizeLimit() {
+    if(!set)
+        return;
+    setrlimit(RLIMIT_FSIZE, &earlier);
+    sigaction(SIGXFSZ, &earlierSignal, nullptr);
+}
+
+}

@@ -1,0 +1,65 @@
+#ifndef TESTS_SUPPORT_RESTRICTIONS_H
+#define TESTS_SUPPORT_RESTRICTIONS_H
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <csignal>
+#include <optional>
+
+namespace Support {
+
+// A user and its group, for a test that must meet file permissions as a
+// user does: root passes every permission check.
+struct UserIdentity {
+    uid_t user;
+    gid_t group;
+};
+
+// The user "nobody", when this process runs as root and the system has that
+// user; empty otherwise (a process that is not root meets permissions already).
+std::optional<UserIdentity> unprivilegedIdentity();
+
+// What a test takes away from the code it runs, so that its writes meet what
+// a user's do: a disk that fills up, or permissions that hold. Code runs
+// under them in a child process of its own, a program through
+// ChildProcess::Launch::restrictions, the test's own code through
+// runRestricted (ChildProcess.h); the test's process keeps its user and its
+// limits.
+struct Restrictions {
+    // The largest file the code may write, in bytes, with SIGXFSZ ignored: a
+    // write past it fails with EFBIG, as on a full disk.
+    std::optional<unsigned long> fileSizeLimit;
+    // The user the code runs as, with that user's group and no other; the
+    // process must be root to change users. Empty: ours.
+    std::optional<UserIdentity> identity;
+};
+
+// Takes the restrictions for good in this process; false, with errno, when
+// any could not be had. Async-signal-safe, for a child between fork and exec.
+bool takeRestrictions(const Restrictions &restrictions);
+
+// A file-size limit on this process itself while the object lives, for the
+// one kind of code that cannot move to a child: a viewer's frame, which
+// polls, draws and swaps on the test's own display connection, that a child
+// would share. Only the soft limit is set, with SIGXFSZ ignored, so that the
+// earlier limit and signal handling come back when it goes.
+class HeldFileSizeLimit {
+public:
+    explicit HeldFileSizeLimit(rlim_t bytes);
+    ~HeldFileSizeLimit();
+    HeldFileSizeLimit(const HeldFileSizeLimit &) = delete;
+    HeldFileSizeLimit &operator=(const HeldFileSizeLimit &) = delete;
+
+    // False when the limit could not be set (the test should say so).
+    bool isSet() const { return set; }
+
+private:
+    rlimit earlier;
+    struct sigaction earlierSignal;
+    bool set = false;
+};
+
+}
+
+#endif // TESTS_SUPPORT_RESTRICTIONS_H
