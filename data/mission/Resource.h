@@ -52,6 +52,9 @@ public:
     virtual Resource *genResourceByType(const Utilities::Buffer &header, const Utilities::Buffer &data) const;
     // Exports to files whose names start with path; the base writes nothing and returns -1.
     virtual int write(const char *path, const std::vector<std::string> &arguments) const;
+    // The export switches that this type's write reads, which the container
+    // gathers into its list of known switches; the base reads none.
+    virtual std::vector<std::string> getExportSwitches() const;
 
     // Replaces both buffers with copies of these; null leaves the resource without one.
     void setMemory(const Utilities::Buffer *header, const Utilities::Buffer *data);
@@ -69,6 +72,12 @@ public:
     void setOffset(size_t value) { offset = value; }
     uint32_t getResourceID() const { return resourceID; }
     void setResourceID(uint32_t value) { resourceID = value; }
+
+protected:
+    // Whether the export switch is among the arguments of a write: the one
+    // lookup every type's write makes, by the whole argument. The switch must
+    // be one that getExportSwitches declares.
+    bool hasSwitch(const std::vector<std::string> &arguments, const char *name) const;
 
 private:
     std::unique_ptr<Utilities::Buffer> header;
