@@ -15,7 +15,8 @@ namespace Data::Mission {
 // stood in the file and its id. Each resource type decodes and exports itself.
 class Resource {
 public:
-    // The export switch that every type's write reads: write nothing at all.
+    // The export switch that asks a write for nothing at all; every type
+    // whose write makes files reads it.
     static constexpr const char *DRY_SWITCH = "--dry";
 
     // Handed to every decode by the container.
