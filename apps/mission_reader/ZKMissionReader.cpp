@@ -85,16 +85,40 @@ void writeComparison(const Run &run) {
     });
 }
 
-// Any argument that is no option becomes an export switch; one that no
-// decoder reads is most likely a typo (--dyr for --dry) or a guess (--help).
+// An argument that no decoder reads is most likely a typo (--dyr or -dry for
+// --dry) or a guess (--help); the usage lists no switches, so the line does.
+void reportUnknownSwitch(Run &run, const std::string &argument) {
+    std::cerr << "Unknown switch \"" << argument << "\": no decoder reads it; the switches are ";
+    const std::vector<std::string> &known = Data::Mission::IFF::getExportSwitches();
+    for(size_t i = 0; i < known.size(); i++)
+        std::cerr << (i == 0 ? "" : ", ") << known[i];
+    std::cerr << std::endl;
+    run.refused = true;
+}
+
+// Any argument that is no option becomes an export switch.
 void collectSwitch(Run &run, const std::string &argument) {
     const std::vector<std::string> &known = Data::Mission::IFF::getExportSwitches();
-    if(std::find(known.begin(), known.end(), argument) == known.end()) {
-        std::cerr << "Unknown switch \"" << argument << "\": no decoder reads it; " << OUTPUT_HELP_OPERATION << " shows the usage"
+    if(std::find(known.begin(), known.end(), argument) == known.end())
+        reportUnknownSwitch(run, argument);
+    run.switches.push_back(argument);
+}
+
+// "-r" and "-d" export the first file. A longer argument that begins with
+// them is neither an export nor a switch, and is named as unknown; an export
+// with no file given before it has nothing to export.
+void exportFirst(Run &run, const std::string &argument) {
+    if(argument != RAW_OUTPUT_OPERATION && argument != DECODE_OUTPUT_OPERATION) {
+        reportUnknownSwitch(run, argument);
+        return;
+    }
+    if(run.opened == 0) {
+        std::cerr << "Nothing to export for " << argument << ": no mission file was given before it with " << INPUT_OPERATION
                   << std::endl;
         run.refused = true;
+        return;
     }
-    run.switches.push_back(argument);
+    run.containers[0].exportAllResources(run.output.c_str(), argument == DECODE_OUTPUT_OPERATION, run.switches);
 }
 
 // Whether the run did all it was asked: every file opened was read whole,
@@ -126,12 +150,8 @@ bool act(Run &run, int argc, char **argv, int &at) {
     } else if(argument == OUTPUT_OPERATION) {
         run.output = argv[++at];
         run.outputGiven = true;
-    } else if(beginsWith(argument, RAW_OUTPUT_OPERATION)) {
-        if(argument == RAW_OUTPUT_OPERATION)
-            run.containers[0].exportAllResources(run.output.c_str(), false, run.switches);
-    } else if(beginsWith(argument, DECODE_OUTPUT_OPERATION)) {
-        if(argument == DECODE_OUTPUT_OPERATION)
-            run.containers[0].exportAllResources(run.output.c_str(), true, run.switches);
+    } else if(beginsWith(argument, RAW_OUTPUT_OPERATION) || beginsWith(argument, DECODE_OUTPUT_OPERATION)) {
+        exportFirst(run, argument);
     } else if(argument == COMPARE_OUTPUT_OPERATION) {
         if(run.opened < 2) {
             std::cout << "Input Error: only two inputs are allowed not three more." << std::endl;

@@ -151,7 +151,7 @@ bool ACTResource::parseSACChunk(Buffer::Reader &reader, Buffer::Endian endian) {
 }
 
 int ACTResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    if(std::find(arguments.begin(), arguments.end(), DRY_SWITCH) != arguments.end())
+    if(hasSwitch(arguments, DRY_SWITCH))
         return 1;
     const Json::Value root = makeJson();
     const bool written = Utilities::FileWriter::write(std::string(path) + ".json", [&root](std::ostream &file) {
@@ -159,6 +159,10 @@ int ACTResource::write(const char *path, const std::vector<std::string> &argumen
         return true;
     });
     return written ? 0 : 1;
+}
+
+std::vector<std::string> ACTResource::getExportSwitches() const {
+    return {DRY_SWITCH};
 }
 
 Json::Value ACTResource::makeJson() const {

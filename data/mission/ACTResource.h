@@ -42,8 +42,11 @@ public:
     bool parse(const ParseSettings &settings) override;
     // A Prop when the type table knows the type number at data offset 12, an Unknown otherwise.
     Resource *genResourceByType(const Utilities::Buffer &header, const Utilities::Buffer &data) const override;
-    // Writes path + ".json"; 1 when dry or the file cannot be opened, 0 when written.
+    // Writes path + ".json"; 0 when written, 1 when dry or when the file could
+    // not be written whole (named on standard error).
     int write(const char *path, const std::vector<std::string> &arguments) const override;
+    // The switches write reads: DRY_SWITCH.
+    std::vector<std::string> getExportSwitches() const override;
 
     // The actor as a JSON document.
     virtual Json::Value makeJson() const;

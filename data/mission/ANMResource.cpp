@@ -7,8 +7,6 @@
 #include "utilities/PixelFormatColor_R5G5B5A1.h"
 #include "utilities/PixelFormatColor_R8G8B8A8.h"
 
-#include <algorithm>
-
 namespace Data::Mission {
 
 namespace {
@@ -39,10 +37,6 @@ Utilities::ColorPalette exportPalette(const Utilities::ColorPalette &source) {
         colors.setIndex(i, color);
     }
     return colors;
-}
-
-bool hasArgument(const std::vector<std::string> &arguments, const char *name) {
-    return std::find(arguments.begin(), arguments.end(), name) != arguments.end();
 }
 
 }
@@ -158,18 +152,23 @@ int ANMResource::write(const char *path, const std::vector<std::string> &argumen
     auto sheetHeight = static_cast<unsigned short>(16 * ((3 * frames) % 4096));
     Utilities::ImagePalette2D sheet(FRAME_WIDTH, sheetHeight, exportPalette(palette));
 
-    if(hasArgument(arguments, DRY_SWITCH))
+    if(hasSwitch(arguments, DRY_SWITCH))
         return 0;
-    if(hasArgument(arguments, PALETTE_SWITCH))
+    if(hasSwitch(arguments, PALETTE_SWITCH))
         Utilities::ImageFormat::ImageFile(Utilities::ImagePalette2D(palette)).write(std::string(path) + " clut");
     for(uint64_t f = 0; f < frames; f++) {
         sheet.inscribeSubImage(0, static_cast<unsigned short>(FRAME_HEIGHT * f), video.getImage());
         video.nextFrame();
     }
-    // The encoding's result: a file that cannot be opened is skipped as every export's is.
+    // The encoding's result: a sheet file that cannot be written names
+    // itself on standard error, as every export's does.
     const Utilities::ImageFormat::ImageFile sheetFile(sheet);
     sheetFile.write(path);
     return sheetFile.getResult();
+}
+
+std::vector<std::string> ANMResource::getExportSwitches() const {
+    return {DRY_SWITCH, PALETTE_SWITCH};
 }
 
 std::vector<ANMResource *> ANMResource::getVector(IFF &container) {

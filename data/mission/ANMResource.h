@@ -57,6 +57,8 @@ public:
     // video, 0 with "--dry", otherwise the sheet's encoding result
     // (Utilities::ImageFormat::ImageFile, 1 when done).
     int write(const char *path, const std::vector<std::string> &arguments) const override;
+    // The switches write reads: DRY_SWITCH and PALETTE_SWITCH.
+    std::vector<std::string> getExportSwitches() const override;
 
     // The resources filed under the type's tag, in container order; null where
     // one was kept raw because it could not be decoded. Not owning.

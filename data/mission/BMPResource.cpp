@@ -9,7 +9,6 @@
 #include "utilities/PixelFormatColor_R5G5B5A1.h"
 #include "utilities/PixelFormatColor_R8G8B8A8.h"
 
-#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstring>
@@ -267,7 +266,7 @@ Resource *BMPResource::duplicate() const {
 }
 
 int BMPResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    if(std::find(arguments.begin(), arguments.end(), DRY_SWITCH) != arguments.end())
+    if(hasSwitch(arguments, DRY_SWITCH))
         return 0;
     if(image == nullptr || imageFormat == nullptr)
         return 0;
@@ -285,6 +284,10 @@ int BMPResource::write(const char *path, const std::vector<std::string> &argumen
     const Utilities::ImageFormat::ImageFile stripFile{Utilities::ImagePalette2D(strip)};
     stripFile.write(std::string(path) + "_paletted");
     return stripFile.getResult();
+}
+
+std::vector<std::string> BMPResource::getExportSwitches() const {
+    return {DRY_SWITCH};
 }
 
 std::string BMPResource::getImageFileName() const {

@@ -36,6 +36,8 @@ public:
     // image's encoding result (Utilities::ImageFormat::ImageFile, 1 when
     // done); 0 and no file with "--dry" or without a colour image.
     int write(const char *path, const std::vector<std::string> &arguments) const override;
+    // The switches write reads: DRY_SWITCH.
+    std::vector<std::string> getExportSwitches() const override;
 
     // The 256 × 256 colour image in 5-5-5-1; null when the texture has none.
     const Utilities::Image2D *getImage() const { return image.get(); }

@@ -24,10 +24,6 @@ constexpr size_t IMAGE_HEADER_SIZE = 16;
 constexpr unsigned int BITS_PER_PIXEL = 4;
 constexpr unsigned short PALETTE_SIZE = 16;
 
-bool hasArgument(const std::vector<std::string> &arguments, const char *wanted) {
-    return std::find(arguments.begin(), arguments.end(), wanted) != arguments.end();
-}
-
 // Only the top bit of a 4-bit pixel counts: 0 to 7 are black, 8 to 15 white.
 Utilities::ColorPalette makeSheetPalette() {
     Utilities::ColorPalette palette{Utilities::PixelFormatColor_W8()};
@@ -197,7 +193,7 @@ void FontResource::writeText(std::ostream &text, const std::string &pageFile) co
 }
 
 int FontResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    if(hasArgument(arguments, DRY_SWITCH))
+    if(hasSwitch(arguments, DRY_SWITCH))
         return WRITE_DRY;
     // A font whose decode stopped before the sheet has no page to describe.
     if(sheet == nullptr)
@@ -220,6 +216,10 @@ int FontResource::write(const char *path, const std::vector<std::string> &argume
     // itself on standard error, as every export's does.
     page.write(path);
     return page.getResult();
+}
+
+std::vector<std::string> FontResource::getExportSwitches() const {
+    return {DRY_SWITCH};
 }
 
 std::vector<FontResource *> FontResource::getVector(IFF &container) {

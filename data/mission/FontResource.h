@@ -45,6 +45,8 @@ public:
     // Writes path + ".fnt" and the sheet beside it: the sheet's encoding result
     // (1 when done), WRITE_DRY for "--dry", or a negative WRITE_ code with nothing written.
     int write(const char *path, const std::vector<std::string> &arguments) const override;
+    // The switches write reads: DRY_SWITCH.
+    std::vector<std::string> getExportSwitches() const override;
 
     const std::vector<FontGlyph> &getGlyphs() const { return glyphs; }
     // The glyph drawn for a character code, or null when the font has none.

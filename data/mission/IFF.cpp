@@ -494,21 +494,23 @@ bool IFF::compareFunction(const Resource *left, const Resource *right) {
     return *left < *right;
 }
 
-// The constants each type's write compares its arguments with, grouped as the registry is.
+// Gathered from the types themselves, so that a switch a type reads is
+// known as soon as the type declares it; each named once, in registry order.
 const std::vector<std::string> &IFF::getExportSwitches() {
-    static const std::vector<std::string> switches = {
-        Resource::DRY_SWITCH,
-        // Images: palette videos, particle sprites.
-        ANMResource::PALETTE_SWITCH,
-        PYRResource::BLACK_WHITE_SWITCH,
-        // Navigation node maps.
-        NetResource::OBJ_SWITCH,
-        // Terrain sections and the map tile grid.
-        TilResource::POINT_CLOUD_MAP_SWITCH,
-        TilResource::HEIGHT_MAP_SWITCH,
-        PTCResource::ENTIRE_MAP_SWITCH,
-        PTCResource::ENTIRE_HEIGHT_MAP_SWITCH,
-    };
+    static const std::vector<std::string> switches = [] {
+        std::vector<std::string> list;
+        auto gather = [&list](const Resource &type) {
+            for(const std::string &name : type.getExportSwitches()) {
+                if(std::find(list.begin(), list.end(), name) == list.end())
+                    list.push_back(name);
+            }
+        };
+        for(const auto &entry : fileTypeList())
+            gather(*entry.second);
+        // The music is made by the container itself, not cloned from the registry.
+        gather(MSICResource());
+        return list;
+    }();
     return switches;
 }
 

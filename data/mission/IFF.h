@@ -66,7 +66,8 @@ public:
     // The sort predicate of compare: *left < *right.
     static bool compareFunction(const Resource *left, const Resource *right);
 
-    // Every export switch that some resource type's write reads.
+    // Every export switch that some resource type's write reads, as each type
+    // declares them (Resource::getExportSwitches), each once.
     static const std::vector<std::string> &getExportSwitches();
 
     int32_t getType() const { return type; }

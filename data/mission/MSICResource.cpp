@@ -65,6 +65,10 @@ int MSICResource::write(const char *path, const std::vector<std::string> &argume
     return audio.write(path, arguments);
 }
 
+std::vector<std::string> MSICResource::getExportSwitches() const {
+    return audio.getExportSwitches();
+}
+
 std::vector<MSICResource *> MSICResource::getVector(IFF &container) {
     std::vector<MSICResource *> list;
     for(Resource *resource : container.getResources(IDENTIFIER_TAG))

@@ -32,8 +32,10 @@ public:
     // A copy with the same audio, owned by the caller.
     Resource *duplicate() const override;
     // Writes path + ".wav" through the audio: 1 when written; 0 for "--dry"
-    // or a file that cannot be opened.
+    // or when the file could not be written whole (named on standard error).
     int write(const char *path, const std::vector<std::string> &arguments) const override;
+    // The switches write reads: the audio's.
+    std::vector<std::string> getExportSwitches() const override;
 
     const WAVResource &getAudio() const { return audio; }
 

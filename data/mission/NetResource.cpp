@@ -24,10 +24,6 @@ constexpr size_t MINIMUM_SIZE = 28;
 constexpr size_t COUNT_OFFSET = 14;
 constexpr size_t NODE_SIZE = 12;
 
-bool hasArgument(const std::vector<std::string> &arguments, const char *argument) {
-    return std::find(arguments.begin(), arguments.end(), argument) != arguments.end();
-}
-
 }
 
 const std::string NetResource::FILE_EXTENSION = "net";
@@ -98,11 +94,15 @@ NetResource::Node NetResource::parseNode(Buffer::Reader &reader, Buffer::Endian 
 }
 
 int NetResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    if(hasArgument(arguments, DRY_SWITCH))
+    if(hasSwitch(arguments, DRY_SWITCH))
         return 0;
-    if(hasArgument(arguments, OBJ_SWITCH))
+    if(hasSwitch(arguments, OBJ_SWITCH))
         return writeObj(std::string(path) + ".obj");
     return writeJson(std::string(path) + ".json");
+}
+
+std::vector<std::string> NetResource::getExportSwitches() const {
+    return {DRY_SWITCH, OBJ_SWITCH};
 }
 
 // Points on the plane x = 0, one line segment per link. A link to a node

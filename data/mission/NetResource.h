@@ -48,8 +48,11 @@ public:
     bool parse(const ParseSettings &settings) override;
     Resource *duplicate() const override;
     // Writes path + ".json", or path + ".obj" with "--NET_EXPORT_OBJ"; 1 when
-    // written, 0 when dry or the file cannot be opened.
+    // written, 0 when dry or when the file could not be written whole (named
+    // on standard error).
     int write(const char *path, const std::vector<std::string> &arguments) const override;
+    // The switches write reads: DRY_SWITCH and OBJ_SWITCH.
+    std::vector<std::string> getExportSwitches() const override;
 
     const std::vector<Node> &getNodes() const { return nodes; }
 

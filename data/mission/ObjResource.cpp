@@ -831,7 +831,7 @@ Utilities::ModelBuilder *ObjResource::createModel(const std::vector<std::string>
 }
 
 int ObjResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    if(std::find(arguments.begin(), arguments.end(), DRY_SWITCH) != arguments.end())
+    if(hasSwitch(arguments, DRY_SWITCH))
         return 0;
     std::unique_ptr<ModelBuilder> model(createModel(&arguments));
     if(model->getCurrentVertex() < 3) {
@@ -844,6 +844,10 @@ int ObjResource::write(const char *path, const std::vector<std::string> &argumen
     if(!bones.empty() && model->getNumMorphFrames() == 0)
         model->applyBindPose(0);
     return model->write(path, "cobj_" + std::to_string(getResourceID())) ? 1 : 0;
+}
+
+std::vector<std::string> ObjResource::getExportSwitches() const {
+    return {DRY_SWITCH};
 }
 
 }

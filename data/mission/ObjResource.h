@@ -88,6 +88,8 @@ public:
     // Writes path + ".gltf"/".bin", or path + "_empty.txt" for a model
     // without triangles; nothing with "--dry". 1 when the glTF was written.
     int write(const char *path, const std::vector<std::string> &arguments) const override;
+    // The switches write reads: DRY_SWITCH.
+    std::vector<std::string> getExportSwitches() const override;
     using ModelResource::createModel;
     // A new finished builder owned by the caller, never null.
     Utilities::ModelBuilder *createModel(const std::vector<std::string> *arguments) const override;

@@ -7,7 +7,6 @@
 #include "utilities/ModelBuilder.h"
 #include "utilities/PixelFormatColor_R8G8B8.h"
 
-#include <algorithm>
 #include <map>
 
 namespace Data::Mission {
@@ -23,10 +22,6 @@ constexpr uint32_t GRDB_TAG = tagID("GRDB");
 constexpr uint32_t SECTION_SPAN = 16;
 // A section's point image in the map image: one point per tile corner.
 constexpr uint32_t POINTS_SPAN = TilResource::POINTS_PER_SIDE;
-
-bool hasArgument(const std::vector<std::string> &arguments, const char *wanted) {
-    return std::find(arguments.begin(), arguments.end(), wanted) != arguments.end();
-}
 
 // Merges the models and deletes them; null when none merge.
 ModelBuilder *combineAndDelete(std::vector<ModelBuilder *> &models) {
@@ -141,15 +136,19 @@ void PTCResource::parseGrid(Buffer::Reader &reader, const ParseSettings &setting
 }
 
 int PTCResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    if(hasArgument(arguments, DRY_SWITCH))
+    if(hasSwitch(arguments, DRY_SWITCH))
         return 0;
-    if(hasArgument(arguments, ENTIRE_MAP_SWITCH))
+    if(hasSwitch(arguments, ENTIRE_MAP_SWITCH))
         return writeModel(path);
     if(mapImage != nullptr)
         Utilities::ImageFormat::ImageFile(*mapImage).write(path);
-    if(hasArgument(arguments, ENTIRE_HEIGHT_MAP_SWITCH))
+    if(hasSwitch(arguments, ENTIRE_HEIGHT_MAP_SWITCH))
         writeHeightImage(std::string(path) + "_height");
     return 1;
+}
+
+std::vector<std::string> PTCResource::getExportSwitches() const {
+    return {DRY_SWITCH, ENTIRE_MAP_SWITCH, ENTIRE_HEIGHT_MAP_SWITCH};
 }
 
 // Each placed section's 16 × 16 height image at 16 pixels per cell.

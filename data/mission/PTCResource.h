@@ -42,8 +42,12 @@ public:
     // A new grid with the same cells, the same (not owned) sections and a copy of the map image.
     Resource *duplicate() const override;
     // The map image, the whole-map height image or the whole-map model, by
-    // switch; 0 on "--dry", 1 after the images, -1 when there is no model to write.
+    // switch; 0 on "--dry", 1 after the images, and for the model 1 when its
+    // glTF was written, 0 when it could not be (named on standard error) and
+    // -1 when there is no model to write.
     int write(const char *path, const std::vector<std::string> &arguments) const override;
+    // The switches write reads: DRY_SWITCH, ENTIRE_MAP_SWITCH and ENTIRE_HEIGHT_MAP_SWITCH.
+    std::vector<std::string> getExportSwitches() const override;
 
     unsigned short getWidth() const { return grid.getWidth(); }
     unsigned short getHeight() const { return grid.getHeight(); }

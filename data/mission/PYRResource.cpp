@@ -44,10 +44,6 @@ float channel(uint16_t word, unsigned shift) {
     return Utilities::PixelFormatColor::decodeLinear((word >> shift) & 31, 31);
 }
 
-bool hasArgument(const std::vector<std::string> &arguments, const char *name) {
-    return std::find(arguments.begin(), arguments.end(), name) != arguments.end();
-}
-
 }
 
 const std::string PYRResource::FILE_EXTENSION = "pyr";
@@ -230,7 +226,7 @@ Resource *PYRResource::duplicate() const {
 }
 
 int PYRResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    bool dry = hasArgument(arguments, DRY_SWITCH);
+    bool dry = hasSwitch(arguments, DRY_SWITCH);
     for(const Particle &particle : particles) {
         for(size_t j = 0; j < particle.sprites.size(); j++) {
             std::string name = std::string(path) + " " + std::to_string(particle.id);
@@ -239,9 +235,13 @@ int PYRResource::write(const char *path, const std::vector<std::string> &argumen
             writeSprite(name, particle.sprites[j], dry);
         }
     }
-    if(atlas != nullptr && hasArgument(arguments, BLACK_WHITE_SWITCH) && !dry)
+    if(atlas != nullptr && hasSwitch(arguments, BLACK_WHITE_SWITCH) && !dry)
         Utilities::ImageFormat::ImageFile(*atlas).write(path);
     return particles.empty() ? 0 : 1;
+}
+
+std::vector<std::string> PYRResource::getExportSwitches() const {
+    return {DRY_SWITCH, BLACK_WHITE_SWITCH};
 }
 
 // A sprite is written only when it has colours (a palette is empty until

@@ -56,6 +56,8 @@ public:
     // Writes one image per sprite that has colours and, with
     // "--PYR_Prime_BlackWhite", the atlas in grey. 1 when there is a particle, else 0.
     int write(const char *path, const std::vector<std::string> &arguments) const override;
+    // The switches write reads: DRY_SWITCH and BLACK_WHITE_SWITCH.
+    std::vector<std::string> getExportSwitches() const override;
 
     // The resources filed under the type's tag, in container order; null where
     // one was kept raw because it could not be decoded. Not owning.

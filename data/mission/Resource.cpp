@@ -1,10 +1,15 @@
 #include "Resource.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace Data::Mission {
 
 namespace {
+
+bool contains(const std::vector<std::string> &list, const char *name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
 
 std::unique_ptr<Utilities::Buffer> copyOf(const Utilities::Buffer *buffer) {
     return buffer != nullptr ? std::make_unique<Utilities::Buffer>(*buffer) : nullptr;
@@ -39,6 +44,17 @@ Resource *Resource::genResourceByType(const Utilities::Buffer &, const Utilities
 
 int Resource::write(const char *, const std::vector<std::string> &) const {
     return -1;
+}
+
+std::vector<std::string> Resource::getExportSwitches() const {
+    return {};
+}
+
+bool Resource::hasSwitch(const std::vector<std::string> &arguments, const char *name) const {
+    // The container's list of known switches is gathered from the
+    // declarations, so a switch read but not declared would be called unknown.
+    assert(contains(getExportSwitches(), name));
+    return contains(arguments, name);
 }
 
 void Resource::setMemory(const Utilities::Buffer *newHeader, const Utilities::Buffer *newData) {

@@ -15,7 +15,8 @@ namespace Data::Mission {
 // stood in the file and its id. Each resource type decodes and exports itself.
 class Resource {
 public:
-    // The export switch that every type's write reads: write nothing at all.
+    // The export switch that asks a write for nothing at all; every type
+    // whose write makes files reads it.
     static constexpr const char *DRY_SWITCH = "--dry";
 
     // Handed to every decode by the container.
@@ -52,6 +53,9 @@ public:
     virtual Resource *genResourceByType(const Utilities::Buffer &header, const Utilities::Buffer &data) const;
     // Exports to files whose names start with path; the base writes nothing and returns -1.
     virtual int write(const char *path, const std::vector<std::string> &arguments) const;
+    // The export switches that this type's write reads, which the container
+    // gathers into its list of known switches; the base reads none.
+    virtual std::vector<std::string> getExportSwitches() const;
 
     // Replaces both buffers with copies of these; null leaves the resource without one.
     void setMemory(const Utilities::Buffer *header, const Utilities::Buffer *data);
@@ -69,6 +73,12 @@ public:
     void setOffset(size_t value) { offset = value; }
     uint32_t getResourceID() const { return resourceID; }
     void setResourceID(uint32_t value) { resourceID = value; }
+
+protected:
+    // Whether the export switch is among the arguments of a write: the one
+    // lookup every type's write makes, by the whole argument. The switch must
+    // be one that getExportSwitches declares.
+    bool hasSwitch(const std::vector<std::string> &arguments, const char *name) const;
 
 private:
     std::unique_ptr<Utilities::Buffer> header;

@@ -53,6 +53,10 @@ int SNDSResource::write(const char *path, const std::vector<std::string> &argume
     return audio.write(path, arguments);
 }
 
+std::vector<std::string> SNDSResource::getExportSwitches() const {
+    return audio.getExportSwitches();
+}
+
 std::vector<SNDSResource *> SNDSResource::getVector(IFF &container) {
     std::vector<SNDSResource *> list;
     for(Resource *resource : container.getResources(IDENTIFIER_TAG))

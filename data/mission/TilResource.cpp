@@ -90,10 +90,6 @@ void addVertex(ModelBuilder &model, const glm::vec3 &position, const glm::vec3 &
     model.addVertexWords(words);
 }
 
-bool hasArgument(const std::vector<std::string> &arguments, const char *wanted) {
-    return std::find(arguments.begin(), arguments.end(), wanted) != arguments.end();
-}
-
 // The triangles of one cell, bucketed by the cells their outline touches, so
 // a vertical ray only tests the triangles that can lie under it.
 class TriangleBuckets {
@@ -553,9 +549,9 @@ Utilities::ModelBuilder *TilResource::mergeSlots(ShadeRange range) const {
 }
 
 int TilResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    const bool pointCloud = hasArgument(arguments, POINT_CLOUD_MAP_SWITCH);
-    const bool heightMap = hasArgument(arguments, HEIGHT_MAP_SWITCH);
-    const bool dry = hasArgument(arguments, DRY_SWITCH);
+    const bool pointCloud = hasSwitch(arguments, POINT_CLOUD_MAP_SWITCH);
+    const bool heightMap = hasSwitch(arguments, HEIGHT_MAP_SWITCH);
+    const bool dry = hasSwitch(arguments, DRY_SWITCH);
 
     if(pointCloud && !dry)
         Utilities::ImageFormat::ImageFile(getImage()).write(path);
@@ -566,6 +562,10 @@ int TilResource::write(const char *path, const std::vector<std::string> &argumen
     if(model == nullptr || dry)
         return 0;
     return model->write(path, "til_" + std::to_string(getResourceID())) ? 1 : 0;
+}
+
+std::vector<std::string> TilResource::getExportSwitches() const {
+    return {DRY_SWITCH, POINT_CLOUD_MAP_SWITCH, HEIGHT_MAP_SWITCH};
 }
 
 }

@@ -81,6 +81,8 @@ public:
     // The section as glTF, plus the point and height images on their
     // switches; 1 when the ".gltf" file was written, else 0.
     int write(const char *path, const std::vector<std::string> &arguments) const override;
+    // The switches write reads: DRY_SWITCH, POINT_CLOUD_MAP_SWITCH and HEIGHT_MAP_SWITCH.
+    std::vector<std::string> getExportSwitches() const override;
 
     using ModelResource::createModel;
     // The eight texture slots merged into one model, or null without tiles.

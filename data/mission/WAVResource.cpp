@@ -23,10 +23,6 @@ constexpr uint32_t FORMAT_CHUNK_SIZE = 16;
 constexpr uint32_t RIFF_SIZE_BEYOND_SAMPLES = 36;
 constexpr uint32_t PCM = 1;
 
-bool hasArgument(const std::vector<std::string> &arguments, const char *wanted) {
-    return std::find(arguments.begin(), arguments.end(), wanted) != arguments.end();
-}
-
 }
 
 const std::string WAVResource::FILE_EXTENSION = "wav";
@@ -171,7 +167,7 @@ Buffer WAVResource::makeHeader() const {
 }
 
 int WAVResource::write(const char *path, const std::vector<std::string> &arguments) const {
-    if(hasArgument(arguments, DRY_SWITCH))
+    if(hasSwitch(arguments, DRY_SWITCH))
         return 0;
     Buffer file = makeHeader();
     file.reserve(file.getByteAmount() + samples.size() + 1);
@@ -181,6 +177,10 @@ int WAVResource::write(const char *path, const std::vector<std::string> &argumen
         file.add(&pad, 1);
     }
     return file.write(std::string(path) + "." + getFileExtension()) ? 1 : 0;
+}
+
+std::vector<std::string> WAVResource::getExportSwitches() const {
+    return {DRY_SWITCH};
 }
 
 std::vector<WAVResource *> WAVResource::getVector(IFF &container) {

@@ -31,8 +31,11 @@ public:
     bool parse(const ParseSettings &settings) override;
     // A copy with the same settings and samples, owned by the caller.
     Resource *duplicate() const override;
-    // Writes path + ".wav": 1 when written; 0 for "--dry" or a file that cannot be opened.
+    // Writes path + ".wav": 1 when written; 0 for "--dry" or when the file
+    // could not be written whole (named on standard error, nothing left of it).
     int write(const char *path, const std::vector<std::string> &arguments) const override;
+    // The switches write reads: DRY_SWITCH.
+    std::vector<std::string> getExportSwitches() const override;
 
     // Appends every byte from the reader's position to its end to the
     // samples; the data size is left alone.

@@ -24,6 +24,13 @@ using Support::MissionFileBuilder;
 
 namespace {
 
+// The line for an argument that no decoder reads.
+std::string unknownSwitch(const std::string &argument) {
+    return "Unknown switch \"" + argument +
+        "\": no decoder reads it; the switches are --dry, --NET_EXPORT_OBJ, --PTC_ENTIRE_MAP, --PTC_ENTIRE_HEIGHT_MAP, "
+        "--PYR_Prime_BlackWhite, --TIL_EXPORT_POINT_CLOUD_MAP, --TIL_EXPORT_HEIGHT_MAP, --ANM_EXPORT_Palette\n";
+}
+
 const std::string USAGE = "\n"
                           "This program was created to read and decode mission files\n"
                           "\t-i - file_path for the input for almost one case you will need one.\n"
@@ -125,9 +132,10 @@ TEST_F(ZKMissionReaderTest, RawExportIntoTheDefaultFolder) {
     EXPECT_EQ(slurp(work.file("output/tos_0.tos")), std::string("\x04", 1));
 }
 
-TEST_F(ZKMissionReaderTest, OutputFolderAndLongerDashArguments) {
+TEST_F(ZKMissionReaderTest, OutputFolder) {
     ASSERT_TRUE(std::filesystem::create_directory(work.file("raw")));
-    Outcome outcome = run("-i a.mis -rx -dx -o raw -r");
+    Outcome outcome = run("-i a.mis -o raw -r");
+    EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, valid("a.mis"));
     EXPECT_TRUE(work.exists("raw/shd_0.shd"));
     EXPECT_FALSE(work.exists("output/shd_0.shd"));
@@ -310,7 +318,7 @@ TEST_F(ZKMissionReaderTest, SwitchThatNoDecoderReadsIsNamed) {
         Outcome outcome = run({"-i", "t.mis", typo, "-d"});
         EXPECT_EQ(outcome.status, 1) << typo;
         EXPECT_EQ(outcome.out, valid("t.mis")) << typo;
-        EXPECT_EQ(outcome.err, std::string("Unknown switch \"") + typo + "\": no decoder reads it; -h shows the usage\n") << typo;
+        EXPECT_EQ(outcome.err, unknownSwitch(typo)) << typo;
         // Still an export switch, as before: it keeps nothing from being written.
         EXPECT_TRUE(work.exists("output/cbmp_0.png")) << typo;
     }
@@ -318,6 +326,60 @@ TEST_F(ZKMissionReaderTest, SwitchThatNoDecoderReadsIsNamed) {
     EXPECT_EQ(known.status, 0);
     EXPECT_EQ(known.err, "");
 }
+
+struct ExportCase {
+    const char *name;
+    std::string arguments;
+    int status;
+    std::string out;
+    std::string err;
+    std::vector<std::string> exported;
+};
+
+void PrintTo(const ExportCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+const std::string NOTHING_TO_EXPORT = ": no mission file was given before it with -i\n";
+
+class ZKMissionReaderExportTest : public ZKMissionReaderTest, public testing::WithParamInterface<ExportCase> {
+public:
+    static std::vector<ExportCase> rows() {
+        return {
+            {"DryWithOneDash", "-i t.mis -dry", 1, valid("t.mis"), unknownSwitch("-dry"), {}},
+            {"RawAndDecodedTogether", "-i t.mis -rd", 1, valid("t.mis"), unknownSwitch("-rd"), {}},
+            {"RawSpelledOut", "-i t.mis -raw", 1, valid("t.mis"), unknownSwitch("-raw"), {}},
+            {"DecodedWithMoreLetters", "-i t.mis -debug", 1, valid("t.mis"), unknownSwitch("-debug"), {}},
+            {"TypoThenExport", "-i t.mis -dry -rx -d", 1, valid("t.mis"), unknownSwitch("-dry") + unknownSwitch("-rx"),
+                {"cbmp_0.png", "cbmp_0_paletted.png"}},
+            {"DecodedBeforeInput", "-d -i t.mis", 1, valid("t.mis"), "Nothing to export for -d" + NOTHING_TO_EXPORT, {}},
+            {"RawAlone", "-r", 1, "", "Nothing to export for -r" + NOTHING_TO_EXPORT, {}},
+            {"RawBeforeAndAfterInput", "-r -i t.mis -r", 1, valid("t.mis"), "Nothing to export for -r" + NOTHING_TO_EXPORT,
+                {"cbmp_0.cbmp"}},
+            {"InputThatHoldsNothing", "-i c.mis -r -d", 0, valid("c.mis", "big"), "", {}},
+        };
+    }
+};
+
+// An argument that begins with -r or -d but is not exactly that (a typo of
+// --dry, two exports run together) exports nothing and is named as an
+// unknown switch; an export asked before any -i says that it has nothing to
+// export. Neither ends the run. A file that was given but holds nothing has
+// nothing to export, and says nothing.
+TEST_P(ZKMissionReaderExportTest, WhatEachExportArgumentDoes) {
+    const ExportCase &row = GetParam();
+    MissionFileBuilder textured;
+    textured.ctrl().resource(tagID("Cbmp"), 1, Support::samplePaletteTexture(textured));
+    ASSERT_TRUE(textured.save(work.file("t.mis")));
+    Outcome outcome = run(row.arguments);
+    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.out, row.out);
+    EXPECT_EQ(outcome.err, row.err);
+    EXPECT_EQ(work.listFiles("output"), row.exported);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, ZKMissionReaderExportTest, testing::ValuesIn(ZKMissionReaderExportTest::rows()),
+    [](const testing::TestParamInfo<ExportCase> &info) { return std::string(info.param.name); });
 
 // A reason that quotes the payload is shown with its bytes escaped and cut
 // at 300 characters. The resource is kept raw and nothing is lost, so the

@@ -2,6 +2,7 @@
 #include "data/mission/TagID.h"
 #include "data/mission/UnkResource.h"
 
+#include "tests/support/mission/ByteOrderTest.h"
 #include "tests/support/mission/MissionFileBuilder.h"
 #include "tests/support/process/OutputCapture.h"
 #include "tests/support/mission/SampleMission.h"
@@ -9,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 
 using Data::Mission::IFF;
@@ -167,4 +170,69 @@ TEST(IFFExportTest, EveryListedExportSwitchChangesTheDecodedExport) {
     for(const std::string &name : IFF::getExportSwitches())
         EXPECT_NE(exported({name}), plain) << name;
     EXPECT_TRUE(exported({Data::Mission::Resource::DRY_SWITCH}).empty());
+}
+
+namespace {
+
+// Every file that a resource's write leaves in a folder of its own, by name, with its bytes.
+std::map<std::string, Bytes> writtenBy(const Data::Mission::Resource &resource, const std::vector<std::string> &switches) {
+    Support::ScratchFolder out;
+    const std::string path = out.file(resource.getFullName(static_cast<unsigned int>(resource.getIndexWithinTag())));
+    resource.write(path.c_str(), switches);
+    std::map<std::string, Bytes> files;
+    for(const std::string &name : out.listFiles())
+        files[name] = out.read(name);
+    return files;
+}
+
+// The switches the README documents, tried on every type beside those the
+// types declare, so that a switch a write reads without declaring it shows
+// even when no type declares it.
+const char *const DOCUMENTED_SWITCHES[] = {"--dry", "--ANM_EXPORT_Palette", "--PYR_Prime_BlackWhite", "--NET_EXPORT_OBJ",
+    "--TIL_EXPORT_POINT_CLOUD_MAP", "--TIL_EXPORT_HEIGHT_MAP", "--PTC_ENTIRE_MAP", "--PTC_ENTIRE_HEIGHT_MAP"};
+
+class ExportSwitchTest : public testing::TestWithParam<Utilities::Buffer::Endian> {};
+
+// What each type declares that its write reads, held against what its
+// write does, on the sample, which has every type: a switch changes what a
+// resource of a type writes only when the type declares it, and each switch
+// it declares changes what some resource of the type writes. The
+// container's list is all the types declare, and nothing else.
+TEST_P(ExportSwitchTest, EachTypeDeclaresTheSwitchesItsWriteReads) {
+    Support::ScratchFolder scratch;
+    IFF container;
+    ASSERT_TRUE(Support::saveBytes(scratch.file("a.mis"), Support::makeSampleMission(GetParam())));
+    {
+        Support::OutputCapture quiet(std::cout);
+        container.open(scratch.file("a.mis").c_str());
+    }
+    std::map<uint32_t, std::vector<const Data::Mission::Resource *>> byTag;
+    for(const Data::Mission::Resource *resource : container.getAllResources())
+        byTag[resource->getResourceTagID()].push_back(resource);
+    const std::vector<std::string> &listed = IFF::getExportSwitches();
+    std::set<std::string> declaredByAll;
+    for(const auto &[tag, resources] : byTag) {
+        const std::vector<std::string> declared = resources.front()->getExportSwitches();
+        std::set<std::string> tried(listed.begin(), listed.end());
+        tried.insert(declared.begin(), declared.end());
+        tried.insert(std::begin(DOCUMENTED_SWITCHES), std::end(DOCUMENTED_SWITCHES));
+        tried.insert("--not-a-switch");
+        for(const std::string &name : tried) {
+            bool changed = false;
+            for(const Data::Mission::Resource *resource : resources)
+                changed = changed || writtenBy(*resource, {name}) != writtenBy(*resource, {});
+            const bool isDeclared = std::find(declared.begin(), declared.end(), name) != declared.end();
+            EXPECT_EQ(changed, isDeclared) << resources.front()->getFileExtension() << " " << name
+                                           << (isDeclared ? ": declared, but changes nothing"
+                                                          : ": changes the export, undeclared");
+        }
+        declaredByAll.insert(declared.begin(), declared.end());
+    }
+    EXPECT_EQ(declaredByAll, std::set<std::string>(listed.begin(), listed.end()));
+    EXPECT_EQ(listed.size(), declaredByAll.size()) << "a switch listed twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothByteOrders, ExportSwitchTest, testing::Values(Utilities::Buffer::LITTLE, Utilities::Buffer::BIG), Support::byteOrderName);
+
 }
