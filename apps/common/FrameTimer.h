@@ -35,7 +35,8 @@ public:
     FrameTimer(Now now, Sleep sleep, Wait wait);
 
     // The monotonic clock, the thread's sleep and SDL's wait for an event,
-    // as the programs run; the wait needs SDL video started.
+    // as the programs run; the wait needs SDL's events started, as SDL
+    // video starts them.
     static FrameTimer system();
 
     // The clock's time.
