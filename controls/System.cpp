@@ -222,24 +222,35 @@ void System::clearKeyboardChangedFlags() {
         clearChangedFlags(*set);
 }
 
+// Every queued event is taken in one pass, so that a key released behind a
+// run of mouse motion is not held up by it; the pass ends at the event that
+// binds or closes the window, leaving the later ones to the next input.
 int System::pollBindingPrompt(Input &prompted) {
     clearKeyboardChangedFlags();
     SDL_Event event;
-    if(!SDL_PollEvent(&event))
-        return PROMPT_WAITING;
-    if(event.type == SDL_QUIT)
-        quit = true;
+    while(SDL_PollEvent(&event)) {
+        if(event.type == SDL_QUIT) {
+            quit = true;
+            return PROMPT_WAITING;
+        }
+        if(takePromptKey(event, prompted))
+            return PROMPT_BOUND;
+    }
+    return PROMPT_WAITING;
+}
+
+bool System::takePromptKey(const SDL_Event &event, Input &prompted) {
     // A key is taken when it is released, so holding one down binds nothing.
     if(event.type != SDL_KEYUP)
-        return PROMPT_WAITING;
+        return false;
     // Unbound inputs, the prompted one among them, hold key code 0, so a key
     // SDL cannot name is refused like a key in use.
     if(Input *holder = findKeyHolder(event.key.keysym.sym)) {
         markChanged(*holder, 0.0f);
-        return PROMPT_WAITING;
+        return false;
     }
     prompted.getInternalData().eventTemplate = event;
-    return PROMPT_BOUND;
+    return true;
 }
 
 int System::readBindingFile() {

@@ -62,11 +62,12 @@ public:
     void advanceTime(float seconds);
 
     // One pass of the key prompt for prompted, an unbound input of a keyboard
-    // set: clears the keyboard sets' changed flags and takes at most one
-    // event. A released key that no input holds binds prompted (PROMPT_BOUND);
-    // a key already held marks its holder changed and is refused. A quit
-    // event sets the quit flag. Returns PROMPT_WAITING otherwise. The
-    // viewers' key prompts call it once per pass, between drawing frames.
+    // set: clears the keyboard sets' changed flags and takes the pending
+    // events in order, up to the first that binds or quits. A released key
+    // that no input holds binds prompted (PROMPT_BOUND); a key already held
+    // marks its holder changed and is refused. A quit event sets the quit
+    // flag. Returns PROMPT_WAITING otherwise: the queue is then empty or the
+    // quit flag set. The viewers' key prompts call it once per pass.
     int pollBindingPrompt(Input &prompted);
 
     // Binds the keyboard sets' inputs that "controls.json" lists. Returns
@@ -82,6 +83,9 @@ private:
 
     void handleCursorEvent(const SDL_Event &event);
     void handleKeyEvent(const SDL_Event &event);
+    // Binds prompted to event when it is the release of a key no input
+    // holds; true when it did.
+    bool takePromptKey(const SDL_Event &event, Input &prompted);
     // The first input of the keyboard sets, in set and index order, whose
     // template holds key; null when none does.
     Input *findKeyHolder(SDL_Keycode key) const;

@@ -1,10 +1,32 @@
 #include "apps/common/FrameTimer.h"
 
+#include <SDL.h>
+
+#include <climits>
+#include <thread>
 #include <utility>
 
 namespace Apps::Common {
 
-FrameTimer::FrameTimer(Now now, Sleep sleep) : clock(std::move(now)), sleep(std::move(sleep)) {}
+namespace {
+
+// SDL counts its time-out in whole milliseconds. It is rounded up, so that
+// a wait for less than a millisecond still waits instead of spinning.
+int toWholeMilliseconds(std::chrono::nanoseconds timeout) {
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+    return milliseconds < INT_MAX ? static_cast<int>(milliseconds) : INT_MAX;
+}
+
+}
+
+FrameTimer::FrameTimer(Now now, Sleep sleep, Wait wait) : clock(std::move(now)), sleep(std::move(sleep)), wait(std::move(wait)) {}
+
+FrameTimer FrameTimer::system() {
+    return FrameTimer(
+        Clock::now, [](std::chrono::nanoseconds pause) { std::this_thread::sleep_for(pause); },
+        // With no event to fill, SDL leaves the event it waited for in the queue.
+        [](std::chrono::nanoseconds timeout) { SDL_WaitEventTimeout(nullptr, toWholeMilliseconds(timeout)); });
+}
 
 FrameTimer::Clock::time_point FrameTimer::now() const {
     return clock();
@@ -12,6 +34,11 @@ FrameTimer::Clock::time_point FrameTimer::now() const {
 
 void FrameTimer::pause(std::chrono::nanoseconds duration) const {
     sleep(duration);
+}
+
+void FrameTimer::waitForEvent(std::chrono::nanoseconds timeout) const {
+    if(timeout > std::chrono::nanoseconds(0))
+        wait(timeout);
 }
 
 // The pause is taken from the frame's own start, not from the previous

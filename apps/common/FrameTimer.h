@@ -6,15 +6,19 @@
 
 namespace Apps::Common {
 
-// The viewers' one home for the clock and for pauses. Their frames take
-// their time as an argument and read no clock; this runs them against the
-// clock and the sleep it is given: the real ones in the programs, a clock
-// the test sets and a sleep that only records in the tests.
+// The viewers' one home for the clock, for pauses and for waiting on input.
+// Their frames take their time as an argument and read no clock; this runs
+// them against the clock, the sleep and the wait it is given: the real ones
+// in the programs (system), a clock the test sets and a sleep and a wait
+// that only record in the tests.
 class FrameTimer {
 public:
     using Clock = std::chrono::steady_clock;
     using Now = std::function<Clock::time_point()>;
     using Sleep = std::function<void(std::chrono::nanoseconds)>;
+    // Returns once an event is in SDL's queue or the time-out has passed,
+    // taking no event from the queue.
+    using Wait = std::function<void(std::chrono::nanoseconds timeout)>;
     // True once the loop is to end: the window was closed.
     using Quit = std::function<bool()>;
     // One frame, given the time since the previous frame began.
@@ -28,11 +32,19 @@ public:
     // pause: 25 times a second.
     static constexpr std::chrono::nanoseconds NOTICE_PAUSE = std::chrono::milliseconds(40);
 
-    FrameTimer(Now now, Sleep sleep);
+    FrameTimer(Now now, Sleep sleep, Wait wait);
+
+    // The monotonic clock, the thread's sleep and SDL's wait for an event,
+    // as the programs run; the wait needs SDL's events started, as SDL
+    // video starts them.
+    static FrameTimer system();
 
     // The clock's time.
     Clock::time_point now() const;
     void pause(std::chrono::nanoseconds duration) const;
+    // Waits for an event for at most timeout; none at all when timeout is
+    // not above 0.
+    void waitForEvent(std::chrono::nanoseconds timeout) const;
 
     // Runs frames while quit is false, so none when it is true at the start.
     // The frame in which quit becomes true is completed and is the last.
@@ -47,6 +59,7 @@ public:
 private:
     Now clock;
     Sleep sleep;
+    Wait wait;
 };
 
 }

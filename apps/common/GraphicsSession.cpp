@@ -19,16 +19,10 @@ namespace {
 constexpr float FIELD_OF_VIEW = glm::quarter_pi<float>();
 constexpr float NEAR_PLANE = 0.1f;
 
-// Without a display SDL falls back on its own to drivers that show nothing:
-// the viewer would run on in a window no one can see. A driver the user
-// chose with SDL_VIDEODRIVER is taken as chosen.
-bool onlyInvisibleDriver() {
-    const char *chosen = SDL_getenv("SDL_VIDEODRIVER");
-    if(chosen != nullptr && *chosen != '\0')
-        return false;
-    const char *driver = SDL_GetCurrentVideoDriver();
-    return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-}
+// The video drivers of SDL 2 that show no window: "offscreen" draws into
+// memory; "dummy", and "evdev" (the dummy with the console's input), draw
+// nowhere.
+const char *const INVISIBLE_DRIVERS[] = {"offscreen", "dummy", "evdev"};
 
 }
 
@@ -43,9 +37,23 @@ void GraphicsSession::startVideo() {
     Graphics::Environment::initSystem();
 }
 
+// Without a display SDL falls back on its own to drivers that show nothing:
+// the viewer would run on in a window no one can see. A driver the user
+// chose with SDL_VIDEODRIVER is taken as chosen.
+bool GraphicsSession::isInvisibleFallback(const char *driver, const char *chosenDriver) {
+    if(driver == nullptr || (chosenDriver != nullptr && *chosenDriver != '\0'))
+        return false;
+    for(const char *invisible : INVISIBLE_DRIVERS) {
+        if(std::strcmp(driver, invisible) == 0)
+            return true;
+    }
+    return false;
+}
+
 int GraphicsSession::openWindow(const std::string &title, int windowWidth, int windowHeight) {
-    if(onlyInvisibleDriver()) {
-        std::cerr << "No display: SDL offers only its " << SDL_GetCurrentVideoDriver()
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if(isInvisibleFallback(driver, SDL_getenv("SDL_VIDEODRIVER"))) {
+        std::cerr << "No display: SDL offers only its " << driver
                   << " video driver, which shows no window; set DISPLAY, or choose a driver with SDL_VIDEODRIVER" << std::endl;
         return Graphics::Window::ATTACH_NO_SDL_WINDOW;
     }

@@ -34,6 +34,12 @@ public:
     // so in one line on standard error and gives ATTACH_NO_SDL_WINDOW.
     int openWindow(const std::string &title, int width, int height);
 
+    // Whether driver, the video driver SDL started, is one that shows no
+    // window (offscreen, dummy, evdev) and SDL fell back to it: chosenDriver,
+    // SDL_VIDEODRIVER's value, is null or empty. False for a null driver
+    // (SDL video did not start).
+    static bool isInvisibleFallback(const char *driver, const char *chosenDriver);
+
     // A camera over the whole window, owned by it, listing overlay: the 2D
     // projection counts pixels from the top-left corner, x to the right and
     // y downwards; the 3D one has a field of view of 45 degrees and planes

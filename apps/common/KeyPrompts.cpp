@@ -1,7 +1,5 @@
 #include "apps/common/KeyPrompts.h"
 
-#include "apps/common/FrameTimer.h"
-
 #include "controls/System.h"
 #include "graphics/Environment.h"
 #include "graphics/Text2DBuffer.h"
@@ -61,15 +59,26 @@ bool KeyPrompts::ask(const Controls::InputSet &set, Controls::Input &input) {
     return bound;
 }
 
+// A pass draws only when the last drawing is FRAME_PACE old, then takes
+// every event queued, and otherwise waits for the next one until the next
+// drawing is due: the question is drawn as often as the frames are, and a
+// key is taken as it comes, however much mouse motion came before it.
 bool KeyPrompts::pass(const Controls::InputSet &set, Controls::Input &input) {
-    showLines(set, input);
+    if(clock.now() >= nextDrawing)
+        draw(set, input);
     const bool bound = system.pollBindingPrompt(input) == Controls::System::PROMPT_BOUND;
     keepGoing = !system.isQuit();
+    if(!bound && keepGoing)
+        clock.waitForEvent(nextDrawing - clock.now());
+    return bound;
+}
+
+void KeyPrompts::draw(const Controls::InputSet &set, const Controls::Input &input) {
+    nextDrawing = clock.now() + FrameTimer::FRAME_PACE;
+    showLines(set, input);
     environment.drawFrame();
     environment.advanceTime(0.0f);
     text.reset();
-    clock.pause(PASS_PAUSE);
-    return bound;
 }
 
 void KeyPrompts::showLines(const Controls::InputSet &set, const Controls::Input &input) {

@@ -1,10 +1,11 @@
 #ifndef APPS_COMMON_KEY_PROMPTS_H
 #define APPS_COMMON_KEY_PROMPTS_H
 
+#include "apps/common/FrameTimer.h"
+
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
-#include <chrono>
 #include <string>
 
 namespace Controls {
@@ -19,8 +20,6 @@ class Text2DBuffer;
 }
 
 namespace Apps::Common {
-
-class FrameTimer;
 
 // Where the viewers' key prompts differ.
 struct KeyPromptOptions {
@@ -39,6 +38,8 @@ struct KeyPromptOptions {
 // Asks the user, in the window, for a key for every input of every keyboard
 // set of the input system in turn. A key is taken when it is released; a key
 // that an input already holds is refused. Closing the window stops the asking.
+// The question is drawn at most once every FrameTimer::FRAME_PACE; in between
+// the asking waits for input, so that it leaves the processor idle.
 class KeyPrompts {
 public:
     // Results of setUpKeyBindings.
@@ -46,20 +47,18 @@ public:
     static constexpr int BINDINGS_SAVED = 2;
     static constexpr int WINDOW_CLOSED = 0;
 
-    // Between two passes, each of which handles at most one event: a longer
-    // pause would let mouse motion queue up ahead of the keys.
-    static constexpr std::chrono::nanoseconds PASS_PAUSE{40000};
-
     // The viewers' start-up step: reads "controls.json"; when that fails,
     // asks for the keys (unless options say not to) and writes the file with
     // the bindings made. BINDINGS_READ, BINDINGS_SAVED, or WINDOW_CLOSED when
     // the window has been closed (the file is then written all the same if
-    // the read failed) and the viewer should end. The passes pause through clock.
+    // the read failed) and the viewer should end. The passes read the time
+    // and wait for input through clock.
     static int setUpKeyBindings(Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text,
         const KeyPromptOptions &options, const FrameTimer &clock);
 
     // The prompts draw through the environment, print on text, take the
-    // events through system and pause through clock; all four outlive them.
+    // events through system and wait for them through clock; all four
+    // outlive them.
     KeyPrompts(Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text,
         const KeyPromptOptions &options, const FrameTimer &clock);
 
@@ -76,9 +75,12 @@ public:
 private:
     // Passes until input is bound or the window is closed; true when bound.
     bool ask(const Controls::InputSet &set, Controls::Input &input);
-    // Shows the lines, takes at most one event, draws the frame and pauses.
-    // True when the event bound input.
+    // Draws the question when it is due, takes the events queued and, when
+    // none bound input or closed the window, waits for the next one until
+    // the next drawing is due. True when an event bound input.
     bool pass(const Controls::InputSet &set, Controls::Input &input);
+    // The frame with the lines that ask for input of set.
+    void draw(const Controls::InputSet &set, const Controls::Input &input);
     void printLine(unsigned font, const glm::vec4 &colour, const glm::vec2 &position, const std::string &line);
 
     Controls::System &system;
@@ -87,6 +89,8 @@ private:
     KeyPromptOptions options;
     const FrameTimer &clock;
     bool keepGoing;
+    // The first pass draws at once.
+    FrameTimer::Clock::time_point nextDrawing = FrameTimer::Clock::time_point::min();
 };
 
 }

@@ -34,7 +34,9 @@ int OptionParser::parse(const std::vector<std::string> &arguments) const {
             continue;
         }
         const Option *option = match(argument);
-        if(option == nullptr || (!option->act && !option->take))
+        if(option == nullptr)
+            return UNKNOWN_OPTION;
+        if(!option->act && !option->take)
             return SHOW_USAGE;
         if(option->take)
             pending = option;

@@ -17,6 +17,7 @@ public:
     // Results of parse.
     static constexpr int PARSED = 1;
     static constexpr int SHOW_USAGE = 0;
+    static constexpr int UNKNOWN_OPTION = -1;
 
     using Switch = std::function<void()>;
     using Value = std::function<void(const std::string &value)>;
@@ -28,9 +29,9 @@ public:
     // An option whose value is the next argument.
     void addValue(const std::string &name, Value take);
 
-    // Acts on the arguments left to right. SHOW_USAGE at a usage option or
-    // at an argument that matches no option, leaving the later arguments
-    // alone; a value option that is the last argument is ignored.
+    // Acts on the arguments left to right. SHOW_USAGE at a usage option,
+    // UNKNOWN_OPTION at an argument that matches no option, leaving the later
+    // arguments alone; a value option that is the last argument is ignored.
     int parse(const std::vector<std::string> &arguments) const;
 
     // std::stoi in base 10: leading white space, a sign, the digits up to

@@ -3,7 +3,6 @@
 #include "apps/common/ViewerOptions.h"
 #include "apps/common/ViewerUsage.h"
 
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <vector>
@@ -12,9 +11,10 @@ namespace Apps::Common {
 
 namespace {
 
-[[noreturn]] void helpExit(std::ostream &stream) {
+// The usage text, then the status of the parse result that asked for it.
+int showUsage(std::ostream &stream, int parsed) {
     ViewerUsage::print(stream);
-    std::exit(ViewerMain::DONE);
+    return parsed == ViewerOptions::SHOW_USAGE ? ViewerMain::DONE : ViewerMain::UNKNOWN_OPTION;
 }
 
 std::string describe(const char *text, StopMessages::Text part) {
@@ -27,8 +27,9 @@ std::string describe(const char *text, StopMessages::Text part) {
 int ViewerMain::run(
     int argc, char **argv, ViewerOptions &options, const StopMessages &messages, const std::function<int()> &viewer) {
     try {
-        if(options.parse(std::vector<std::string>(argv + 1, argv + argc)) != ViewerOptions::PARSED)
-            helpExit(std::cout);
+        const int parsed = options.parse(std::vector<std::string>(argv + 1, argv + argc));
+        if(parsed != ViewerOptions::PARSED)
+            return showUsage(std::cout, parsed);
         return viewer();
     } catch(const std::exception &error) {
         std::cerr << messages.program << ": stopped by an error: " << describe(error.what(), messages.text) << std::endl;

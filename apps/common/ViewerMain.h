@@ -28,16 +28,21 @@ struct StopMessages {
 class ViewerMain {
 public:
     // The viewers' exit statuses besides MissionLoader's failures: the
-    // window was closed, the window could not be attached, an exception
-    // stopped the viewer.
+    // window was closed or the usage text asked for, the window could not be
+    // attached, an exception stopped the viewer, an argument matched no
+    // option. A script tells a mistyped option from a request for help by
+    // the status.
     static constexpr int DONE = 0;
     static constexpr int NO_WINDOW = -40;
     static constexpr int STOPPED_BY_ERROR = 1;
+    static constexpr int UNKNOWN_OPTION = 1;
 
     // Parses the arguments after the program name into options, then runs
-    // the viewer; its exit status. The usage text ends the process with
-    // status 0. An exception is reported in one line on standard error, once
-    // run has released what it held, and gives STOPPED_BY_ERROR.
+    // the viewer; its exit status. The usage text goes to standard output
+    // and gives DONE for "--help" and "-h", UNKNOWN_OPTION for an argument
+    // that matches no option; the viewer does not run then. An exception is
+    // reported in one line on standard error, once run has released what it
+    // held, and gives STOPPED_BY_ERROR.
     static int run(
         int argc, char **argv, ViewerOptions &options, const StopMessages &messages, const std::function<int()> &viewer);
 };

@@ -17,6 +17,7 @@ public:
     // Results of parse.
     static constexpr int PARSED = OptionParser::PARSED;
     static constexpr int SHOW_USAGE = OptionParser::SHOW_USAGE;
+    static constexpr int UNKNOWN_OPTION = OptionParser::UNKNOWN_OPTION;
 
     // What a width or height below 1 becomes.
     static constexpr int DEFAULT_WIDTH = 640;
@@ -24,10 +25,10 @@ public:
 
     virtual ~ViewerOptions() = default;
 
-    // Reads the arguments after the program name. SHOW_USAGE for "--help",
-    // "-h" or an argument that matches no option; throws the viewer's own
-    // exception, naming the option, for a number option's value that is not
-    // a number or does not fit an int.
+    // Reads the arguments after the program name. SHOW_USAGE for "--help"
+    // or "-h", UNKNOWN_OPTION for an argument that matches no option; throws
+    // the viewer's own exception, naming the option, for a number option's
+    // value that is not a number or does not fit an int.
     virtual int parse(const std::vector<std::string> &arguments) = 0;
 
     // The mission to load, as the options name it.

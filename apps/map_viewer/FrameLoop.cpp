@@ -67,7 +67,7 @@ void printLine(
 FrameLoop::FrameLoop(const Session &session, Graphics::Text2DBuffer &overlay)
     : environment(session.environment()), camera(session.camera()), overlay(overlay), controls(session.controls()) {}
 
-void FrameLoop::run(const Common::FrameTimer &clock, Clock::time_point lastFrame) {
+void FrameLoop::run(const Common::FrameTimer &clock, Common::FrameTimer::Clock::time_point lastFrame) {
     clock.run(
         lastFrame, Common::FrameTimer::FRAME_PACE, [this] { return controls.isQuit(); },
         [this](std::chrono::nanoseconds frameTime) { runFrame(frameTime); });

@@ -35,8 +35,6 @@ class Session;
 // until the window is closed.
 class FrameLoop {
 public:
-    using Clock = Common::FrameTimer::Clock;
-
     // The screenshot's file name, before the image format's extension.
     static constexpr const char *SCREENSHOT_NAME = "dialog";
 
@@ -48,7 +46,7 @@ public:
 
     // Runs frames through clock until the window is closed, the first one's
     // time running from lastFrame, each held to Common::FrameTimer::FRAME_PACE.
-    void run(const Common::FrameTimer &clock, Clock::time_point lastFrame);
+    void run(const Common::FrameTimer &clock, Common::FrameTimer::Clock::time_point lastFrame);
 
     // One frame of frameTime: the inputs polled, the camera and the
     // highlight moved, the overlay printed, the frame drawn and the clocks

@@ -8,9 +8,6 @@
 #include "apps/map_viewer/Options.h"
 #include "apps/map_viewer/Session.h"
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
 using Apps::Common::FrameTimer;
@@ -23,7 +20,7 @@ const Apps::Common::StopMessages STOP_MESSAGES = {
     "ZKMapViewer", Apps::Common::StopMessages::Text::FIRST_LINE, "ZKMapViewer: stopped by an unexpected error"};
 
 int run(const Options &options) {
-    const FrameTimer clock(FrameTimer::Clock::now, [](std::chrono::nanoseconds pause) { std::this_thread::sleep_for(pause); });
+    const FrameTimer clock = FrameTimer::system();
     Session session;
     const int started = session.start(options, clock);
     if(started != Session::READY)

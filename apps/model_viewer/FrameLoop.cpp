@@ -68,7 +68,7 @@ FrameLoop::FrameLoop(Session &session, Graphics::Text2DBuffer &overlay, const st
 
 FrameLoop::~FrameLoop() = default;
 
-void FrameLoop::run(const Common::FrameTimer &clock, Clock::time_point lastFrame) {
+void FrameLoop::run(const Common::FrameTimer &clock, Common::FrameTimer::Clock::time_point lastFrame) {
     clock.run(
         lastFrame, Common::FrameTimer::FRAME_PACE, [this] { return controls.isQuit(); },
         [this](std::chrono::nanoseconds frameTime) { runFrame(frameTime); });

@@ -38,8 +38,6 @@ class Session;
 // instance on screen.
 class FrameLoop {
 public:
-    using Clock = Common::FrameTimer::Clock;
-
     // The loop takes over the first model of a started session, draws with
     // its environment, prints into overlay (the camera's own overlay, or one
     // that passes every call on to it), reads the session's keyboard set and
@@ -50,7 +48,7 @@ public:
 
     // Runs frames through clock until the window is closed, the first one's
     // time running from lastFrame, each held to Common::FrameTimer::FRAME_PACE.
-    void run(const Common::FrameTimer &clock, Clock::time_point lastFrame);
+    void run(const Common::FrameTimer &clock, Common::FrameTimer::Clock::time_point lastFrame);
 
     // One frame of frameTime: the keys polled, the model stepped, exported
     // and turned, the overlay printed, the frame drawn and the clocks

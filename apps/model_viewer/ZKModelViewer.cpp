@@ -8,9 +8,6 @@
 #include "apps/model_viewer/Options.h"
 #include "apps/model_viewer/Session.h"
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
 using Apps::Common::FrameTimer;
@@ -23,7 +20,7 @@ const Apps::Common::StopMessages STOP_MESSAGES = {
     "ZKModelViewer", Apps::Common::StopMessages::Text::WHOLE, "ZKModelViewer: stopped by an error of an unknown kind"};
 
 int run(const Options &options) {
-    const FrameTimer clock(FrameTimer::Clock::now, [](std::chrono::nanoseconds pause) { std::this_thread::sleep_for(pause); });
+    const FrameTimer clock = FrameTimer::system();
     Session session;
     const int started = session.start(options, clock);
     if(started != Session::READY)

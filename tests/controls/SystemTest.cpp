@@ -249,8 +249,29 @@ TEST_F(SystemTest, PromptRefusesAKeyInUse) {
     EXPECT_EQ(bindingOf("DOWN").type, 0x8000u);
 }
 
-TEST_F(SystemTest, PromptTakesOneEventAndNotesQuit) {
+// One pass takes the queued events up to the one that binds, whatever came
+// before it, and leaves the rest to the next input's pass.
+TEST_F(SystemTest, PromptTakesTheQueueUpToTheKeyThatBinds) {
+    bindKey(*player->getInput("UP"), SDLK_x);
+    for(int i = 0; i < 100; i++)
+        pushType(SDL_MOUSEMOTION);
+    pushKey(SDL_KEYDOWN, SDLK_w);
+    pushKey(SDL_KEYUP, SDLK_x);
+    pushKey(SDL_KEYUP, SDLK_w);
+    pushKey(SDL_KEYUP, SDLK_y);
+
+    EXPECT_EQ(system->pollBindingPrompt(*player->getInput("DOWN")), System::PROMPT_BOUND);
+    EXPECT_EQ(bindingOf("DOWN").key.keysym.sym, SDLK_w);
+    EXPECT_TRUE(dataOf("UP").changed) << "the key in use was refused in the same pass";
+    EXPECT_EQ(system->pollBindingPrompt(*player->getInput("LEFT")), System::PROMPT_BOUND);
+    EXPECT_EQ(bindingOf("LEFT").key.keysym.sym, SDLK_y);
+    EXPECT_EQ(system->pollBindingPrompt(*player->getInput("RIGHT")), System::PROMPT_WAITING);
+}
+
+// A close ends the pass at once: what was queued after it is left.
+TEST_F(SystemTest, PromptStopsAtQuit) {
     Controls::Input &up = *player->getInput("UP");
+    pushType(SDL_MOUSEMOTION);
     pushType(SDL_QUIT);
     pushKey(SDL_KEYUP, SDLK_w);
     EXPECT_EQ(system->pollBindingPrompt(up), System::PROMPT_WAITING);

@@ -8,6 +8,7 @@
 #include "tests/graphics/GLContextFixture.h"
 #include "tests/graphics/OverlayCamera.h"
 #include "tests/support/files/ScratchFolder.h"
+#include "tests/support/viewer/RecordingText.h"
 #include "tests/support/viewer/TestClock.h"
 
 #include <json/json.h>
@@ -26,9 +27,13 @@
 #include <thread>
 #include <vector>
 
+using Apps::Common::FrameTimer;
 using Apps::Common::KeyPromptOptions;
 using Apps::Common::KeyPrompts;
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
 using Support::Rgb;
+using Times = std::vector<nanoseconds>;
 
 namespace {
 
@@ -77,6 +82,24 @@ private:
     }
 };
 
+// The prompts' overlay, which also notes when each frame was drawn: the
+// prompts clear it once a frame, right after drawing.
+class TimedText : public Support::RecordingText {
+public:
+    TimedText(Graphics::Text2DBuffer &drawn, const Support::TestClock &clock) : RecordingText(drawn), clock(clock) {}
+
+    int reset() override {
+        drawings.push_back(clock.now() - Support::TestClock::START);
+        return RecordingText::reset();
+    }
+
+    // The clock's times of the frames drawn, from its start.
+    Times drawings;
+
+private:
+    const Support::TestClock &clock;
+};
+
 // A window with six fonts, font k drawing every character as a 2 × 3 block k
 // pixels right of the pen; an input system with the keyboard set "Player 1";
 // each test runs in a scratch working folder, where "controls.json" goes.
@@ -93,6 +116,7 @@ protected:
         ASSERT_EQ(Graphics::Text2DBuffer::loadFonts(*environment, list), 6);
         text.reset(Graphics::Text2DBuffer::alloc(*environment));
         camera = std::make_unique<Support::OverlayCamera>(*environment->getWindow(), *text);
+        timed = std::make_unique<TimedText>(*text, clock);
 
         system = Controls::System::getSingleton();
         ASSERT_NE(system, nullptr) << SDL_GetError();
@@ -108,6 +132,7 @@ protected:
         std::filesystem::current_path(previous);
         delete system;
         camera.reset();
+        timed.reset();
         text.reset();
         Graphics::Text2DBuffer::loadFonts(*environment, {});
     }
@@ -121,7 +146,7 @@ protected:
         int result;
         {
             Support::OutputCapture quiet(std::cout);
-            result = KeyPrompts::setUpKeyBindings(*system, *environment, *text, options, timer);
+            result = KeyPrompts::setUpKeyBindings(*system, *environment, *timed, options, timer);
         }
         EXPECT_FALSE(watchdog.stop()) << "still asking for keys after 20 seconds: the window was closed to end it";
         return result;
@@ -182,12 +207,13 @@ protected:
     std::vector<std::unique_ptr<Data::Mission::FontResource>> fonts;
     std::unique_ptr<Graphics::Text2DBuffer> text;
     std::unique_ptr<Support::OverlayCamera> camera;
+    // The passes' pauses and waits, recorded and not waited for.
+    Support::TestClock clock;
+    std::unique_ptr<TimedText> timed;
     Controls::System *system = nullptr;
     Controls::InputSet *player = nullptr;
     Support::ScratchFolder scratch;
     std::filesystem::path previous;
-    // The passes' pauses, recorded and not waited for.
-    Support::TestClock clock;
     const Apps::Common::FrameTimer timer = clock.timer();
 };
 
@@ -221,15 +247,78 @@ TEST_F(KeyPromptsTest, EveryInputBoundEndsTheAskingWithTheWindowOpen) {
     EXPECT_EQ(setUp(KeyPromptOptions::forModelViewer()), KeyPrompts::BINDINGS_SAVED);
     EXPECT_FALSE(system->isQuit());
     EXPECT_TRUE(keyUpPending(SDLK_p));
-    // A pass of 40 microseconds takes one event, so mouse motion cannot queue up ahead of the keys.
-    EXPECT_GE(clock.pauses().size(), 15u);
-    EXPECT_EQ(clock.pauses(), std::vector<std::chrono::nanoseconds>(clock.pauses().size(), std::chrono::microseconds(40)));
+    // Every key was queued: none was waited for, and the clock never moved on to the next drawing.
+    EXPECT_TRUE(clock.waits().empty());
+    EXPECT_TRUE(clock.pauses().empty());
+    EXPECT_EQ(timed->drawings, Times{nanoseconds(0)});
     bool setIsNull = true;
     const auto written = writtenKeys(setIsNull);
     ASSERT_EQ(written.size(), 15u);
     EXPECT_EQ(written.at("TOGGLE_COMMAND_LINE"), "A");
     EXPECT_EQ(written.at("MAP"), "O");
     EXPECT_EQ(system->readBindingFile(), Controls::System::READ_DONE);
+}
+
+// While nothing happens, each pass draws the question and waits for the
+// next event until the next drawing is due, some 60 times a second, without
+// pausing on its own.
+TEST_F(KeyPromptsTest, WithoutInputEachPassDrawsAndWaitsOnePace) {
+    clock.onWait([this](nanoseconds timeout) {
+        if(clock.waits().size() == 5)
+            push(SDL_QUIT);
+        return timeout;
+    });
+
+    EXPECT_EQ(setUp(KeyPromptOptions::forMapViewer()), KeyPrompts::WINDOW_CLOSED);
+    const nanoseconds pace = FrameTimer::FRAME_PACE;
+    EXPECT_EQ(pace, milliseconds(17));
+    EXPECT_EQ(clock.waits(), Times(5, pace));
+    EXPECT_TRUE(clock.pauses().empty());
+    EXPECT_EQ(timed->drawings, (Times{nanoseconds(0), pace, 2 * pace, 3 * pace, 4 * pace, 5 * pace}));
+}
+
+// Motion that comes every millisecond cuts each wait short, and each pass
+// takes it, but the question is still drawn only once a pace; each wait
+// lasts at most until the next drawing.
+TEST_F(KeyPromptsTest, MouseMotionDoesNotDrawTheQuestionMoreOftenThanThePace) {
+    clock.onWait([this](nanoseconds) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.xrel = 1;
+        if(clock.waits().size() <= 60)
+            EXPECT_EQ(SDL_PushEvent(&motion), 1) << SDL_GetError();
+        else
+            push(SDL_QUIT);
+        return milliseconds(1);
+    });
+
+    EXPECT_EQ(setUp(KeyPromptOptions::forMapViewer()), KeyPrompts::WINDOW_CLOSED);
+    EXPECT_EQ(timed->drawings, (Times{milliseconds(0), milliseconds(17), milliseconds(34), milliseconds(51)}));
+    ASSERT_EQ(clock.waits().size(), 61u);
+    EXPECT_EQ(clock.waits()[0], milliseconds(17));
+    EXPECT_EQ(clock.waits()[16], milliseconds(1));
+    EXPECT_EQ(clock.waits()[17], milliseconds(17));
+    EXPECT_TRUE(clock.pauses().empty());
+}
+
+// A key released behind a run of mouse motion is taken in the pass that
+// finds it queued, and the close queued after it in the next input's pass:
+// the question was drawn once and nothing was waited for.
+TEST_F(KeyPromptsTest, KeyBehindMouseMotionIsTakenInOnePass) {
+    for(int i = 0; i < 1000; i++) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.xrel = 1;
+        ASSERT_EQ(SDL_PushEvent(&motion), 1) << SDL_GetError();
+    }
+    push(SDL_KEYUP, SDLK_a);
+    push(SDL_QUIT);
+
+    EXPECT_EQ(setUp(KeyPromptOptions::forMapViewer()), KeyPrompts::WINDOW_CLOSED);
+    bool setIsNull = true;
+    EXPECT_EQ(writtenKeys(setIsNull), (std::map<std::string, std::string>{{"TOGGLE_COMMAND_LINE", "A"}}));
+    EXPECT_TRUE(clock.waits().empty());
+    EXPECT_EQ(timed->drawings, Times{nanoseconds(0)});
 }
 
 TEST_F(KeyPromptsTest, FileThatReadsIsNeitherAskedForNorRewritten) {

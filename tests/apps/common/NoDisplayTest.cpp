@@ -1,7 +1,9 @@
 // Both viewers started where there is no display and no video driver was
-// chosen: SDL would fall back to its offscreen driver, and the viewer would
-// run on in a window no one can see. They end at once instead, as when no
-// window can be made, before any key question.
+// chosen: SDL would fall back to a driver that shows nothing (offscreen, on
+// this machine), and the viewer would run on in a window no one can see.
+// They end at once instead, as when no window can be made, before any key
+// question. Which drivers count is judged by name, for every driver SDL has.
+#include "apps/common/GraphicsSession.h"
 #include "tests/support/process/ChildProcess.h"
 #include "tests/support/mission/SampleData.h"
 #include "tests/support/files/ScratchFolder.h"
@@ -10,12 +12,46 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+using Apps::Common::GraphicsSession;
+
 namespace {
+
+// A video driver SDL started, by the name SDL_GetCurrentVideoDriver gives,
+// with SDL_VIDEODRIVER's value (null when it is unset).
+struct DriverCase {
+    const char *name;
+    const char *driver;
+    const char *chosen;
+    bool refused;
+};
+
+void PrintTo(const DriverCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class NoDisplayDriver : public testing::TestWithParam<DriverCase> {};
+
+TEST_P(NoDisplayDriver, IsRefusedOnlyWhenSdlFellBackToADriverThatShowsNothing) {
+    const DriverCase &row = GetParam();
+    EXPECT_EQ(GraphicsSession::isInvisibleFallback(row.driver, row.chosen), row.refused);
+}
+
+// The drivers of SDL 2 that may be built in on Linux, with and without a choice.
+INSTANTIATE_TEST_SUITE_P(Drivers, NoDisplayDriver,
+    testing::Values(DriverCase{"OffscreenFallenBackTo", "offscreen", nullptr, true},
+        DriverCase{"DummyFallenBackTo", "dummy", nullptr, true}, DriverCase{"EvdevFallenBackTo", "evdev", nullptr, true},
+        DriverCase{"OffscreenWithAnEmptyChoice", "offscreen", "", true},
+        DriverCase{"OffscreenChosen", "offscreen", "offscreen", false}, DriverCase{"DummyChosen", "dummy", "dummy", false},
+        DriverCase{"OffscreenInAChoiceOfSeveral", "offscreen", "x11,offscreen", false}, DriverCase{"X11", "x11", nullptr, false},
+        DriverCase{"Wayland", "wayland", nullptr, false}, DriverCase{"KmsDrm", "KMSDRM", nullptr, false},
+        DriverCase{"NoVideo", nullptr, nullptr, false}),
+    [](const testing::TestParamInfo<DriverCase> &info) { return std::string(info.param.name); });
 
 // This process's environment without any way to a display or a chosen
 // driver; leak checks off, as for every GL program under the sanitizers.

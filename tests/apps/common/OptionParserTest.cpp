@@ -29,12 +29,14 @@ const Case CASES[] = {
     {"ValueThatLooksLikeAnOption", {"--id", "--help", "--id", "-w"}, OptionParser::PARSED, {"id=--help", "id=-w"}},
     {"EmptyValue", {"--id", ""}, OptionParser::PARSED, {"id="}},
     {"ValueOptionLastIsIgnored", {"-w", "--id"}, OptionParser::PARSED, {"w"}},
-    // Parsing stops at the usage option; what follows is not acted on.
+    // Parsing stops at the usage option, or at an argument that matches no
+    // option; what follows is not acted on, not even a usage option.
     {"UsageStops", {"-w", "--helpme", "-w"}, OptionParser::SHOW_USAGE, {"w"}},
-    {"UnknownArgumentStops", {"--id", "a", "stray", "-w"}, OptionParser::SHOW_USAGE, {"id=a"}},
-    {"EmptyArgument", {""}, OptionParser::SHOW_USAGE, {}},
+    {"UnknownArgumentBeforeUsage", {"stray", "--help"}, OptionParser::UNKNOWN_OPTION, {}},
+    {"UnknownArgumentStops", {"--id", "a", "stray", "-w"}, OptionParser::UNKNOWN_OPTION, {"id=a"}},
+    {"EmptyArgument", {""}, OptionParser::UNKNOWN_OPTION, {}},
     // An option's text that only begins the argument's: "-" is not "-w".
-    {"ShorterThanTheOption", {"-"}, OptionParser::SHOW_USAGE, {}},
+    {"ShorterThanTheOption", {"-"}, OptionParser::UNKNOWN_OPTION, {}},
 };
 
 // Names the case in test listings.

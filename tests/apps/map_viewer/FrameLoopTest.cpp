@@ -244,7 +244,7 @@ TEST_F(MapViewerFrameClosedDuringThePromptsTest, StartUpEndsWithoutTheLoop) {
         ASSERT_NO_FATAL_FAILURE(start(Apps::Common::ViewerMain::DONE));
     }
     EXPECT_NE(work.folder().readText(Support::ViewerWorkFolder::BINDING_FILE).find("\"Player 1\" : null"), std::string::npos);
-    EXPECT_FALSE(clock.pauses().empty()) << "no key prompt";
+    EXPECT_TRUE(clock.waits().empty() && clock.pauses().empty()) << "the question closed at its first drawing waits for nothing";
     EXPECT_EQ(session->lastFrame(), Support::TestClock::START) << "the time stamp taken after the key prompts";
 }
 

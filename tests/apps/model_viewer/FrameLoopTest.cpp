@@ -536,14 +536,20 @@ TEST_F(ModelViewerFrameTest, LoopThroughTheClockDrawsTheFrameThatSeesTheCloseAnd
 // frame's time would have run from before the prompts.
 TEST_F(ModelViewerFrameTest, ClosedDuringTheKeyPromptsTheStartUpEndsWithoutTheLoop) {
     ASSERT_TRUE(std::filesystem::remove(workFile(Support::ViewerWorkFolder::BINDING_FILE)));
+    unsigned prompts = 0;
     {
-        const Support::SwappedFrames::Watch closeAtThePrompt([](const ScreenImage &) { SdlEvents::quit(); });
+        const Support::SwappedFrames::Watch closeAtThePrompt([&prompts](const ScreenImage &) {
+            prompts++;
+            SdlEvents::quit();
+        });
         ASSERT_NO_FATAL_FAILURE(start({"--start", std::to_string(SampleData::BONED_MODEL)}, Apps::Common::ViewerMain::DONE));
     }
     EXPECT_NE(onScreen(SampleData::BONED_MODEL), nullptr);
     EXPECT_NE(work.folder().readText(Support::ViewerWorkFolder::BINDING_FILE).find("\"Player 1\" : null"), std::string::npos);
-    ASSERT_FALSE(clock.pauses().empty()) << "no key prompt";
-    EXPECT_EQ(clock.pauses(), std::vector<std::chrono::nanoseconds>(clock.pauses().size(), std::chrono::microseconds(40)));
+    // The first question drawn was closed at once: nothing was waited for.
+    EXPECT_EQ(prompts, 1u) << "no key prompt, or more than one";
+    EXPECT_TRUE(clock.waits().empty());
+    EXPECT_TRUE(clock.pauses().empty());
     EXPECT_EQ(session->lastFrame(), Support::TestClock::START) << "the time stamp taken after the key prompts";
 }
 

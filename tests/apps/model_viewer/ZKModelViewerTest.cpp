@@ -81,13 +81,15 @@ TEST_F(ZKModelViewerTest, CommandLinesThatEndTheViewerAtOnce) {
         {"--help", {"--help"}, x11, 0, usage, IsEmpty()},
         {"-h", {"-h"}, x11, 0, usage, IsEmpty()},
         {"--helpme", {"--helpme"}, x11, 0, usage, IsEmpty()},
-        {"--load-all", {"--load-all"}, x11, 0, usage, IsEmpty()},
-        {"--platform-all", {"--platform-all"}, x11, 0, usage, IsEmpty()},
-        {"-x", {"-x"}, x11, 0, usage, IsEmpty()},
-        {"stray", {"stray"}, x11, 0, usage, IsEmpty()},
+        // An argument that matches no option prints the usage text too, and
+        // gives 1; the map viewer's options, which the text lists, among them.
+        {"--load-all", {"--load-all"}, x11, 1, usage, IsEmpty()},
+        {"--platform-all", {"--platform-all"}, x11, 1, usage, IsEmpty()},
+        {"-x", {"-x"}, x11, 1, usage, IsEmpty()},
+        {"stray", {"stray"}, x11, 1, usage, IsEmpty()},
         // "-width" begins with "-w" (the Windows platform); "800" then matches nothing.
-        {"-width 800", {"-width", "800"}, x11, 0, usage, IsEmpty()},
-        {"--width 800 -z", {"--width", "800", "-z"}, x11, 0, usage, IsEmpty()},
+        {"-width 800", {"-width", "800"}, x11, 1, usage, IsEmpty()},
+        {"--width 800 -z", {"--width", "800", "-z"}, x11, 1, usage, IsEmpty()},
         // A value option takes the next argument whatever it looks like.
         {"unknown id", {"--id", "nowhere"}, x11, -1, listing, IsEmpty()},
         {"id that is an option", {"--id", "-h"}, x11, -1, listing, IsEmpty()},
