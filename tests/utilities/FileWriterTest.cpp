@@ -22,6 +22,8 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -292,12 +294,24 @@ std::vector<std::string> describeTree(const Support::ScratchFolder &scratch) {
 }
 
 // Makes what a row describes in the scratch folder: "folder NAME",
-// "file NAME TEXT", "link NAME TARGET", "fifo NAME" or "socket NAME".
+// "file NAME TEXT", "link NAME TARGET", "fifo NAME", "socket NAME" or
+// "device NAME MAJOR MINOR" (a character device, made only by root where
+// the folder allows devices; EPERM otherwise).
 bool make(const Support::ScratchFolder &scratch, const std::string &what) {
     std::istringstream words(what);
     std::string kind, name, rest;
     words >> kind >> name >> rest;
     const std::string path = scratch.file(name);
+    if(kind == "device") {
+        unsigned int minor = 0;
+        words >> minor;
+        struct statvfs folder;
+        if(::statvfs(scratch.path().c_str(), &folder) != 0 || (folder.f_flag & ST_NODEV) != 0) {
+            errno = EPERM;
+            return false;
+        }
+        return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(std::stoul(rest), minor)) == 0;
+    }
     if(kind == "folder")
         return ::mkdir(path.c_str(), 0755) == 0;
     if(kind == "file")
@@ -320,7 +334,9 @@ bool make(const Support::ScratchFolder &scratch, const std::string &what) {
 struct TargetCase {
     const char *name;
     std::vector<std::string> made;
-    // A name in the scratch folder, or an absolute path.
+    // A name in the scratch folder. The system's own devices are reached
+    // through links only, so that a writer that replaced its target would
+    // replace the link, not /dev/null.
     const char *target;
     // 0 when the write is done.
     int reason;
@@ -339,10 +355,13 @@ class FileWriterTargetTest : public FileWriterTest, public testing::WithParamInt
 // has that file written and stays a link; each failure gives the line.
 TEST_P(FileWriterTargetTest, TargetIsJudgedAtTheEndOfItsLinks) {
     const TargetCase &row = GetParam();
-    for(const std::string &what : row.made)
-        ASSERT_TRUE(make(scratch, what)) << what << ": " << std::strerror(errno);
-    const std::string path = row.target[0] == '/' ? row.target : scratch.file(row.target);
-    const std::string kindBefore = row.target[0] == '/' ? describe(path) : "";
+    for(const std::string &what : row.made) {
+        const bool made = make(scratch, what);
+        if(!made && errno == EPERM && what.compare(0, 6, "device") == 0)
+            GTEST_SKIP() << "a device can be made only by root, in a folder that allows devices";
+        ASSERT_TRUE(made) << what << ": " << std::strerror(errno);
+    }
+    const std::string path = scratch.file(row.target);
     const std::string text = "new";
     const Written written = writeCaught(path, Bytes(text.begin(), text.end()));
     EXPECT_EQ(written.result, row.reason == 0);
@@ -351,14 +370,13 @@ TEST_P(FileWriterTargetTest, TargetIsJudgedAtTheEndOfItsLinks) {
     std::vector<std::string> after = row.after;
     std::sort(after.begin(), after.end());
     EXPECT_EQ(describeTree(scratch), after);
-    if(row.target[0] == '/') {
-        EXPECT_EQ(describe(path), kindBefore);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FileWriterTargetTest,
-    testing::Values(TargetCase{"Device", {}, "/dev/null", 0, {}}, TargetCase{"FullDevice", {}, "/dev/full", ENOSPC, {}},
+    testing::Values(TargetCase{"Device", {"device null 1 3"}, "null", 0, {"null: device"}},
+        TargetCase{"FullDevice", {"device full 1 7"}, "full", ENOSPC, {"full: device"}},
         TargetCase{"LinkToDevice", {"link null /dev/null"}, "null", 0, {"null: link to /dev/null"}},
+        TargetCase{"LinkToFullDevice", {"link full /dev/full"}, "full", ENOSPC, {"full: link to /dev/full"}},
         TargetCase{"FifoThatNobodyReads", {"fifo f"}, "f", ENXIO, {"f: fifo"}},
         TargetCase{"LinkToFifoThatNobodyReads", {"fifo f", "link l f"}, "l", ENXIO, {"f: fifo", "l: link to f"}},
         TargetCase{"Socket", {"socket s"}, "s", ENXIO, {"s: socket"}},
