@@ -2,10 +2,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <iostream>
+#include <pthread.h>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
@@ -17,6 +21,210 @@ namespace {
 
 std::atomic<unsigned int> failures{0};
 
+// What a temporary name adds to the target's: a dot and six letters.
+constexpr size_t TEMPORARY_ENDING = 7;
+
+// A descriptor that is only looked through (O_PATH), closed when it goes.
+class PathDescriptor {
+public:
+    explicit PathDescriptor(int descriptor) : descriptor(descriptor) {}
+    ~PathDescriptor() {
+        if(descriptor >= 0)
+            ::close(descriptor);
+    }
+    PathDescriptor(const PathDescriptor &) = delete;
+    PathDescriptor &operator=(const PathDescriptor &) = delete;
+
+    int get() const { return descriptor; }
+    // The name under which the file it holds can be opened again, whatever
+    // links led to it.
+    std::string procName() const { return "/proc/self/fd/" + std::to_string(descriptor); }
+
+private:
+    int descriptor;
+};
+
+// While it lives, a write to a pipe whose reader has gone fails with EPIPE
+// instead of ending the process by SIGPIPE, so that it can be reported. A
+// SIGPIPE raised meanwhile is taken back when it goes, unless one was
+// pending already.
+class QuietPipe {
+public:
+    QuietPipe() {
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        sigset_t pending;
+        wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        blocked = pthread_sigmask(SIG_BLOCK, &pipeSignal, &earlier) == 0;
+    }
+    ~QuietPipe() {
+        if(!blocked)
+            return;
+        const int reason = errno;
+        sigset_t pending;
+        if(!wasPending && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec none = {0, 0};
+            sigtimedwait(&pipeSignal, nullptr, &none);
+        }
+        pthread_sigmask(SIG_SETMASK, &earlier, nullptr);
+        errno = reason;
+    }
+    QuietPipe(const QuietPipe &) = delete;
+    QuietPipe &operator=(const QuietPipe &) = delete;
+
+private:
+    sigset_t pipeSignal;
+    sigset_t earlier;
+    bool wasPending = false;
+    bool blocked = false;
+};
+
+// Where the bytes of one file go, judged at the end of any links.
+struct Target {
+    enum Kind {
+        REPLACED,
+        IN_PLACE
+    };
+    Kind kind = REPLACED;
+    // REPLACED: the file that the temporary file is renamed over.
+    std::string path;
+    // REPLACED: whether a regular file was there, and its permission bits and owner.
+    bool earlier = false;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    // REPLACED: an empty file made through a link that named nothing, to
+    // be removed again when the write fails.
+    bool madeThroughLink = false;
+    dev_t madeDevice = 0;
+    ino_t madeInode = 0;
+    // IN_PLACE: the target, open for writing.
+    int descriptor = -1;
+};
+
+// The path the kernel resolved descriptor to: the end of every link on the
+// way, as /proc tells it. False, with errno, when it cannot be read.
+bool readResolvedPath(const PathDescriptor &descriptor, std::string &path) {
+    std::string text(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(descriptor.procName().c_str(), &text[0], text.size());
+    if(length < 0)
+        return false;
+    if(static_cast<size_t>(length) == text.size()) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    path = text.substr(0, static_cast<size_t>(length));
+    return true;
+}
+
+// Opening a FIFO for writing waits for a reader; without O_NONBLOCK a FIFO
+// that nobody reads would hold the program for ever. It fails with ENXIO at
+// once instead, and the writes then wait as any writer's do.
+int openInPlace(const std::string &path, int flags, Target &target) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | flags);
+    if(descriptor < 0)
+        return errno;
+    const int status = ::fcntl(descriptor, F_GETFL);
+    if(status < 0 || ::fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const int reason = errno;
+        ::close(descriptor);
+        return reason;
+    }
+    target.kind = Target::IN_PLACE;
+    target.descriptor = descriptor;
+    return 0;
+}
+
+// A folder is refused, a regular file is replaced at path, and anything
+// else (a device, a FIFO, a socket) is written in place through reopen.
+int judge(const struct stat &status, const std::string &path, const std::string &reopen, int reopenFlags, Target &target) {
+    if(S_ISDIR(status.st_mode))
+        return EISDIR;
+    if(!S_ISREG(status.st_mode))
+        return openInPlace(reopen, reopenFlags, target);
+    target.path = path;
+    target.earlier = true;
+    target.mode = status.st_mode & 07777;
+    target.owner = status.st_uid;
+    target.group = status.st_gid;
+    return 0;
+}
+
+// A link that names nothing yet: the kernel makes the file it names, or says
+// why it cannot (a missing folder, a protected link). That file is then
+// replaced as a new file is, and removed again when the write fails.
+int makeThroughLink(const std::string &path, Target &target) {
+    PathDescriptor made(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
+    struct stat status;
+    if(made.get() < 0 || ::fstat(made.get(), &status) != 0)
+        return errno;
+    std::string madePath;
+    if(!readResolvedPath(made, madePath))
+        return errno;
+    // Something that came meanwhile is judged as found.
+    if(!S_ISREG(status.st_mode) || status.st_size != 0)
+        return judge(status, madePath, made.procName(), 0, target);
+    target.path = madePath;
+    target.madeThroughLink = true;
+    target.madeDevice = status.st_dev;
+    target.madeInode = status.st_ino;
+    return 0;
+}
+
+// The kernel follows the link, through any chain, as it does for this
+// user: where the system protects links (a link of another user in a
+// sticky folder such as /tmp) it refuses with EACCES. A link is never read
+// here, since a link resolved by hand would escape that protection.
+int resolveLink(const std::string &path, Target &target) {
+    PathDescriptor end(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if(end.get() < 0)
+        return errno == ENOENT ? makeThroughLink(path, target) : errno;
+    struct stat status;
+    if(::fstat(end.get(), &status) != 0)
+        return errno;
+    std::string endPath;
+    if(S_ISREG(status.st_mode) && !readResolvedPath(end, endPath))
+        return errno;
+    return judge(status, endPath, end.procName(), 0, target);
+}
+
+// 0 when target says where path's bytes go; otherwise the reason they cannot.
+int resolve(const std::string &path, Target &target) {
+    if(path.empty())
+        return ENOENT;
+    PathDescriptor entry(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if(entry.get() < 0) {
+        // Nothing of that name yet: a new file, unless the name asks for a folder.
+        if(errno != ENOENT || path.back() == '/')
+            return errno;
+        target.path = path;
+        return 0;
+    }
+    struct stat status;
+    if(::fstat(entry.get(), &status) != 0)
+        return errno;
+    if(S_ISLNK(status.st_mode))
+        return resolveLink(path, target);
+    return judge(status, path, path, O_NOFOLLOW, target);
+}
+
+// The start of path for its temporary names: the whole path when its name
+// leaves room for the ending in the folder's longest name, else the name
+// cut short enough (between the characters of UTF-8 text).
+std::string temporaryStem(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string folder = path.substr(0, nameStart);
+    const long folderLongest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    const size_t longest = folderLongest > 0 ? static_cast<size_t>(folderLongest) : NAME_MAX;
+    if(path.size() - nameStart + TEMPORARY_ENDING <= longest)
+        return path;
+    size_t length = longest > TEMPORARY_ENDING ? longest - TEMPORARY_ENDING : 0;
+    while(length > 0 && (static_cast<unsigned char>(path[nameStart + length]) & 0xC0) == 0x80)
+        length--;
+    return path.substr(0, nameStart + length);
+}
+
 // A new file beside path under a name no other file has, made as any new
 // file of the user is: 0666 less the umask, or what a default ACL of the
 // folder gives. (mkstemp's file is the owner's alone, and setting the mode
@@ -26,12 +234,15 @@ int createBeside(const std::string &path, std::string &temporary) {
     static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<size_t> letter(0, sizeof(LETTERS) - 2);
+    const std::string stem = temporaryStem(path);
     for(int attempt = 0; attempt < 100; attempt++) {
-        temporary = path + ".";
-        for(int i = 0; i < 6; i++)
-            temporary += LETTERS[letter(random)];
+        std::string name = stem + ".";
+        for(size_t i = 1; i < TEMPORARY_ENDING; i++)
+            name += LETTERS[letter(random)];
         // Close-on-exec, so that a program started meanwhile does not hold the file open.
-        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if(descriptor >= 0)
+            temporary = name;
         if(descriptor >= 0 || errno != EEXIST)
             return descriptor;
     }
@@ -46,8 +257,8 @@ bool writeAll(int descriptor, const unsigned char *bytes, size_t size) {
                 continue;
             return false;
         }
-        // A regular file takes at least one byte or says why it cannot;
-        // a write of none would otherwise repeat for ever.
+        // A file takes at least one byte or says why it cannot; a write of
+        // none would otherwise repeat for ever.
         if(written == 0) {
             errno = ENOSPC;
             return false;
@@ -58,48 +269,116 @@ bool writeAll(int descriptor, const unsigned char *bytes, size_t size) {
     return true;
 }
 
-// Writes into descriptor, closes it and renames temporary over path; errno
-// holds the reason when it returns false.
-bool finish(int descriptor, const std::string &temporary, const std::string &path, const void *bytes, size_t size) {
-    bool done = writeAll(descriptor, static_cast<const unsigned char *>(bytes), size);
-    int reason = errno;
-    if(::close(descriptor) != 0 && done) {
-        done = false;
-        reason = errno;
-    }
-    if(done && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        done = false;
-        reason = errno;
-    }
+// Closes descriptor after a write that gave done; false, with errno, when
+// either failed.
+bool closeAfter(int descriptor, bool done) {
+    const int reason = errno;
+    if(::close(descriptor) != 0 && done)
+        return false;
     errno = reason;
     return done;
+}
+
+// One file of a write: made whole beside its target (or opened in place),
+// then put into place. What is left of it when it goes is removed.
+class PendingFile {
+public:
+    PendingFile() = default;
+    ~PendingFile() { discard(); }
+    PendingFile(const PendingFile &) = delete;
+    PendingFile &operator=(const PendingFile &) = delete;
+
+    // Each step gives false with errno when it fails.
+    bool prepare(const FileWriter::File &file);
+    bool writeInPlace();
+    bool rename();
+
+private:
+    bool keepMode(int descriptor) const;
+    void discard();
+
+    const unsigned char *bytes = nullptr;
+    size_t size = 0;
+    Target target;
+    // The temporary file, until it is renamed into place.
+    std::string temporary;
+};
+
+bool PendingFile::prepare(const FileWriter::File &file) {
+    bytes = static_cast<const unsigned char *>(file.bytes);
+    size = file.size;
+    const int reason = resolve(file.path, target);
+    if(reason != 0) {
+        errno = reason;
+        return false;
+    }
+    if(target.kind == Target::IN_PLACE)
+        return true;
+    const int descriptor = createBeside(target.path, temporary);
+    if(descriptor < 0)
+        return false;
+    return closeAfter(descriptor, writeAll(descriptor, bytes, size) && keepMode(descriptor));
+}
+
+// An earlier file keeps its permission bits, also those the umask would
+// take away; set after the bytes, since a write clears the set-ID bits.
+// Those stay only where the owner or group is the same, as the new file
+// is the writer's own.
+bool PendingFile::keepMode(int descriptor) const {
+    struct stat status;
+    if(!target.earlier)
+        return true;
+    if(::fstat(descriptor, &status) != 0)
+        return false;
+    mode_t mode = target.mode;
+    if(status.st_uid != target.owner)
+        mode &= ~static_cast<mode_t>(S_ISUID);
+    if(status.st_gid != target.group)
+        mode &= ~static_cast<mode_t>(S_ISGID);
+    return (status.st_mode & 07777) == mode || ::fchmod(descriptor, mode) == 0;
+}
+
+bool PendingFile::writeInPlace() {
+    if(target.kind != Target::IN_PLACE)
+        return true;
+    bool done;
+    {
+        QuietPipe quiet;
+        done = writeAll(target.descriptor, bytes, size);
+    }
+    const int descriptor = target.descriptor;
+    target.descriptor = -1;
+    return closeAfter(descriptor, done);
+}
+
+bool PendingFile::rename() {
+    if(temporary.empty())
+        return true;
+    if(std::rename(temporary.c_str(), target.path.c_str()) != 0)
+        return false;
+    temporary.clear();
+    target.madeThroughLink = false;
+    return true;
+}
+
+void PendingFile::discard() {
+    if(!temporary.empty())
+        ::unlink(temporary.c_str());
+    temporary.clear();
+    if(target.descriptor >= 0)
+        ::close(target.descriptor);
+    target.descriptor = -1;
+    struct stat status;
+    if(target.madeThroughLink && ::lstat(target.path.c_str(), &status) == 0 && status.st_dev == target.madeDevice &&
+        status.st_ino == target.madeInode)
+        ::unlink(target.path.c_str());
+    target.madeThroughLink = false;
 }
 
 }
 
 bool FileWriter::write(const std::string &path, const void *bytes, size_t size) {
-    // A folder as the target would take the temporary file inside it (for a
-    // name ending in "/") and then fail only at the rename, with a reason
-    // that depends on the spelling.
-    struct stat status;
-    const bool found = ::stat(path.c_str(), &status) == 0;
-    if((found && S_ISDIR(status.st_mode)) || (!found && !path.empty() && path.back() == '/')) {
-        reportFailure(path, found ? EISDIR : errno);
-        return false;
-    }
-    std::string temporary;
-    const int descriptor = createBeside(path, temporary);
-    if(descriptor < 0) {
-        reportFailure(path, errno);
-        return false;
-    }
-    if(!finish(descriptor, temporary, path, bytes, size)) {
-        const int reason = errno;
-        std::remove(temporary.c_str());
-        reportFailure(path, reason);
-        return false;
-    }
-    return true;
+    return writeTogether({File{path, bytes, size}});
 }
 
 bool FileWriter::write(const std::string &path, const std::string &text) {
@@ -111,6 +390,32 @@ bool FileWriter::write(const std::string &path, const std::function<bool(std::os
     if(!fill(text) || !text)
         return false;
     return write(path, text.str());
+}
+
+// Every file is made whole first; the writes in place go next, since they
+// can still fail while every other file may yet stay as it was; the renames
+// come last, one right after the other.
+bool FileWriter::writeTogether(const std::vector<File> &files) {
+    std::vector<PendingFile> pending(files.size());
+    const auto fail = [&](size_t failed) {
+        const int reason = errno;
+        pending.clear();
+        reportFailure(files[failed].path, reason);
+        return false;
+    };
+    for(size_t i = 0; i < files.size(); i++) {
+        if(!pending[i].prepare(files[i]))
+            return fail(i);
+    }
+    for(size_t i = 0; i < files.size(); i++) {
+        if(!pending[i].writeInPlace())
+            return fail(i);
+    }
+    for(size_t i = 0; i < files.size(); i++) {
+        if(!pending[i].rename())
+            return fail(i);
+    }
+    return true;
 }
 
 void FileWriter::reportFailure(const std::string &path, int reason) {

@@ -99,13 +99,12 @@ bool GltfWriter::write(const ModelBuilder &model, const std::string &path, const
     // glTF has no empty primitive and no empty mesh.
     if(!gltf.hasPrimitives())
         return false;
-    if(!gltf.writeBuffer(path + ".bin"))
-        return false;
+    gltf.addBuffer(path + ".bin");
     gltf.addScene(name);
     gltf.addPrimitives();
     gltf.addMorphAnimation();
     gltf.addSkin();
-    return gltf.writeDocument(path + ".gltf");
+    return gltf.writeFiles(path);
 }
 
 GltfWriter::GltfWriter(const ModelBuilder &model)
@@ -173,8 +172,8 @@ void GltfWriter::writeVertexBlocks() {
     const uint64_t frameBytes = static_cast<uint64_t>(model.getMorphWordsPerVertex()) * vertexCount * 4;
     for(const ModelBuilder::VertexComponent &component : model.getMorphComponents()) {
         for(uint32_t f = 0; f < frameCount; f++)
-            addView(
-                binary.size() + f * frameBytes + component.wordOffset * 4, frameBytes, component.stride * 4, "MORPH_" + component.name);
+            addView(binary.size() + f * frameBytes + component.wordOffset * 4, frameBytes, component.stride * 4,
+                "MORPH_" + component.name);
     }
     for(const std::vector<uint32_t> &frame : model.getMorphFrames())
         writeBytes(frame.data(), frame.size() * 4);
@@ -233,19 +232,15 @@ void GltfWriter::writeSkinBlocks() {
     }
 }
 
-// The blocks are gathered in memory and written in one go, so that the
-// file is whole or not there at all.
-bool GltfWriter::writeBuffer(const std::string &path) {
+// The blocks are gathered in memory, to be written in one go with the document.
+void GltfWriter::addBuffer(const std::string &path) {
     writeVertexBlocks();
     if(frameCount > 0)
         writeMorphTimes();
     if(skin)
         writeSkinBlocks();
-    if(!FileWriter::write(path, binary))
-        return false;
     root[key("buffers")][0][key("uri")] = fileNameOf(path);
     root[key("buffers")][0][key("byteLength")] = jsonIndex(binary.size());
-    return true;
 }
 
 void GltfWriter::addScene(const std::string &name) {
@@ -420,12 +415,16 @@ void GltfWriter::addSkin() {
     addJointAnimation(times, times + 1);
 }
 
-bool GltfWriter::writeDocument(const std::string &path) const {
+// The document names the buffer's bytes: the two files go into place
+// together, so that neither is left beside an earlier file of the other.
+bool GltfWriter::writeFiles(const std::string &path) const {
     // The writer sends the document in many small pieces; a string stream
     // takes them more cheaply than a file stream, and the file gets one write.
     std::ostringstream text;
     text << root;
-    return FileWriter::write(path, text.str());
+    const std::string document = text.str();
+    return FileWriter::writeTogether(
+        {{path + ".bin", binary.data(), binary.size()}, {path + ".gltf", document.data(), document.size()}});
 }
 
 }

@@ -21,11 +21,11 @@ namespace Utilities {
 // joint frames; a block is written only when the model has what it holds.
 class GltfWriter {
 public:
-    // Writes path + ".bin", then path + ".gltf" (name names the scene and the
-    // mesh node when not empty), each whole or not at all. False when the
-    // model has no vertex in any material (nothing written), when the ".bin"
-    // cannot be written (no ".gltf" is written then), or when the ".gltf"
-    // cannot (the ".bin" stays); each failure names its file on standard error.
+    // Writes path + ".bin" and path + ".gltf" (name names the scene and the
+    // mesh node when not empty), both whole or neither. False when the model
+    // has no vertex in any material, or when either file cannot be written:
+    // both earlier files then stay as they were, and standard error names
+    // the file that failed.
     static bool write(const ModelBuilder &model, const std::string &path, const std::string &name);
 
     ~GltfWriter();
@@ -36,12 +36,12 @@ private:
     explicit GltfWriter(const ModelBuilder &model);
 
     bool hasPrimitives() const { return !primitiveMaterials.empty(); }
-    bool writeBuffer(const std::string &path);
+    void addBuffer(const std::string &path);
     void addScene(const std::string &name);
     void addPrimitives();
     void addMorphAnimation();
     void addSkin();
-    bool writeDocument(const std::string &path) const;
+    bool writeFiles(const std::string &path) const;
 
     uint32_t addView(uint64_t offset, uint64_t length, uint32_t stride, const std::string &name);
     uint32_t addBlockView(uint64_t length, const std::string &name) { return addView(binary.size(), length, 0, name); }
@@ -68,8 +68,8 @@ private:
     std::unique_ptr<Json::Value> document;
     // The document's root object, *document.
     Json::Value &root;
-    // The ".bin" file's bytes so far, written in one go once every block
-    // is in; its size is where the next block starts.
+    // The ".bin" file's bytes so far, written in one go with the document
+    // once every block is in; its size is where the next block starts.
     std::string binary;
     // The indexes of the materials that have vertices, one primitive each.
     std::vector<uint32_t> primitiveMaterials;

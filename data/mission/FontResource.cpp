@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 
 namespace Data::Mission {
 
@@ -205,17 +206,17 @@ int FontResource::write(const char *path, const std::vector<std::string> &argume
     if(page.getResult() != Utilities::ImageFormat::ImageFile::WRITE_DONE)
         return page.getResult();
 
-    const std::string pageFile = fileNameOf(page.getPath(path));
-    const bool written = Utilities::FileWriter::write(std::string(path) + "." + getFileExtension(), [&](std::ostream &text) {
-        writeText(text, pageFile);
-        return true;
-    });
-    if(!written)
-        return WRITE_TEXT_UNOPENABLE;
-    // The encoding's result: a sheet file that cannot be written names
-    // itself on standard error, as every export's does.
-    page.write(path);
-    return page.getResult();
+    // The text names its page: the two files go into place together, so
+    // that neither is left beside an earlier file of the other.
+    const std::string pagePath = page.getPath(path);
+    std::ostringstream text;
+    writeText(text, fileNameOf(pagePath));
+    const std::string textBytes = text.str();
+    const Utilities::Buffer &pageBytes = page.getEncoding();
+    const bool written =
+        Utilities::FileWriter::writeTogether({{std::string(path) + "." + getFileExtension(), textBytes.data(), textBytes.size()},
+            {pagePath, pageBytes.dat(), pageBytes.getByteAmount()}});
+    return written ? page.getResult() : WRITE_FILE_FAILED;
 }
 
 std::vector<std::string> FontResource::getExportSwitches() const {

@@ -26,7 +26,9 @@ public:
     // Results of write besides the sheet's encoding result (1 when done, or
     // Utilities::ImageFormat::ImageFile::WRITE_ENCODE_FAILED).
     static constexpr int WRITE_DRY = 0;
-    static constexpr int WRITE_TEXT_UNOPENABLE = -2;
+    // The text or its sheet could not be written; the line on standard
+    // error names which, and neither earlier file was changed.
+    static constexpr int WRITE_FILE_FAILED = -2;
     static constexpr int WRITE_NO_SHEET = -3;
     static constexpr int WRITE_NO_IMAGE_FORMAT = -4;
 
@@ -42,8 +44,9 @@ public:
     bool parse(const ParseSettings &settings) override;
     // A copy with its own glyphs, lookup and sheet, owned by the caller.
     Resource *duplicate() const override;
-    // Writes path + ".fnt" and the sheet beside it: the sheet's encoding result
-    // (1 when done), WRITE_DRY for "--dry", or a negative WRITE_ code with nothing written.
+    // Writes path + ".fnt" and the sheet beside it, both or neither: the sheet's
+    // encoding result (1 when done), WRITE_DRY for "--dry", or a negative
+    // WRITE_ code with nothing written.
     int write(const char *path, const std::vector<std::string> &arguments) const override;
     // The switches write reads: DRY_SWITCH.
     std::vector<std::string> getExportSwitches() const override;

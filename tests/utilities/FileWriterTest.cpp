@@ -3,15 +3,30 @@
 #include "tests/support/files/ScratchFolder.h"
 #include "tests/support/process/ChildProcess.h"
 #include "tests/support/process/OutputCapture.h"
+#include "tests/support/process/Restrictions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using Utilities::FileWriter;
@@ -158,23 +173,346 @@ TEST_F(FileWriterTest, FullDiskLeavesTheEarlierFileAndNoTemporaryFile) {
     EXPECT_EQ(scratch.read("f.bin"), bytes);
 }
 
-// A new file gets the permissions of any new file of the user: 0666 less
-// the umask, also when it replaces a file of other permissions.
-TEST_F(FileWriterTest, PermissionsFollowTheUmask) {
-    ASSERT_TRUE(scratch.writeText("f.bin", "earlier"));
-    ASSERT_EQ(::chmod(scratch.file("f.bin").c_str(), 0600), 0);
+// A new file gets the permissions of any new file of the user: 0666 less the umask.
+TEST_F(FileWriterTest, NewFilePermissionsFollowTheUmask) {
     const mode_t masks[] = {0, 022, 027, 077};
     std::vector<mode_t> modes;
     const mode_t earlier = ::umask(0);
     for(const mode_t mask : masks) {
         ::umask(mask);
         struct stat status = {};
+        std::remove(scratch.file("f.bin").c_str());
         const bool written = FileWriter::write(scratch.file("f.bin"), std::string("x"));
         modes.push_back(written && ::stat(scratch.file("f.bin").c_str(), &status) == 0 ? status.st_mode & 07777 : 01000);
     }
     ::umask(earlier);
     for(size_t i = 0; i < modes.size(); i++)
         EXPECT_EQ(modes[i], 0666 & ~masks[i]) << "umask " << std::oct << masks[i];
+}
+
+struct ModeCase {
+    const char *name;
+    mode_t earlier;
+    mode_t umask;
+};
+
+void PrintTo(const ModeCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class FileWriterModeTest : public FileWriterTest, public testing::WithParamInterface<ModeCase> {};
+
+// A file written again keeps the permission bits it had, also those the
+// umask would take away, and the set-user-ID bit of a file of the writer's own.
+TEST_P(FileWriterModeTest, EarlierFileKeepsItsMode) {
+    const ModeCase &row = GetParam();
+    ASSERT_TRUE(scratch.writeText("f.bin", "earlier"));
+    ASSERT_EQ(::chmod(scratch.file("f.bin").c_str(), row.earlier), 0);
+    const mode_t earlier = ::umask(row.umask);
+    const Written written = writeCaught(scratch.file("f.bin"), {1, 2});
+    ::umask(earlier);
+    struct stat status = {};
+    ASSERT_EQ(::stat(scratch.file("f.bin").c_str(), &status), 0);
+    EXPECT_TRUE(written.result);
+    EXPECT_EQ(written.errors, "");
+    EXPECT_EQ(status.st_mode & 07777, row.earlier) << std::oct << (status.st_mode & 07777);
+    EXPECT_EQ(scratch.read("f.bin"), (Bytes{1, 2}));
+    EXPECT_EQ(scratch.listFiles(), std::vector<std::string>{"f.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FileWriterModeTest,
+    testing::Values(ModeCase{"OwnerOnly", 0600, 022}, ModeCase{"EveryoneMayWrite", 0666, 022},
+        ModeCase{"ExecutableUnderAStrictUmask", 0755, 077}, ModeCase{"NoPermissionAtAll", 0, 022},
+        ModeCase{"SetUserIdAndSticky", 05750, 022}),
+    [](const testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
+
+struct NameCase {
+    const char *name;
+    size_t length;
+    // Bytes of each character: 1, or 2 for "é".
+    size_t characterBytes;
+    int reason;
+};
+
+void PrintTo(const NameCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class FileWriterNameTest : public FileWriterTest, public testing::WithParamInterface<NameCase> {};
+
+// Any name the folder takes can be written, new or over an earlier file,
+// though a temporary name of the same length would be too long for it.
+TEST_P(FileWriterNameTest, EveryNameTheFolderTakesIsWritten) {
+    const NameCase &row = GetParam();
+    std::string name;
+    while(name.size() < row.length)
+        name += row.characterBytes == 1 ? "r" : "\xC3\xA9";
+    ASSERT_EQ(name.size(), row.length);
+    for(const char *round : {"new", "over the earlier file"}) {
+        SCOPED_TRACE(round);
+        const Written written = writeCaught(scratch.file(name), {9, 8, 7});
+        EXPECT_EQ(written.result, row.reason == 0);
+        EXPECT_EQ(written.errors, row.reason == 0 ? "" : failureLine(scratch.file(name), row.reason));
+        EXPECT_EQ(scratch.listFiles(), row.reason == 0 ? std::vector<std::string>{name} : std::vector<std::string>{});
+    }
+    if(row.reason == 0) {
+        EXPECT_EQ(scratch.read(name), (Bytes{9, 8, 7}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FileWriterNameTest,
+    testing::Values(NameCase{"RoomForTheTemporaryEnding", 248, 1, 0}, NameCase{"NoRoomForTheTemporaryEnding", 249, 1, 0},
+        NameCase{"LongestName", 255, 1, 0}, NameCase{"LongestNameOfTwoByteCharacters", 254, 2, 0},
+        NameCase{"NameTooLong", 256, 1, ENAMETOOLONG}),
+    [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
+
+// What stands at a path, for comparing the scratch folder before and after:
+// a file with its text, a link with what it names, or the kind of the rest.
+std::string describe(const std::string &path) {
+    struct stat status;
+    if(::lstat(path.c_str(), &status) != 0)
+        return "missing";
+    if(S_ISLNK(status.st_mode))
+        return "link to " + std::filesystem::read_symlink(path).string();
+    if(S_ISREG(status.st_mode)) {
+        std::ifstream in(path, std::ios::binary);
+        return "file " + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return S_ISDIR(status.st_mode) ? "folder"
+        : S_ISFIFO(status.st_mode) ? "fifo"
+        : S_ISSOCK(status.st_mode) ? "socket"
+                                   : "device";
+}
+
+// Everything below the scratch folder, one "name: what" line each, sorted.
+std::vector<std::string> describeTree(const Support::ScratchFolder &scratch) {
+    std::vector<std::string> lines;
+    for(const auto &entry : std::filesystem::recursive_directory_iterator(scratch.path())) {
+        const std::string name = entry.path().lexically_relative(scratch.path()).string();
+        lines.push_back(name + ": " + describe(entry.path().string()));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Makes what a row describes in the scratch folder: "folder NAME",
+// "file NAME TEXT", "link NAME TARGET", "fifo NAME", "socket NAME" or
+// "device NAME MAJOR MINOR" (a character device, made only by root where
+// the folder allows devices; EPERM otherwise).
+bool make(const Support::ScratchFolder &scratch, const std::string &what) {
+    std::istringstream words(what);
+    std::string kind, name, rest;
+    words >> kind >> name >> rest;
+    const std::string path = scratch.file(name);
+    if(kind == "device") {
+        unsigned int minor = 0;
+        words >> minor;
+        struct statvfs folder;
+        if(::statvfs(scratch.path().c_str(), &folder) != 0 || (folder.f_flag & ST_NODEV) != 0) {
+            errno = EPERM;
+            return false;
+        }
+        return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(std::stoul(rest), minor)) == 0;
+    }
+    if(kind == "folder")
+        return ::mkdir(path.c_str(), 0755) == 0;
+    if(kind == "file")
+        return scratch.writeText(name, rest);
+    if(kind == "link")
+        return ::symlink(rest.c_str(), path.c_str()) == 0;
+    if(kind == "fifo")
+        return ::mkfifo(path.c_str(), 0644) == 0;
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if(kind != "socket" || path.size() >= sizeof(address.sun_path))
+        return false;
+    std::strcpy(address.sun_path, path.c_str());
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = server >= 0 && ::bind(server, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(server);
+    return bound;
+}
+
+struct TargetCase {
+    const char *name;
+    std::vector<std::string> made;
+    // A name in the scratch folder. The system's own devices are reached
+    // through links only, so that a writer that replaced its target would
+    // replace the link, not /dev/null.
+    const char *target;
+    // 0 when the write is done.
+    int reason;
+    // describeTree after the write: nothing replaced, no temporary file left.
+    std::vector<std::string> after;
+};
+
+void PrintTo(const TargetCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class FileWriterTargetTest : public FileWriterTest, public testing::WithParamInterface<TargetCase> {};
+
+// Each kind of target, judged at the end of its links: a device, a FIFO or
+// a socket is written in place and stays what it was; a link to a file
+// has that file written and stays a link; each failure gives the line.
+TEST_P(FileWriterTargetTest, TargetIsJudgedAtTheEndOfItsLinks) {
+    const TargetCase &row = GetParam();
+    for(const std::string &what : row.made) {
+        const bool made = make(scratch, what);
+        if(!made && errno == EPERM && what.compare(0, 6, "device") == 0)
+            GTEST_SKIP() << "a device can be made only by root, in a folder that allows devices";
+        ASSERT_TRUE(made) << what << ": " << std::strerror(errno);
+    }
+    const std::string path = scratch.file(row.target);
+    const std::string text = "new";
+    const Written written = writeCaught(path, Bytes(text.begin(), text.end()));
+    EXPECT_EQ(written.result, row.reason == 0);
+    EXPECT_EQ(written.errors, row.reason == 0 ? "" : failureLine(path, row.reason));
+    EXPECT_EQ(written.failures, row.reason == 0 ? 0u : 1u);
+    std::vector<std::string> after = row.after;
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(describeTree(scratch), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FileWriterTargetTest,
+    testing::Values(TargetCase{"Device", {"device null 1 3"}, "null", 0, {"null: device"}},
+        TargetCase{"FullDevice", {"device full 1 7"}, "full", ENOSPC, {"full: device"}},
+        TargetCase{"LinkToDevice", {"link null /dev/null"}, "null", 0, {"null: link to /dev/null"}},
+        TargetCase{"LinkToFullDevice", {"link full /dev/full"}, "full", ENOSPC, {"full: link to /dev/full"}},
+        TargetCase{"FifoThatNobodyReads", {"fifo f"}, "f", ENXIO, {"f: fifo"}},
+        TargetCase{"LinkToFifoThatNobodyReads", {"fifo f", "link l f"}, "l", ENXIO, {"f: fifo", "l: link to f"}},
+        TargetCase{"Socket", {"socket s"}, "s", ENXIO, {"s: socket"}},
+        TargetCase{"LinkToFile", {"folder e", "file e/f earlier", "link l e/f"}, "l", 0,
+            {"e: folder", "e/f: file new", "l: link to e/f"}},
+        TargetCase{"ChainOfLinks", {"folder e", "file e/f earlier", "link m e/f", "link l m"}, "l", 0,
+            {"e: folder", "e/f: file new", "l: link to m", "m: link to e/f"}},
+        TargetCase{
+            "LinkThatNamesNothingYet", {"folder e", "link l e/f"}, "l", 0, {"e: folder", "e/f: file new", "l: link to e/f"}},
+        TargetCase{"ChainThatNamesNothingYet", {"folder e", "link m e/f", "link l m"}, "l", 0,
+            {"e: folder", "e/f: file new", "l: link to m", "m: link to e/f"}},
+        TargetCase{"LinkIntoAMissingFolder", {"link l e/f"}, "l", ENOENT, {"l: link to e/f"}},
+        TargetCase{"LinkToFolder", {"folder e", "link l e"}, "l", EISDIR, {"e: folder", "l: link to e"}},
+        TargetCase{"LinkLoop", {"link a b", "link b a"}, "a", ELOOP, {"a: link to b", "b: link to a"}}),
+    [](const testing::TestParamInfo<TargetCase> &info) { return std::string(info.param.name); });
+
+// A FIFO with a reader gets the bytes, directly or through a link, and stays a FIFO.
+TEST_F(FileWriterTest, FifoWithAReaderGetsTheBytesInPlace) {
+    ASSERT_EQ(::mkfifo(scratch.file("f").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("f", scratch.file("l").c_str()), 0);
+    for(const char *target : {"f", "l"}) {
+        SCOPED_TRACE(target);
+        const int reader = ::open(scratch.file("f").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0) << std::strerror(errno);
+        const Written written = writeCaught(scratch.file(target), {1, 0, 2});
+        unsigned char got[8];
+        const ssize_t count = ::read(reader, got, sizeof(got));
+        ::close(reader);
+        EXPECT_TRUE(written.result);
+        EXPECT_EQ(written.errors, "");
+        ASSERT_EQ(count, 3);
+        EXPECT_EQ(Bytes(got, got + 3), (Bytes{1, 0, 2}));
+        EXPECT_EQ(describeTree(scratch), (std::vector<std::string>{"f: fifo", "l: link to f"}));
+    }
+}
+
+// A reader that goes before the bytes are all taken gives the line, not the
+// end of the program by SIGPIPE.
+TEST_F(FileWriterTest, FifoWhoseReaderGoesGivesTheLine) {
+    ASSERT_EQ(::mkfifo(scratch.file("f").c_str(), 0644), 0);
+    const int reader = ::open(scratch.file("f").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    std::thread closer([reader] {
+        unsigned char some[16];
+        while(::read(reader, some, sizeof(some)) <= 0)
+            std::this_thread::yield();
+        ::close(reader);
+    });
+    // More than a pipe holds, so that the writer waits for the reader.
+    const Written written = writeCaught(scratch.file("f"), Bytes(1 << 20, 7));
+    closer.join();
+    EXPECT_FALSE(written.result);
+    EXPECT_EQ(written.errors, failureLine(scratch.file("f"), EPIPE));
+    sigset_t pending;
+    ASSERT_EQ(sigpending(&pending), 0);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+}
+
+// The system refuses to follow a link that another user planted in a
+// sticky, world-writable folder such as /tmp; so does the writer, even for
+// root, whom the link would otherwise lead to any file of the machine.
+TEST_F(FileWriterTest, LinkOfAnotherUserInAStickyFolderIsRefused) {
+    const std::optional<Support::UserIdentity> other = Support::unprivilegedIdentity();
+    std::ifstream setting("/proc/sys/fs/protected_symlinks");
+    int protectedLinks = 0;
+    setting >> protectedLinks;
+    if(!other || protectedLinks != 1)
+        GTEST_SKIP() << "needs root, the user \"nobody\" and the system's protection of links (fs.protected_symlinks = 1)";
+    Support::ScratchFolder elsewhere;
+    ASSERT_TRUE(elsewhere.writeText("victim", "earlier"));
+    ASSERT_EQ(::chmod(scratch.path().c_str(), 01777), 0);
+    ASSERT_EQ(::symlink(elsewhere.file("victim").c_str(), scratch.file("planted").c_str()), 0);
+    ASSERT_EQ(::lchown(scratch.file("planted").c_str(), other->user, other->group), 0);
+    const Written written = writeCaught(scratch.file("planted"), {1});
+    EXPECT_FALSE(written.result);
+    EXPECT_EQ(written.errors, failureLine(scratch.file("planted"), EACCES));
+    EXPECT_EQ(elsewhere.readText("victim"), "earlier");
+    EXPECT_EQ(describeTree(scratch), (std::vector<std::string>{"planted: link to " + elsewhere.file("victim")}));
+}
+
+struct PairCase {
+    const char *name;
+    // The half that cannot be written, 0 or 1, and what stands in its place.
+    size_t failing;
+    const char *blocker;
+    int reason;
+    // Whether the other half has an earlier file.
+    bool earlier;
+};
+
+void PrintTo(const PairCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class FileWriterPairTest : public FileWriterTest, public testing::WithParamInterface<PairCase> {};
+
+// Files written together: when either cannot be written, the other is not
+// either; its earlier file stays as it was (or none is made), and the line
+// names the half that failed. A folder fails before any byte is written, a
+// full device only once both temporary files are whole.
+TEST_P(FileWriterPairTest, EitherHalfFailingLeavesBoth) {
+    const PairCase &row = GetParam();
+    const std::string names[2] = {"a.gltf", "a.bin"};
+    const std::string &other = names[1 - row.failing];
+    ASSERT_TRUE(make(scratch, std::string(row.blocker) + " " + names[row.failing] + " /dev/full"));
+    if(row.earlier) {
+        ASSERT_TRUE(scratch.writeText(other, "earlier"));
+    }
+    const std::vector<std::string> before = describeTree(scratch);
+    const std::string first = "first", second = "second";
+    const unsigned int failures = FileWriter::getFailureCount();
+    Support::OutputCapture errors(std::cerr);
+    EXPECT_FALSE(FileWriter::writeTogether(
+        {{scratch.file(names[0]), first.data(), first.size()}, {scratch.file(names[1]), second.data(), second.size()}}));
+    EXPECT_EQ(errors.text(), failureLine(scratch.file(names[row.failing]), row.reason));
+    EXPECT_EQ(FileWriter::getFailureCount(), failures + 1);
+    EXPECT_EQ(describeTree(scratch), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, FileWriterPairTest,
+    testing::Values(PairCase{"FirstIsAFolder", 0, "folder", EISDIR, true}, PairCase{"SecondIsAFolder", 1, "folder", EISDIR, true},
+        PairCase{"FirstIsAFolderAndNoEarlierFile", 0, "folder", EISDIR, false},
+        PairCase{"SecondIsAFolderAndNoEarlierFile", 1, "folder", EISDIR, false},
+        PairCase{"FirstIsAFullDevice", 0, "link", ENOSPC, true}, PairCase{"SecondIsAFullDevice", 1, "link", ENOSPC, false}),
+    [](const testing::TestParamInfo<PairCase> &info) { return std::string(info.param.name); });
+
+// Files written together are both there when both can be written, the
+// earlier ones replaced.
+TEST_F(FileWriterTest, PairIsWrittenWhole) {
+    ASSERT_TRUE(scratch.writeText("a.bin", "earlier"));
+    const std::string first = "first", second = "second";
+    EXPECT_TRUE(FileWriter::writeTogether(
+        {{scratch.file("a.gltf"), first.data(), first.size()}, {scratch.file("a.bin"), second.data(), second.size()}}));
+    EXPECT_EQ(describeTree(scratch), (std::vector<std::string>{"a.bin: file second", "a.gltf: file first"}));
 }
 
 // reportFailure is the line of a failure found before writing, and counts.

@@ -441,20 +441,10 @@ TEST(GltfWriterTest, NothingIsReportedWrittenWhenTheFilesCannotBe) {
     {
         Support::OutputCapture errors(std::cerr);
         EXPECT_FALSE(GltfWriter::write(*model, folder.file("no_such_folder/model"), ""));
-        EXPECT_EQ(errors.text(),
-            "Cannot write \"" + folder.file("no_such_folder/model.bin") + "\": " + std::strerror(ENOENT) + "\n");
+        EXPECT_EQ(
+            errors.text(), "Cannot write \"" + folder.file("no_such_folder/model.bin") + "\": " + std::strerror(ENOENT) + "\n");
     }
     EXPECT_FALSE(folder.exists("no_such_folder/model.gltf"));
-
-    // The buffer can be written but the document cannot: the buffer stays,
-    // and the line names the document.
-    std::filesystem::create_directories(folder.file("blocked.gltf"));
-    {
-        Support::OutputCapture errors(std::cerr);
-        EXPECT_FALSE(GltfWriter::write(*model, folder.file("blocked"), ""));
-        EXPECT_EQ(errors.text(), "Cannot write \"" + folder.file("blocked.gltf") + "\": " + std::strerror(EISDIR) + "\n");
-    }
-    EXPECT_EQ(std::filesystem::file_size(folder.file("blocked.bin")), model->getVertexWords().size() * 4);
 
     // A model without any vertex has nothing glTF can hold.
     ModelBuilder empty;
@@ -465,5 +455,36 @@ TEST(GltfWriterTest, NothingIsReportedWrittenWhenTheFilesCannotBe) {
     EXPECT_FALSE(GltfWriter::write(empty, folder.file("empty"), ""));
     EXPECT_FALSE(folder.exists("empty.gltf"));
 }
+
+struct BlockedCase {
+    const char *name;
+    // The file that cannot be written, and the other one.
+    const char *blocked;
+    const char *other;
+};
+
+class GltfWriterBlockedTest : public testing::TestWithParam<BlockedCase> {};
+
+// The document and its buffer go in together: when either cannot be written
+// (a folder stands in its place), the other's earlier file stays as it
+// was, so that no document describes other bytes, and the line names the
+// file that failed.
+TEST_P(GltfWriterBlockedTest, EitherFileFailingLeavesTheOtherAsItWas) {
+    const BlockedCase &row = GetParam();
+    ScratchFolder folder;
+    const std::string blocked = std::string("model") + row.blocked, other = std::string("model") + row.other;
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file(blocked)));
+    ASSERT_TRUE(folder.writeText(other, "earlier"));
+    std::unique_ptr<ModelBuilder> model = makeStaticModel("", 0);
+    Support::OutputCapture errors(std::cerr);
+    EXPECT_FALSE(GltfWriter::write(*model, folder.file("model"), ""));
+    EXPECT_EQ(errors.text(), "Cannot write \"" + folder.file(blocked) + "\": " + std::strerror(EISDIR) + "\n");
+    EXPECT_EQ(folder.readText(other), "earlier");
+    EXPECT_EQ(folder.listFiles(), (std::vector<std::string>{"model.bin", "model.gltf"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GltfWriterBlockedTest,
+    testing::Values(BlockedCase{"Buffer", ".bin", ".gltf"}, BlockedCase{"Document", ".gltf", ".bin"}),
+    [](const testing::TestParamInfo<BlockedCase> &info) { return std::string(info.param.name); });
 
 }

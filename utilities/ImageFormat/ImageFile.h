@@ -35,6 +35,8 @@ public:
 
     // WRITE_DONE when the image was encoded, else WRITE_NO_WRITER or WRITE_ENCODE_FAILED.
     int getResult() const { return result; }
+    // The encoded file's bytes, when getResult is WRITE_DONE.
+    const Buffer &getEncoding() const { return encoded; }
     // The base path with the writer's extension; the base path itself when no writer takes the image.
     std::string getPath(const std::string &pathWithoutExtension) const;
     // Writes the encoding to getPath(pathWithoutExtension), replacing any file

@@ -17,11 +17,13 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +34,10 @@ using Support::Bytes;
 using Support::MissionFileBuilder;
 
 namespace {
+
+// A name as long as the folder takes: 255 bytes.
+const std::string LONGEST_NAME_TEXT(255, 'r');
+const char *const LONGEST_NAME = LONGEST_NAME_TEXT.c_str();
 
 std::string failureLine(const std::string &path, int reason) {
     return "Cannot write \"" + path + "\": " + std::strerror(reason) + "\n";
@@ -188,11 +194,25 @@ TEST_F(ZKMissionReaderWriteTest, FolderTheUserMayNotWriteToNamesEachFile) {
     EXPECT_EQ(tree(work), before);
 }
 
+// The files an export writes together with name, in the order written: a
+// decoded model's ".bin" and ".gltf", a decoded font's ".fnt" and ".png";
+// name alone otherwise.
+std::vector<std::string> writtenWith(const std::string &name, bool decoded) {
+    const size_t dot = name.rfind('.');
+    const std::string stem = name.substr(0, dot), extension = dot == std::string::npos ? "" : name.substr(dot);
+    if(decoded && (extension == ".bin" || extension == ".gltf"))
+        return {stem + ".bin", stem + ".gltf"};
+    if(decoded && (extension == ".fnt" || extension == ".png") && stem.compare(0, 4, "fnt_") == 0)
+        return {stem + ".fnt", stem + ".png"};
+    return {name};
+}
+
 // On a full disk every export is either whole or not there, and an earlier
 // file of its name is left as it was. The sample's exports are first made
 // on an empty disk, then again over earlier files with a limit that only
-// some of them fit under: each one past it is named, and a glTF document
-// whose buffer could not be written is not written either.
+// some of them fit under: each one past it is named, and the files written
+// together with it (a glTF document and its buffer, a font's text and its
+// sheet) stay as they were too.
 TEST_F(ZKMissionReaderWriteTest, FullDiskLeavesEveryFileWholeOrAsItWas) {
     constexpr unsigned long LIMIT = 4096;
     const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
@@ -203,7 +223,13 @@ TEST_F(ZKMissionReaderWriteTest, FullDiskLeavesEveryFileWholeOrAsItWas) {
         std::vector<std::string> failing, kept;
         for(const std::string &name : whole.listFiles()) {
             ASSERT_TRUE(full.write(name, earlier));
-            if(whole.read(name).size() > LIMIT)
+            const std::vector<std::string> group = writtenWith(name, std::string(mode) == "-d");
+            const auto tooLarge = std::find_if(
+                group.begin(), group.end(), [&](const std::string &member) { return whole.read(member).size() > LIMIT; });
+            if(tooLarge == group.end())
+                continue;
+            kept.push_back(name);
+            if(*tooLarge == name)
                 failing.push_back(failureLine(full.file(name), EFBIG));
         }
         ASSERT_FALSE(failing.empty());
@@ -216,11 +242,7 @@ TEST_F(ZKMissionReaderWriteTest, FullDiskLeavesEveryFileWholeOrAsItWas) {
         EXPECT_EQ(full.listFiles(), whole.listFiles()) << "no file more, no temporary file left";
         unsigned written = 0;
         for(const std::string &name : whole.listFiles()) {
-            const bool named = outcome.err.find("/" + name + "\"") != std::string::npos;
-            const std::string stem = name.substr(0, name.rfind('.'));
-            const bool bufferFailed = name.size() > 5 && name.compare(name.size() - 5, 5, ".gltf") == 0 &&
-                outcome.err.find("/" + stem + ".bin\"") != std::string::npos;
-            if(named || bufferFailed) {
+            if(std::find(kept.begin(), kept.end(), name) != kept.end()) {
                 EXPECT_EQ(full.read(name), earlier) << name << " is not the earlier file";
             } else {
                 EXPECT_EQ(full.read(name), whole.read(name)) << name << " is not the whole export";
@@ -229,6 +251,106 @@ TEST_F(ZKMissionReaderWriteTest, FullDiskLeavesEveryFileWholeOrAsItWas) {
         }
         EXPECT_GT(written, 0u);
     }
+}
+
+// What stands at a name in the working folder: "link", "fifo", "device", "file" or "missing".
+std::string kindAt(const Support::ScratchFolder &work, const std::string &name) {
+    struct stat status;
+    if(::lstat(work.file(name).c_str(), &status) != 0)
+        return "missing";
+    return S_ISLNK(status.st_mode) ? "link" : S_ISFIFO(status.st_mode) ? "fifo" : S_ISCHR(status.st_mode) ? "device" : "file";
+}
+
+struct ReportCase {
+    const char *name;
+    // Makes the target in the working folder; false when this system cannot.
+    std::function<bool(const Support::ScratchFolder &)> make;
+    const char *target;
+    // 0 when the report is written.
+    int reason;
+    // The regular file that holds the report afterwards, if any.
+    const char *reportAt;
+    // What stands at the target afterwards.
+    const char *kindAfter;
+};
+
+void PrintTo(const ReportCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class ZKMissionReaderReportTest : public ZKMissionReaderWriteTest, public testing::WithParamInterface<ReportCase> {};
+
+// The report goes where -o points, judged at the end of any links: a device
+// or a FIFO is written in place and stays what it was, a link to a file
+// has that file written and stays a link, and a failure gives the line and
+// status 1. The system's own devices are reached through links only.
+TEST_P(ZKMissionReaderReportTest, ReportGoesWhereTheTargetPoints) {
+    const ReportCase &row = GetParam();
+    if(!row.make(work))
+        GTEST_SKIP() << "this system cannot make the target: " << std::strerror(errno);
+    ASSERT_EQ(run({"-i", "a.mis", "-i", "s.mis", "-o", "reference.txt", "-c"}).status, 0);
+    const std::string reference = work.readText("reference.txt");
+    ASSERT_FALSE(reference.empty());
+    const Outcome outcome = run({"-i", "a.mis", "-i", "s.mis", "-o", row.target, "-c"});
+    EXPECT_EQ(outcome.out, valid("a.mis") + valid("s.mis"));
+    EXPECT_EQ(outcome.err, row.reason == 0 ? "" : failureLine(row.target, row.reason));
+    EXPECT_EQ(outcome.status, row.reason == 0 ? 0 : 1);
+    EXPECT_EQ(kindAt(work, row.target), row.kindAfter);
+    if(row.reportAt != nullptr) {
+        EXPECT_EQ(work.readText(row.reportAt), reference);
+    }
+    for(const std::string &name : work.listFiles())
+        EXPECT_NE(name.compare(0, std::strlen(row.target) + 1, row.target + std::string(".")), 0) << name << " is left";
+}
+
+bool makeLink(const Support::ScratchFolder &work, const char *to, const char *name) {
+    return ::symlink(to, work.file(name).c_str()) == 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ZKMissionReaderReportTest,
+    testing::Values(ReportCase{"Device",
+                        [](const Support::ScratchFolder &work) {
+                            return ::mknod(work.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+                        },
+                        "null", 0, nullptr, "device"},
+        ReportCase{"LinkToFullDevice", [](const Support::ScratchFolder &work) { return makeLink(work, "/dev/full", "full"); },
+            "full", ENOSPC, nullptr, "link"},
+        ReportCase{"FifoThatNobodyReads",
+            [](const Support::ScratchFolder &work) { return ::mkfifo(work.file("fifo").c_str(), 0644) == 0; }, "fifo", ENXIO,
+            nullptr, "fifo"},
+        ReportCase{"LinkToFile",
+            [](const Support::ScratchFolder &work) { return work.writeText("r.txt", "earlier") && makeLink(work, "r.txt", "l"); },
+            "l", 0, "r.txt", "link"},
+        ReportCase{"LinkThatNamesNothingYet", [](const Support::ScratchFolder &work) { return makeLink(work, "r.txt", "l"); },
+            "l", 0, "r.txt", "link"},
+        ReportCase{"LongestName", [](const Support::ScratchFolder &) { return true; }, LONGEST_NAME, 0, LONGEST_NAME, "file"}),
+    [](const testing::TestParamInfo<ReportCase> &info) { return std::string(info.param.name); });
+
+// A FIFO that is read gets the report in place, as `-o /dev/stdout -c | less` does.
+TEST_F(ZKMissionReaderWriteTest, FifoWithAReaderGetsTheReport) {
+    ASSERT_EQ(run({"-i", "a.mis", "-i", "s.mis", "-o", "reference.txt", "-c"}).status, 0);
+    const std::string reference = work.readText("reference.txt");
+    ASSERT_EQ(::mkfifo(work.file("fifo").c_str(), 0644), 0);
+    const int reader = ::open(work.file("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    const Outcome outcome = run({"-i", "a.mis", "-i", "s.mis", "-o", "fifo", "-c"});
+    std::string got(reference.size() + 1, '\0');
+    const ssize_t count = ::read(reader, &got[0], got.size());
+    ::close(reader);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(got.substr(0, count < 0 ? 0 : static_cast<size_t>(count)), reference);
+    EXPECT_EQ(kindAt(work, "fifo"), "fifo");
+}
+
+// A report written again keeps the permission bits the user gave it.
+TEST_F(ZKMissionReaderWriteTest, ReportWrittenAgainKeepsItsMode) {
+    ASSERT_EQ(run({"-i", "a.mis", "-i", "s.mis", "-o", "r.txt", "-c"}).status, 0);
+    ASSERT_EQ(::chmod(work.file("r.txt").c_str(), 0600), 0);
+    ASSERT_EQ(run({"-i", "a.mis", "-i", "s.mis", "-o", "r.txt", "-c"}).status, 0);
+    struct stat status = {};
+    ASSERT_EQ(::stat(work.file("r.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
 // An empty folder text is the working folder, not the file system's root.

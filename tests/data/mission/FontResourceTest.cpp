@@ -5,10 +5,15 @@
 #include "tests/support/mission/MissionFileBuilder.h"
 #include "tests/support/files/PngReadBack.h"
 #include "tests/support/files/ScratchFolder.h"
+#include "tests/support/process/OutputCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 
 using Data::Mission::FontGlyph;
@@ -178,12 +183,35 @@ TEST_P(FontResourceTest, WritesNothingWhenItCannot) {
     EXPECT_EQ(font.write(scratch.file("none").c_str(), {}), FontResource::WRITE_NO_SHEET);
     ASSERT_TRUE(decode(font, payload({{GLYPH_A}})));
     EXPECT_EQ(font.write(scratch.file("dry").c_str(), {"-a", "--dry"}), FontResource::WRITE_DRY);
-    EXPECT_EQ(font.write(scratch.file("missing/font").c_str(), {}), FontResource::WRITE_TEXT_UNOPENABLE);
+    EXPECT_EQ(font.write(scratch.file("missing/font").c_str(), {}), FontResource::WRITE_FILE_FAILED);
     // A sheet without pixels cannot be encoded: no text that names a missing page.
     FontResource empty;
     ASSERT_TRUE(decode(empty, ByteWriter(GetParam()).u32(0x50544E46).zeros(16).u32(32).zeros(4).u32(32).zeros(16).take()));
     EXPECT_LT(empty.write(scratch.file("empty").c_str(), {}), 0);
     EXPECT_TRUE(scratch.listFiles().empty());
+}
+
+// The text names its sheet, so the two go in together: when either cannot
+// be written (a folder stands in its place), the other's earlier file stays
+// as it was and the line names the file that failed.
+TEST_P(FontResourceTest, TextAndSheetAreWrittenTogether) {
+    struct Blocked {
+        const char *blocked;
+        const char *other;
+    };
+    FontResource font;
+    ASSERT_TRUE(decode(font, payload({{GLYPH_A}})));
+    for(const Blocked row : {Blocked{"f.fnt", "f.png"}, Blocked{"f.png", "f.fnt"}}) {
+        SCOPED_TRACE(row.blocked);
+        Support::ScratchFolder folder;
+        ASSERT_TRUE(std::filesystem::create_directory(folder.file(row.blocked)));
+        ASSERT_TRUE(folder.writeText(row.other, "earlier"));
+        Support::OutputCapture errors(std::cerr);
+        EXPECT_EQ(font.write(folder.file("f").c_str(), {}), FontResource::WRITE_FILE_FAILED);
+        EXPECT_EQ(errors.text(), "Cannot write \"" + folder.file(row.blocked) + "\": " + std::strerror(EISDIR) + "\n");
+        EXPECT_EQ(folder.readText(row.other), "earlier");
+        EXPECT_EQ(folder.listFiles(), (std::vector<std::string>{"f.fnt", "f.png"}));
+    }
 }
 
 TEST_P(FontResourceTest, CopyOutlivesItsSource) {

@@ -4,9 +4,9 @@
 
 #include "data/mission/IFF.h"
 #include "data/mission/TagID.h"
+#include "utilities/FileWriter.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 
 namespace Support {
@@ -85,11 +85,7 @@ bool MissionFileBuilder::save(const std::string &path) const {
 }
 
 bool saveBytes(const std::string &path, const Bytes &bytes) {
-    std::ofstream out(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    if(!out.is_open())
-        return false;
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    return Utilities::FileWriter::write(path, bytes.data(), bytes.size());
 }
 
 void openQuietly(Data::Mission::IFF &container, const std::string &path) {

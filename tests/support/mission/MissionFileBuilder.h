@@ -60,7 +60,7 @@ public:
     Utilities::Buffer::Endian endian() const { return order; }
     size_t size() const { return file.size(); }
     const Bytes &bytes() const { return file.get(); }
-    // Writes the file; false when it cannot be written.
+    // Writes the file as saveBytes does.
     bool save(const std::string &path) const;
 
 private:
@@ -68,7 +68,9 @@ private:
     ByteWriter file;
 };
 
-// Writes bytes to path; false when the file cannot be written.
+// Writes bytes to path through the programs' file writer: whole or not at
+// all, where the path points. False, after the writer's line on standard
+// error, when the file cannot be written.
 bool saveBytes(const std::string &path, const Bytes &bytes);
 
 // Opens the mission file at path into container, keeping what the opening

@@ -7,6 +7,7 @@
 
 #include "data/Manager.h"
 #include "data/mission/TagID.h"
+#include "utilities/FileWriter.h"
 
 #include <array>
 #include <cmath>
@@ -454,10 +455,16 @@ void addModels(MissionFileBuilder &file) {
     file.resource(tagID("Cobj"), 22, bonedModel(file));
 }
 
+// Each failure gives the file writer's line: the folder's when it cannot be made.
 bool writeFile(const std::string &path, const Bytes &bytes) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    return !error && saveBytes(path, bytes);
+    std::filesystem::create_directories(folder, error);
+    if(error) {
+        Utilities::FileWriter::reportFailure(folder.string(), error.value());
+        return false;
+    }
+    return saveBytes(path, bytes);
 }
 
 }

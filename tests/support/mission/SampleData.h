@@ -27,7 +27,8 @@ public:
     static const std::string GLOBAL;
     static const std::string PLAIN_MISSION;
 
-    // Result of write when a file or folder could not be made.
+    // Result of write when a file or folder could not be made; the file
+    // writer's line on standard error names it.
     static constexpr int WRITE_FAILED = -1;
 
     // What the default mission holds.
@@ -83,8 +84,9 @@ public:
     static Bytes makeFont(unsigned index, Utilities::Buffer::Endian endian);
 
     // Writes the three mission files for every platform below folder at the
-    // paths the catalogue gives them, making the folders on the way. Returns
-    // the number of files written, or WRITE_FAILED.
+    // paths the catalogue gives them, making the folders on the way, each
+    // file whole or not at all. Returns the number of files written, or
+    // WRITE_FAILED at the first that could not be.
     static int write(const std::string &folder, Utilities::Buffer::Endian endian);
 };
 

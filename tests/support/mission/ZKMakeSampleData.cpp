@@ -10,9 +10,6 @@ int main(int argc, char **argv) {
         return 2;
     }
     Utilities::Buffer::Endian endian = argc == 3 ? Utilities::Buffer::BIG : Utilities::Buffer::LITTLE;
-    if(Support::SampleData::write(argv[1], endian) == Support::SampleData::WRITE_FAILED) {
-        std::cerr << "Cannot write the data folder below " << argv[1] << std::endl;
-        return 1;
-    }
-    return 0;
+    // Each file is whole or not there; a failure has given its line.
+    return Support::SampleData::write(argv[1], endian) == Support::SampleData::WRITE_FAILED ? 1 : 0;
 }

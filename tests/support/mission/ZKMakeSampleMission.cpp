@@ -11,9 +11,6 @@ int main(int argc, char **argv) {
         return 2;
     }
     Utilities::Buffer::Endian endian = argc == 3 ? Utilities::Buffer::BIG : Utilities::Buffer::LITTLE;
-    if(!Support::saveBytes(argv[1], Support::makeSampleMission(endian))) {
-        std::cerr << "Cannot write " << argv[1] << std::endl;
-        return 1;
-    }
-    return 0;
+    // The file is whole or not there; a failure has given its line.
+    return Support::saveBytes(argv[1], Support::makeSampleMission(endian)) ? 0 : 1;
 }
