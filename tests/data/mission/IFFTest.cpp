@@ -339,7 +339,7 @@ struct HeaderFlip {
     unsigned bit;
     // Lines after the "valid" line.
     std::vector<std::string> printed;
-    // Lines on standard error, each after the quoted path.
+    // Lines on standard error, each after the quoted path of the file.
     std::vector<std::string> errors;
     IFF::Reading reading;
     // Each resource's file name and data.
@@ -367,7 +367,7 @@ const HeaderFlip HEADER_FLIPS[] = {
         IFF::Reading::READ_IN_PART, {{"shd_0", {1, 2, 3, 4, 5, 6, 7}}}},
     {"FirstRecordInnerTag", "record 0", "inner tag", 0, {SHOC_LINE, SHOC_LINE, SHOC_LINE},
         {unusableShoc(16), unusableShoc(76), unusableShoc(98)}, IFF::Reading::READ_IN_PART, {{"sfx_0", {5, 6, 7}}}},
-    {"RecordSize", "record 1", "size", 31, {}, {"\" was read only in part: reading stopped at offset 120, 91 bytes left unread"},
+    {"RecordSize", "record 1", "size", 31, {}, {" was read only in part: reading stopped at offset 120, 91 bytes left unread"},
         IFF::Reading::READ_IN_PART, {{"shd_0", {1, 2, 3, 4}}}},
     {"AnnouncedSizeAbove", "record 1", "data size", 2, {}, {": resource sfx_0 at offset 120 has 3 of its 7 bytes of data"},
         IFF::Reading::READ_IN_PART, {{"shd_0", {1, 2, 3, 4}}, {"sfx_0", {5, 6, 7}}}},
@@ -384,7 +384,7 @@ const HeaderFlip HEADER_FLIPS[] = {
         {unusableShoc(98), ": resource shd_0 at offset 16 has 2 of its 4 bytes of data"}, IFF::Reading::READ_IN_PART,
         {{"shd_0", {1, 2}}, {"sfx_0", {5, 6, 7}}}},
     {"DataSize", "data 0.1", "size", 31, {},
-        {"\" was read only in part: reading stopped at offset 98, 113 bytes left unread",
+        {" was read only in part: reading stopped at offset 98, 113 bytes left unread",
             ": resource shd_0 at offset 16 has 2 of its 4 bytes of data"},
         IFF::Reading::READ_IN_PART, {{"shd_0", {1, 2}}}},
     // "FILL" becomes "FILM": a kind of chunk the reader does not take, which
@@ -432,7 +432,7 @@ TEST_P(IFFHeaderFlipTest, NamesWhatTheDamageLosesOrMoves) {
         printed += line + "\n";
     std::string expectedErrors;
     for(const std::string &line : flip.errors)
-        expectedErrors += "\"" + path + (line[0] == '"' ? "" : "\"") + line + "\n";
+        expectedErrors += "\"" + path + "\"" + line + "\n";
     EXPECT_EQ(output.text(), printed);
     EXPECT_EQ(errors.text(), expectedErrors);
     EXPECT_EQ(container.getReading(), flip.reading);
