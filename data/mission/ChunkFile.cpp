@@ -31,7 +31,10 @@ bool ChunkFile::open(const std::string &path) {
     close();
     regularFile = false;
     folder = false;
-    descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening a FIFO for reading waits for a writer, which may never come;
+    // without waiting, fstat then tells what the path is before anything is
+    // read. A regular file reads the same either way.
+    descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if(descriptor < 0)
         return false;
     struct stat status;

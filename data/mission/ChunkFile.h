@@ -22,6 +22,7 @@ public:
     ChunkFile &operator=(const ChunkFile &) = delete;
 
     // False when the file cannot be opened; the C library's error number tells why.
+    // Never waits: a FIFO without a writer opens at once.
     bool open(const std::string &path);
     void close();
 

@@ -133,6 +133,8 @@ struct ResourceType {
     uint32_t resourceID;
     // The data size the record announces.
     uint32_t dataSize;
+    // Where the first data byte beyond the announced size lies, when more came.
+    uint64_t beyondOffset = 0;
     std::unique_ptr<Buffer> header;
     std::unique_ptr<Buffer> data;
 };
@@ -150,6 +152,8 @@ public:
     bool recognised = false;
     // The reading stopped before the end of the file.
     bool stoppedEarly = false;
+    // A "SHOC" chunk could not be used, so what it held is lost.
+    bool unusableChunk = false;
     std::vector<ResourceType> records;
     std::unique_ptr<Buffer> music;
     uint64_t musicOffset = 0;
@@ -161,10 +165,13 @@ private:
     void handleChunk(uint32_t tag, uint32_t size, uint64_t position, uint32_t length);
     void handleShoc(uint64_t position, uint32_t length);
     void handleResourceHeader(uint64_t position, const uint8_t *prefix, uint32_t length);
+    void appendData(ResourceType &record, uint32_t length);
     void handleMusic(uint64_t position, uint32_t length);
     // One line on standard error naming the path and why it did not open.
     void reportUnopened(const char *reason) const;
     void reportStream();
+    // One line on standard error naming a "SHOC" chunk that was skipped.
+    void reportUnusable(uint64_t position);
     // One line on standard error: where the reading stopped and what it left.
     void reportStop(uint64_t position) const;
 
@@ -259,14 +266,29 @@ void IFF::Scan::handleShoc(uint64_t position, uint32_t length) {
         subTag = readU32(prefix + 8, settings.endian);
 
     if(subTag == SHDR_TAG) {
-        // A record too small for its fields is ignored.
+        // A record too small for its fields is skipped without the line on
+        // standard output, but its resource is lost all the same.
         if(length >= SHDR_PREFIX_SIZE && file.read(prefix + SHOC_PREFIX_SIZE, SHDR_PREFIX_SIZE - SHOC_PREFIX_SIZE))
             handleResourceHeader(position, prefix, length);
+        else
+            reportUnusable(position);
     } else if(subTag == SDAT_TAG && !records.empty()) {
-        file.append(*records.back().data, length - SHOC_PREFIX_SIZE);
+        appendData(records.back(), length - SHOC_PREFIX_SIZE);
     } else {
         output << "This SHOC chunk is either too small or has an invalid tag.\n";
+        reportUnusable(position);
     }
+}
+
+// A piece that takes the data past its announced size most likely belongs
+// to a resource whose header record was damaged; where it begins is kept
+// for the line that names the resource.
+void IFF::Scan::appendData(ResourceType &record, uint32_t length) {
+    const uint64_t start = file.position();
+    const size_t before = record.data->getByteAmount();
+    file.append(*record.data, length);
+    if(before <= record.dataSize && record.data->getByteAmount() > record.dataSize)
+        record.beyondOffset = start + (record.dataSize - before);
 }
 
 void IFF::Scan::handleResourceHeader(uint64_t position, const uint8_t *prefix, uint32_t length) {
@@ -303,6 +325,12 @@ void IFF::Scan::reportUnopened(const char *reason) const {
     std::cerr << "Cannot open \"" << path << "\": " << reason << "\n";
 }
 
+// A chunk that is skipped takes a resource, or some of its data, with it.
+void IFF::Scan::reportUnusable(uint64_t position) {
+    unusableChunk = true;
+    std::cerr << "\"" << path << "\": the SHOC chunk at offset " << position << " is either too small or has an invalid tag\n";
+}
+
 // What was read before still loads; the line tells that the rest was lost.
 void IFF::Scan::reportStop(uint64_t position) const {
     std::cerr << "\"" << path << "\" was read only in part: reading stopped at offset " << position << ", "
@@ -336,7 +364,7 @@ void IFF::open(const char *path) {
     reading = Reading::NOT_OPENED;
     if(!scan.run())
         return;
-    reading = scan.stoppedEarly ? Reading::READ_IN_PART : Reading::READ_WHOLE;
+    reading = scan.stoppedEarly || scan.unusableChunk ? Reading::READ_IN_PART : Reading::READ_WHOLE;
     if(scan.recognised)
         type = scan.settings.endian == Utilities::Buffer::BIG ? BIG_ENDIAN_FILE : LITTLE_ENDIAN_FILE;
     else
@@ -358,8 +386,8 @@ void IFF::makeResources(Scan &scan) {
         const size_t arrived = record.data->getByteAmount();
         resource->setMemory(std::move(record.header), std::move(record.data));
         const Resource &added = addDecoded(std::move(resource), scan.settings, true);
-        if(record.dataSize > arrived) {
-            reportShortData(added, arrived, record.dataSize);
+        if(record.dataSize != arrived) {
+            reportDataSize(added, arrived, record.dataSize, record.beyondOffset);
             reading = Reading::READ_IN_PART;
         }
     }
@@ -372,11 +400,18 @@ void IFF::makeResources(Scan &scan) {
     }
 }
 
-// The data of a record comes in pieces after it; a file cut short, or a
-// chunk size that skips pieces, leaves the resource without some of them.
-void IFF::reportShortData(const Resource &resource, uint64_t arrived, uint64_t announced) const {
+// The data of a record comes in pieces after it. A file cut short, or a
+// chunk size that skips pieces, leaves the resource without some of them;
+// pieces that go on past the announced size are most likely those of a
+// resource whose header record was damaged, from the offset given on.
+void IFF::reportDataSize(const Resource &resource, uint64_t arrived, uint64_t announced, uint64_t beyondOffset) const {
     std::cerr << "\"" << name << "\": resource " << resource.getFullName(static_cast<unsigned int>(resource.getIndexWithinTag()))
-              << " at offset " << resource.getOffset() << " has " << arrived << " of its " << announced << " bytes of data\n";
+              << " at offset " << resource.getOffset();
+    if(arrived < announced)
+        std::cerr << " has " << arrived << " of its " << announced << " bytes of data\n";
+    else
+        std::cerr << " got " << arrived - announced << " bytes of data beyond its " << announced << " announced, from offset "
+                  << beyondOffset << "\n";
 }
 
 void IFF::linkResources() {

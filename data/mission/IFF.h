@@ -28,8 +28,9 @@ public:
         NOT_OPENED,
         // The first chunk is not "CTRL": nothing was read.
         NOT_MISSION_FILE,
-        // The reading stopped before the end of the file, or a resource got
-        // fewer data bytes than its header announced (each said in a line).
+        // The reading stopped before the end of the file, a "SHOC" chunk was
+        // skipped, or a resource got fewer or more data bytes than its header
+        // announced (each said in a line).
         READ_IN_PART,
         READ_WHOLE
     };
@@ -40,10 +41,11 @@ public:
     virtual ~IFF();
 
     // Reads the mission file at path. A file that cannot be opened, or is no
-    // regular file, leaves the container empty and says why in one line on
-    // standard error; a damaged one keeps what was read before the damage,
-    // and a line on standard error says where the reading stopped and which
-    // resources lack data.
+    // regular file (a FIFO included, without waiting for a writer), leaves
+    // the container empty and says why in one line on standard error; a
+    // damaged one keeps what was read before the damage, and lines on
+    // standard error say where the reading stopped, which "SHOC" chunks were
+    // skipped and which resources lack data or got more than they announced.
     void open(const char *path);
 
     // Files the resource under the tag it reports; the container takes it over.
@@ -80,7 +82,9 @@ private:
     class Scan;
 
     void makeResources(Scan &scan);
-    void reportShortData(const Resource &resource, uint64_t arrived, uint64_t announced) const;
+    // One line on standard error for a resource whose data came short of, or
+    // went beyond, the size its header announced.
+    void reportDataSize(const Resource &resource, uint64_t arrived, uint64_t announced, uint64_t beyondOffset) const;
     // What one resource needs from others of the file, handed over once
     // every resource is decoded.
     void linkResources();

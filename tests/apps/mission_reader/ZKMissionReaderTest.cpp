@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -309,6 +310,82 @@ TEST_F(ZKMissionReaderTest, MissionFileReadOnlyInPart) {
         EXPECT_EQ(outcome.err, expected) << c.copy.name;
     }
 }
+
+// Opening a FIFO would wait for a writer that never comes; the run would
+// then be killed after a minute and the test fail.
+TEST_F(ZKMissionReaderTest, FifoAsInputIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo(work.file("pipe.mis").c_str(), 0600), 0);
+    Outcome outcome = run("-i pipe.mis -r");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Cannot open \"pipe.mis\": Not a regular file\n");
+    EXPECT_TRUE(std::filesystem::is_empty(work.file("output")));
+}
+
+// One bit flipped in a chunk header of the sample, where the sound effect
+// sfx_0 (record 1) follows the shader shd_0 (record 0).
+struct SampleFlip {
+    const char *name;
+    // A field of a chunk header, as MissionDamage names them, and its bit.
+    const char *chunk;
+    const char *field;
+    unsigned bit;
+    // The line after the "valid" line.
+    const char *printed;
+    // Whether standard error names the "SHOC" chunk first.
+    bool unusable;
+};
+
+void PrintTo(const SampleFlip &flip, std::ostream *stream) {
+    *stream << flip.name;
+}
+
+class ZKMissionReaderFlipTest : public ZKMissionReaderTest, public testing::WithParamInterface<SampleFlip> {};
+
+// What loads stays as it loads (the shader's raw export holds the sound
+// effect's bytes after its own), but the move is named and the status says so.
+TEST_P(ZKMissionReaderFlipTest, DamagedChunkHeaderIsNamed) {
+    const SampleFlip &flip = GetParam();
+    const MissionDamage sample(Support::makeSampleMission(Utilities::Buffer::LITTLE));
+    const MissionDamage::Resource &shader = sample.getResources().at(0), &effect = sample.getResources().at(1);
+    size_t shaderData = 0;
+    for(const MissionDamage::Span &span : shader.data)
+        shaderData += span.end - span.begin;
+    const size_t effectData = effect.data.at(0).end - effect.data.at(0).begin;
+    size_t at = 0;
+    for(const MissionDamage::Field &field : sample.chunkHeaderFields()) {
+        if(field.chunk == flip.chunk && field.name == flip.field)
+            at = field.begin;
+    }
+    ASSERT_NE(at, 0u);
+    ASSERT_TRUE(Support::saveBytes(work.file("d.mis"), sample.flip(flip.name, at + flip.bit / 8, flip.bit % 8).file));
+
+    Outcome outcome = run("-i d.mis -r");
+    std::string err;
+    if(flip.unusable)
+        err = "\"d.mis\": the SHOC chunk at offset " +
+            std::to_string(std::string(flip.chunk) == "record 1" ? effect.headerChunk : effect.data.at(0).begin - 20) +
+            " is either too small or has an invalid tag\n";
+    if(std::string(flip.chunk) == "record 1")
+        err += "\"d.mis\": resource shd_0 at offset " + std::to_string(shader.headerChunk) + " got " +
+            std::to_string(effectData) + " bytes of data beyond its " + std::to_string(shaderData) + " announced, from offset " +
+            std::to_string(effect.data.at(0).begin) + "\n";
+    else
+        err += "\"d.mis\": resource sfx_0 at offset " + std::to_string(effect.headerChunk) + " has 0 of its " +
+            std::to_string(effectData) + " bytes of data\n";
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, valid("d.mis") + flip.printed + "\n");
+    EXPECT_EQ(outcome.err, err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, ZKMissionReaderFlipTest,
+    testing::Values(SampleFlip{"RecordTag", "record 1", "tag", 0, "typeID: 0x53484f42 chunk_size: 60", false},
+        SampleFlip{
+            "RecordInnerTag", "record 1", "inner tag", 0, "This SHOC chunk is either too small or has an invalid tag.", true},
+        SampleFlip{"DataTag", "data 1.0", "tag", 0, "typeID: 0x53484f42 chunk_size: 32", false},
+        SampleFlip{
+            "DataInnerTag", "data 1.0", "inner tag", 0, "This SHOC chunk is either too small or has an invalid tag.", true}),
+    [](const testing::TestParamInfo<SampleFlip> &info) { return std::string(info.param.name); });
 
 TEST_F(ZKMissionReaderTest, SwitchThatNoDecoderReadsIsNamed) {
     MissionFileBuilder textured;

@@ -1,4 +1,5 @@
 #include "data/mission/IFF.h"
+#include "data/mission/TagID.h"
 
 #include "tests/support/mission/ByteOrderTest.h"
 #include "tests/support/mission/MissionDamage.h"
@@ -13,6 +14,7 @@
 #include <random>
 
 using Data::Mission::IFF;
+using Data::Mission::tagID;
 using Support::Bytes;
 using Utilities::Buffer;
 
@@ -63,6 +65,100 @@ TEST_P(IFFMutationTest, BitFlippedSampleOpens) {
     size_t caseNumber = 0;
     for(size_t flip : pick(sample.getFile().size() * 8, 2000))
         openAndExport(scratch, sample.flip("sample", flip / 8, flip % 8).file, caseNumber++);
+}
+
+// What a container holds, resource by resource in file order (the music
+// first): its header and data bytes.
+std::vector<std::pair<Bytes, Bytes>> contents(const IFF &container) {
+    std::vector<Data::Mission::Resource *> all = container.getAllResources();
+    std::stable_sort(
+        all.begin(), all.end(), [](const auto *left, const auto *right) { return left->getIndex() < right->getIndex(); });
+    std::vector<std::pair<Bytes, Bytes>> list;
+    for(const Data::Mission::Resource *resource : all) {
+        const Buffer *header = resource->getHeader(), *data = resource->getData();
+        list.emplace_back(header != nullptr ? header->getVector() : Bytes(), data != nullptr ? data->getVector() : Bytes());
+    }
+    return list;
+}
+
+size_t keptRawLines(const std::string &output) {
+    size_t lines = 0;
+    for(size_t at = output.find(" could not be decoded and is kept raw: "); at != std::string::npos;
+        at = output.find(" could not be decoded and is kept raw: ", at + 1))
+        lines++;
+    return lines;
+}
+
+// Opens each flipped copy: every resource keeps its header and data bytes,
+// or a line names what went wrong. Nothing is lost or moved to another
+// resource in silence. The line is on standard error, but for one case: a
+// record whose size shrinks leaves the rest of its resource header to be
+// read as chunks (of size 0 when the bytes are zero), and the resource,
+// with too short a header, is named on standard output as kept raw.
+void expectNoSilentLoss(const Support::MissionDamage &mission, const std::vector<Support::MissionDamage::Copy> &copies) {
+    Support::ScratchFolder scratch;
+    const std::string path = scratch.file("flipped.mis");
+    ASSERT_TRUE(Support::saveBytes(path, mission.getFile()));
+    IFF whole;
+    Support::OutputCapture wholeOutput(std::cout);
+    whole.open(path.c_str());
+    const size_t keptRaw = keptRawLines(wholeOutput.text());
+    const auto expected = contents(whole);
+    size_t silent = 0;
+    for(const Support::MissionDamage::Copy &copy : copies) {
+        ASSERT_TRUE(Support::saveBytes(path, copy.file));
+        IFF damaged;
+        Support::OutputCapture output(std::cout), errors(std::cerr);
+        damaged.open(path.c_str());
+        const bool named = !errors.text().empty() || keptRawLines(output.text()) > keptRaw;
+        if(!named && contents(damaged) != expected) {
+            ADD_FAILURE() << copy.name << ": data lost or moved with nothing said";
+            silent++;
+        }
+    }
+    EXPECT_EQ(silent, 0u) << "of " << copies.size();
+}
+
+// A few resources of the generic types, their data in pieces, between the
+// other kinds of chunk a file holds.
+Bytes genericMission(Buffer::Endian endian) {
+    Support::MissionFileBuilder file(endian);
+    const Bytes header = Support::MissionFileBuilder::defaultResourceHeader();
+    // One block of music: 16 bytes, half the sample count, 2 bytes, the samples.
+    const Bytes music = file.payload().zeros(16).u16(1).zeros(2).bytes({14, 15}).take();
+    file.ctrl()
+        .resource(tagID("Cshd"), 1, {1, 2, 3, 4, 5, 6, 7}, header, 3)
+        .resource(tagID("Csfx"), 2, {8, 9})
+        .bareFill()
+        .resource(tagID("Ctos"), 3, {10, 11, 12, 13}, header, 2)
+        .music(music)
+        .swvr({16})
+        .resource(tagID("Cctr"), 4, {17})
+        .fill(4);
+    return file.bytes();
+}
+
+// Every bit of every field of a resource chunk's header that the reading uses.
+TEST_P(IFFMutationTest, FlipAnywhereInAResourceChunkHeaderIsNamedOrHarmless) {
+    const Support::MissionDamage mission(genericMission(GetParam()));
+    std::vector<Support::MissionDamage::Copy> copies;
+    for(const Support::MissionDamage::Field &field : mission.chunkHeaderFields()) {
+        for(unsigned bit = 0; bit < 32; bit++)
+            copies.push_back(mission.flip(field.chunk + " " + field.name, field.begin + bit / 8, bit % 8));
+    }
+    expectNoSilentLoss(mission, copies);
+}
+
+// The tag of each resource chunk of the sample, one bit of each byte, a
+// different bit from byte to byte.
+TEST_P(IFFMutationTest, FlipInASampleChunkTagIsNamedOrHarmless) {
+    const Support::MissionDamage sample(Support::makeSampleMission(GetParam()));
+    std::vector<Support::MissionDamage::Copy> copies;
+    for(const Support::MissionDamage::Field &field : sample.chunkHeaderFields()) {
+        for(size_t at = field.begin; field.name == "tag" && at < field.begin + 4; at++)
+            copies.push_back(sample.flip(field.chunk + " tag", at, static_cast<unsigned>(at % 8)));
+    }
+    expectNoSilentLoss(sample, copies);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, IFFMutationTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);

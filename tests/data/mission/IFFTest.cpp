@@ -2,6 +2,7 @@
 #include "data/mission/TagID.h"
 
 #include "tests/support/mission/ByteOrderTest.h"
+#include "tests/support/mission/MissionDamage.h"
 #include "tests/support/mission/MissionFileBuilder.h"
 #include "tests/support/process/OutputCapture.h"
 #include "tests/support/files/ScratchFolder.h"
@@ -9,7 +10,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <tuple>
+#include <unistd.h>
 
 using Data::Mission::IFF;
 using Data::Mission::Resource;
@@ -129,19 +140,32 @@ TEST_P(IFFOpenTest, UnregisteredRecordBecomesAGenericResourceOfItsTag) {
     EXPECT_EQ(unknown[0]->getResourceTagID(), 0x41424344u);
 }
 
+// A chunk of a kind the reader does not take is printed and skipped; a
+// "SHOC" chunk it cannot use is also named on standard error, since what it
+// held is lost.
 TEST_P(IFFOpenTest, ChunkDiagnostics) {
-    file.ctrl()
-        .chunk(tagID("ABCD"), Bytes(8, 0))
-        .resourceData({1, 2, 3}) // "SDAT" before any "SHDR"
-        .shoc(tagID("XXXX"), {}) // unknown sub-tag
-        .chunk(tagID("SHOC"), Bytes(11, 0)) // too short for a sub-tag
-        .shoc(tagID("SHDR"), Bytes(15, 0)) // too short for a record: ignored quietly
-        .swvr({1, 2, 3})
-        .chunkWithSize(tagID("ABCD"), 0xFFFFFFF0u, {});
+    std::vector<size_t> unusable;
+    file.ctrl().chunk(tagID("ABCD"), Bytes(8, 0));
+    unusable.push_back(file.size());
+    file.resourceData({1, 2, 3}); // "SDAT" before any "SHDR"
+    unusable.push_back(file.size());
+    file.shoc(tagID("XXXX"), {}); // unknown sub-tag
+    unusable.push_back(file.size());
+    file.chunk(tagID("SHOC"), Bytes(11, 0)); // too short for a sub-tag
+    unusable.push_back(file.size());
+    file.shoc(tagID("SHDR"), Bytes(15, 0)); // too short for a record: no line on standard output
+    const size_t end = file.size();
+    file.swvr({1, 2, 3}).chunkWithSize(tagID("ABCD"), 0xFFFFFFF0u, {});
     // The last chunk claims more than the file holds, so it ends the reading unprinted.
     open();
     const std::string shocLine = "This SHOC chunk is either too small or has an invalid tag.\n";
     EXPECT_EQ(printed, validLine() + "typeID: 0x41424344 chunk_size: 16\n" + shocLine + shocLine + shocLine);
+    std::string expected;
+    for(size_t offset : unusable)
+        expected += "\"" + scratch.file("test.mis") + "\": the SHOC chunk at offset " + std::to_string(offset) +
+            " is either too small or has an invalid tag\n";
+    EXPECT_EQ(errors, expected + stoppedLine(end + 11, file.size() - end - 11));
+    EXPECT_EQ(container.getReading(), IFF::Reading::READ_IN_PART);
     EXPECT_TRUE(container.getAllResources().empty());
 }
 
@@ -262,20 +286,29 @@ TEST_P(IFFOpenTest, ControlChunkRunningPastTheEndStopsAtTheStart) {
     EXPECT_TRUE(container.getAllResources().empty());
 }
 
-// A record announces its data size; pieces lost to damage leave it short.
-// A record that announces less than came is not short.
-TEST_P(IFFOpenTest, ResourceWhoseDataNeverCameIsNamed) {
+// A record announces its data size; pieces lost to damage leave it short,
+// and pieces beyond it (most likely those of a record that was lost) are
+// counted from the first byte past the announced size. Either way the data
+// loads as it came.
+TEST_P(IFFOpenTest, ResourceWhoseDataIsShortOfOrBeyondItsAnnouncedSizeIsNamed) {
     file.ctrl().resourceHeader(tagID("Cshd"), 1, 10).resourceData({1, 2, 3});
     const size_t secondRecord = file.size();
-    file.resourceHeader(tagID("Csfx"), 2, 4).resourceHeader(tagID("Ctos"), 3, 0).resourceData({9}).fill(0);
+    file.resourceHeader(tagID("Csfx"), 2, 4);
+    const size_t thirdRecord = file.size();
+    file.resourceHeader(tagID("Ctos"), 3, 2).resourceData({7}).resourceData({8, 9});
+    const size_t beyond = file.size() - 1;
+    file.resourceData({10, 11}).fill(0);
     open();
     const std::string prefix = "\"" + scratch.file("test.mis") + "\": resource ";
     EXPECT_EQ(errors,
         prefix + "shd_0 at offset 16 has 3 of its 10 bytes of data\n" + prefix + "sfx_0 at offset " +
-            std::to_string(secondRecord) + " has 0 of its 4 bytes of data\n");
+            std::to_string(secondRecord) + " has 0 of its 4 bytes of data\n" + prefix + "tos_0 at offset " +
+            std::to_string(thirdRecord) + " got 3 bytes of data beyond its 2 announced, from offset " + std::to_string(beyond) +
+            "\n");
     EXPECT_EQ(printed, validLine());
     EXPECT_EQ(container.getReading(), IFF::Reading::READ_IN_PART);
-    EXPECT_EQ(container.getAllResources().size(), 3u);
+    ASSERT_EQ(container.getAllResources().size(), 3u);
+    EXPECT_EQ(dataOf(container.getResources(tagID("Ctos")).at(0)), (Bytes{7, 8, 9, 10, 11}));
 }
 
 TEST_P(IFFOpenTest, WholeFileReadSaysNothingMore) {
@@ -286,6 +319,134 @@ TEST_P(IFFOpenTest, WholeFileReadSaysNothingMore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, IFFOpenTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
+
+// One bit flipped in one field of a chunk header of a small file:
+//
+//   offset  chunk
+//        0  "CTRL"
+//       16  record 0: Cshd, id 1, 4 bytes announced
+//       76  data 0.0: 1, 2
+//       98  data 0.1: 3, 4
+//      120  record 1: Csfx, id 2, 3 bytes announced
+//      180  data 1.0: 5, 6, 7 (from offset 200)
+//      203  "FILL" (the filler)
+struct HeaderFlip {
+    const char *name;
+    // The chunk and its field, as MissionDamage names them.
+    const char *chunk;
+    const char *field;
+    // The bit of the field's value, 0 the lowest.
+    unsigned bit;
+    // Lines after the "valid" line.
+    std::vector<std::string> printed;
+    // Lines on standard error, each after the quoted path of the file.
+    std::vector<std::string> errors;
+    IFF::Reading reading;
+    // Each resource's file name and data.
+    std::map<std::string, Bytes> resources;
+};
+
+// Names the row in test listings.
+void PrintTo(const HeaderFlip &flip, std::ostream *stream) {
+    *stream << flip.name;
+}
+
+const std::string SHOC_LINE = "This SHOC chunk is either too small or has an invalid tag.";
+
+std::string unusableShoc(size_t offset) {
+    return ": the SHOC chunk at offset " + std::to_string(offset) + " is either too small or has an invalid tag";
+}
+
+const HeaderFlip HEADER_FLIPS[] = {
+    // "SHOC" becomes "SHOB": the record is lost and its data goes to the one before.
+    {"RecordTag", "record 1", "tag", 0, {"typeID: 0x53484f42 chunk_size: 60"},
+        {": resource shd_0 at offset 16 got 3 bytes of data beyond its 4 announced, from offset 200"}, IFF::Reading::READ_IN_PART,
+        {{"shd_0", {1, 2, 3, 4, 5, 6, 7}}}},
+    {"RecordInnerTag", "record 1", "inner tag", 0, {SHOC_LINE},
+        {unusableShoc(120), ": resource shd_0 at offset 16 got 3 bytes of data beyond its 4 announced, from offset 200"},
+        IFF::Reading::READ_IN_PART, {{"shd_0", {1, 2, 3, 4, 5, 6, 7}}}},
+    {"FirstRecordInnerTag", "record 0", "inner tag", 0, {SHOC_LINE, SHOC_LINE, SHOC_LINE},
+        {unusableShoc(16), unusableShoc(76), unusableShoc(98)}, IFF::Reading::READ_IN_PART, {{"sfx_0", {5, 6, 7}}}},
+    {"RecordSize", "record 1", "size", 31, {}, {" was read only in part: reading stopped at offset 120, 91 bytes left unread"},
+        IFF::Reading::READ_IN_PART, {{"shd_0", {1, 2, 3, 4}}}},
+    {"AnnouncedSizeAbove", "record 1", "data size", 2, {}, {": resource sfx_0 at offset 120 has 3 of its 7 bytes of data"},
+        IFF::Reading::READ_IN_PART, {{"shd_0", {1, 2, 3, 4}}, {"sfx_0", {5, 6, 7}}}},
+    {"AnnouncedSizeBelow", "record 1", "data size", 0, {},
+        {": resource sfx_0 at offset 120 got 1 bytes of data beyond its 2 announced, from offset 202"},
+        IFF::Reading::READ_IN_PART, {{"shd_0", {1, 2, 3, 4}}, {"sfx_0", {5, 6, 7}}}},
+    // "Csfx" becomes "Csfy", a type without a decoder: nothing tells it from a real one.
+    {"ResourceType", "record 1", "resource type", 0, {}, {}, IFF::Reading::READ_WHOLE,
+        {{"shd_0", {1, 2, 3, 4}}, {"unk_0", {5, 6, 7}}}},
+    {"DataTag", "data 0.1", "tag", 0, {"typeID: 0x53484f42 chunk_size: 22"},
+        {": resource shd_0 at offset 16 has 2 of its 4 bytes of data"}, IFF::Reading::READ_IN_PART,
+        {{"shd_0", {1, 2}}, {"sfx_0", {5, 6, 7}}}},
+    {"DataInnerTag", "data 0.1", "inner tag", 0, {SHOC_LINE},
+        {unusableShoc(98), ": resource shd_0 at offset 16 has 2 of its 4 bytes of data"}, IFF::Reading::READ_IN_PART,
+        {{"shd_0", {1, 2}}, {"sfx_0", {5, 6, 7}}}},
+    {"DataSize", "data 0.1", "size", 31, {},
+        {" was read only in part: reading stopped at offset 98, 113 bytes left unread",
+            ": resource shd_0 at offset 16 has 2 of its 4 bytes of data"},
+        IFF::Reading::READ_IN_PART, {{"shd_0", {1, 2}}}},
+    // "FILL" becomes "FILM": a kind of chunk the reader does not take, which
+    // real files may hold, loses nothing.
+    {"FillerTag", "filler", "tag", 0, {"typeID: 0x46494c4d chunk_size: 8"}, {}, IFF::Reading::READ_WHOLE,
+        {{"shd_0", {1, 2, 3, 4}}, {"sfx_0", {5, 6, 7}}}},
+};
+
+class IFFHeaderFlipTest : public testing::TestWithParam<std::tuple<HeaderFlip, Buffer::Endian>> {
+protected:
+    const HeaderFlip &flip = std::get<0>(GetParam());
+    const Buffer::Endian endian = std::get<1>(GetParam());
+
+    Bytes smallFile() const {
+        MissionFileBuilder file(endian);
+        file.ctrl().resource(tagID("Cshd"), 1, {1, 2, 3, 4}, MissionFileBuilder::defaultResourceHeader(), 2);
+        file.resource(tagID("Csfx"), 2, {5, 6, 7}).fill(0);
+        return file.bytes();
+    }
+    // Where the field's byte that holds the bit lies.
+    static size_t fieldStart(const Support::MissionDamage &mission, const HeaderFlip &flip) {
+        if(std::string(flip.chunk) == "filler")
+            return mission.getFile().size() - 8;
+        for(const Support::MissionDamage::Field &field : mission.chunkHeaderFields()) {
+            if(field.chunk == flip.chunk && field.name == flip.field)
+                return field.begin;
+        }
+        ADD_FAILURE() << "no field " << flip.field << " in " << flip.chunk;
+        return 0;
+    }
+};
+
+TEST_P(IFFHeaderFlipTest, NamesWhatTheDamageLosesOrMoves) {
+    const Support::MissionDamage mission(smallFile());
+    const size_t byteOfBit = endian == Buffer::BIG ? 3 - flip.bit / 8 : flip.bit / 8;
+    Support::ScratchFolder scratch;
+    const std::string path = scratch.file("flipped.mis");
+    ASSERT_TRUE(Support::saveBytes(path, mission.flip(flip.name, fieldStart(mission, flip) + byteOfBit, flip.bit % 8).file));
+    IFF container;
+    Support::OutputCapture output(std::cout), errors(std::cerr);
+    container.open(path.c_str());
+
+    std::string printed = "\"" + path + "\" is a valid " + (endian == Buffer::BIG ? "big" : "little") + " endian mission file\n";
+    for(const std::string &line : flip.printed)
+        printed += line + "\n";
+    std::string expectedErrors;
+    for(const std::string &line : flip.errors)
+        expectedErrors += "\"" + path + "\"" + line + "\n";
+    EXPECT_EQ(output.text(), printed);
+    EXPECT_EQ(errors.text(), expectedErrors);
+    EXPECT_EQ(container.getReading(), flip.reading);
+    std::map<std::string, Bytes> loaded;
+    for(const Resource *resource : container.getAllResources())
+        loaded[resource->getFullName(static_cast<unsigned int>(resource->getIndexWithinTag()))] = dataOf(resource);
+    EXPECT_EQ(loaded, flip.resources);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPlace, IFFHeaderFlipTest,
+    testing::Combine(testing::ValuesIn(HEADER_FLIPS), testing::Values(Buffer::LITTLE, Buffer::BIG)),
+    [](const testing::TestParamInfo<IFFHeaderFlipTest::ParamType> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::BIG ? "Big" : "Little");
+    });
 
 TEST(IFFTest, SameResourcesFromEitherByteOrder) {
     Support::ScratchFolder scratch;
@@ -377,6 +538,40 @@ TEST(IFFTest, FolderOrDeviceInsteadOfAFileCannotBeOpened) {
         EXPECT_EQ(container.getReading(), IFF::Reading::NOT_OPENED) << c.path;
         EXPECT_TRUE(container.getAllResources().empty()) << c.path;
     }
+}
+
+// Opening a FIFO for reading waits until something writes into it. Should
+// the open wait, a writer comes after ten seconds, so that the test fails
+// instead of hanging.
+TEST(IFFTest, FifoIsRefusedWithoutWaitingForAWriter) {
+    Support::ScratchFolder scratch;
+    const std::string path = scratch.file("pipe.mis");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool opened = false, rescued = false;
+    std::thread rescuer([&] {
+        std::unique_lock<std::mutex> guard(lock);
+        if(changed.wait_for(guard, std::chrono::seconds(10), [&] { return opened; }))
+            return;
+        rescued = true;
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if(writer >= 0)
+            ::close(writer);
+    });
+    IFF container;
+    Support::OutputCapture output(std::cout), errors(std::cerr);
+    container.open(path.c_str());
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        opened = true;
+    }
+    changed.notify_all();
+    rescuer.join();
+    EXPECT_FALSE(rescued) << "the open waited for a writer";
+    EXPECT_EQ(errors.text(), "Cannot open \"" + path + "\": Not a regular file\n");
+    EXPECT_EQ(output.text(), "");
+    EXPECT_EQ(container.getReading(), IFF::Reading::NOT_OPENED);
 }
 
 }

@@ -67,6 +67,26 @@ std::vector<const MissionDamage::Resource *> MissionDamage::ofType(const std::st
     return found;
 }
 
+std::vector<MissionDamage::Field> MissionDamage::chunkHeaderFields() const {
+    std::vector<Field> fields;
+    const auto addChunk = [&fields](const std::string &chunk, size_t at) {
+        fields.push_back({chunk, "tag", at});
+        fields.push_back({chunk, "size", at + 4});
+        fields.push_back({chunk, "inner tag", at + INNER_TAG});
+    };
+    for(size_t index = 0; index < resources.size(); index++) {
+        const Resource &resource = resources[index];
+        const std::string record = "record " + std::to_string(index);
+        addChunk(record, resource.headerChunk);
+        fields.push_back({record, "resource type", resource.headerChunk + RESOURCE_TYPE});
+        fields.push_back({record, "resource id", resource.headerChunk + RESOURCE_TYPE + 4});
+        fields.push_back({record, "data size", resource.headerChunk + RESOURCE_TYPE + 8});
+        for(size_t piece = 0; piece < resource.data.size(); piece++)
+            addChunk("data " + std::to_string(index) + "." + std::to_string(piece), resource.data[piece].begin - PAYLOAD);
+    }
+    return fields;
+}
+
 MissionDamage::Copy MissionDamage::cut(const std::string &what, size_t length) const {
     const size_t kept = std::min(length, file.size());
     return {what + " cut at " + std::to_string(length), Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(kept))};

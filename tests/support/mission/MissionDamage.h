@@ -35,6 +35,12 @@ public:
 
         size_t middle() const { return begin + (end - begin) / 2; }
     };
+    // A 4-byte field of a chunk header.
+    struct Field {
+        std::string chunk;
+        std::string name;
+        size_t begin = 0;
+    };
     struct Resource {
         std::string type;
         // Where the "SHOC" chunk of its header starts.
@@ -50,6 +56,11 @@ public:
     const std::vector<Resource> &getResources() const { return resources; }
     // The resources of a type ("Cobj", "Cfnt", "Cbmp") in file order.
     std::vector<const Resource *> ofType(const std::string &type) const;
+    // The 4-byte fields that the reading uses in every resource chunk's
+    // header, in file order: each chunk's "tag", "size" and "inner tag", and a
+    // record's "resource type", "resource id" and "data size". The chunk is
+    // named by its resource and piece: "record 2", "data 2.1" (from 0).
+    std::vector<Field> chunkHeaderFields() const;
 
     // The copy's name starts with what, the part of the file damaged.
     // The file cut to its first length bytes (all of them when it is shorter).
