@@ -24,7 +24,8 @@ std::atomic<unsigned int> failures{0};
 // What a temporary name adds to the target's: a dot and six letters.
 constexpr size_t TEMPORARY_ENDING = 7;
 
-// A descriptor that is only looked through (O_PATH), closed when it goes.
+// A descriptor of the target or of the file at the end of its links (often
+// only looked through, O_PATH), closed when it goes.
 class PathDescriptor {
 public:
     explicit PathDescriptor(int descriptor) : descriptor(descriptor) {}
