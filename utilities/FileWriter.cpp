@@ -342,6 +342,9 @@ bool PendingFile::keepMode(int descriptor) const {
 bool PendingFile::writeInPlace() {
     if(target.kind != Target::IN_PLACE)
         return true;
+    // The device may be this program's own standard output (/dev/stdout, the
+    // terminal): what it printed before the file must come before it.
+    std::cout.flush();
     bool done;
     {
         QuietPipe quiet;

@@ -343,6 +343,30 @@ TEST_F(ZKMissionReaderWriteTest, FifoWithAReaderGetsTheReport) {
     EXPECT_EQ(kindAt(work, "fifo"), "fifo");
 }
 
+// A report sent to the reader's own standard output, a pipe here as in
+// `-o /dev/stdout -c | less`, comes after the lines printed before it.
+TEST_F(ZKMissionReaderWriteTest, ReportOnStandardOutputFollowsTheLinesBeforeIt) {
+    ASSERT_EQ(run({"-i", "a.mis", "-i", "s.mis", "-o", "reference.txt", "-c"}).status, 0);
+    const std::string reference = work.readText("reference.txt");
+    ASSERT_EQ(::symlink("/proc/self/fd/1", work.file("stdout").c_str()), 0);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    Support::ChildProcess reader;
+    const bool started = reader.start({{ZK_MISSION_READER, "-i", "a.mis", "-i", "s.mis", "-o", "stdout", "-c"},
+        Support::currentEnvironment(), work.path(), {{1, ends[1]}}, {}});
+    ::close(ends[1]);
+    std::string got;
+    char piece[4096];
+    for(ssize_t count; started && (count = ::read(ends[0], piece, sizeof(piece))) > 0;)
+        got.append(piece, static_cast<size_t>(count));
+    ::close(ends[0]);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(reader.waitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
+    EXPECT_EQ(WIFEXITED(reader.getWaitStatus()) ? WEXITSTATUS(reader.getWaitStatus()) : -1, 0);
+    EXPECT_EQ(got, valid("a.mis") + valid("s.mis") + reference);
+    EXPECT_EQ(kindAt(work, "stdout"), "link");
+}
+
 // A report written again keeps the permission bits the user gave it.
 TEST_F(ZKMissionReaderWriteTest, ReportWrittenAgainKeepsItsMode) {
     ASSERT_EQ(run({"-i", "a.mis", "-i", "s.mis", "-o", "r.txt", "-c"}).status, 0);
