@@ -121,8 +121,8 @@ bool readResolvedPath(const PathDescriptor &descriptor, std::string &path) {
 // Opening a FIFO for writing waits for a reader; without O_NONBLOCK a FIFO
 // that nobody reads would hold the program for ever. It fails with ENXIO at
 // once instead, and the writes then wait as any writer's do.
-int openInPlace(const std::string &path, int flags, Target &target) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | flags);
+int openInPlace(const std::string &path, Target &target) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if(descriptor < 0)
         return errno;
     const int status = ::fcntl(descriptor, F_GETFL);
@@ -136,13 +136,35 @@ int openInPlace(const std::string &path, int flags, Target &target) {
     return 0;
 }
 
+// The descriptor of this program's standard output or error when it is
+// the file of status, else -1.
+int standardStreamOf(const struct stat &status) {
+    for(const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat streamStatus;
+        if(::fstat(stream, &streamStatus) == 0 && streamStatus.st_dev == status.st_dev && streamStatus.st_ino == status.st_ino)
+            return stream;
+    }
+    return -1;
+}
+
 // A folder is refused, a regular file is replaced at path, and anything
-// else (a device, a FIFO, a socket) is written in place through reopen.
-int judge(const struct stat &status, const std::string &path, const std::string &reopen, int reopenFlags, Target &target) {
+// else (a device, a FIFO) is written in place through reopen (the system
+// opens no socket: ENXIO). A regular file that is this program's own
+// standard output or error (-o /dev/stdout > file) is written in place
+// through that stream, after what it printed, as tee writes: replacing it
+// would lose what the program printed before and after.
+int judge(const struct stat &status, const std::string &path, const std::string &reopen, Target &target) {
     if(S_ISDIR(status.st_mode))
         return EISDIR;
     if(!S_ISREG(status.st_mode))
-        return openInPlace(reopen, reopenFlags, target);
+        return openInPlace(reopen, target);
+    if(const int stream = standardStreamOf(status); stream >= 0) {
+        target.descriptor = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
+        if(target.descriptor < 0)
+            return errno;
+        target.kind = Target::IN_PLACE;
+        return 0;
+    }
     target.path = path;
     target.earlier = true;
     target.mode = status.st_mode & 07777;
@@ -155,6 +177,10 @@ int judge(const struct stat &status, const std::string &path, const std::string 
 // why it cannot (a missing folder, a protected link). That file is then
 // replaced as a new file is, and removed again when the write fails.
 int makeThroughLink(const std::string &path, Target &target) {
+    // The path of the file made is read back from /proc; without it the
+    // file could not be found again to be removed, so none is made.
+    if(::access("/proc/self/fd", F_OK) != 0)
+        return errno;
     PathDescriptor made(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
     struct stat status;
     if(made.get() < 0 || ::fstat(made.get(), &status) != 0)
@@ -164,7 +190,7 @@ int makeThroughLink(const std::string &path, Target &target) {
         return errno;
     // Something that came meanwhile is judged as found.
     if(!S_ISREG(status.st_mode) || status.st_size != 0)
-        return judge(status, madePath, made.procName(), 0, target);
+        return judge(status, madePath, made.procName(), target);
     target.path = madePath;
     target.madeThroughLink = true;
     target.madeDevice = status.st_dev;
@@ -186,7 +212,7 @@ int resolveLink(const std::string &path, Target &target) {
     std::string endPath;
     if(S_ISREG(status.st_mode) && !readResolvedPath(end, endPath))
         return errno;
-    return judge(status, endPath, end.procName(), 0, target);
+    return judge(status, endPath, end.procName(), target);
 }
 
 // 0 when target says where path's bytes go; otherwise the reason they cannot.
@@ -206,7 +232,9 @@ int resolve(const std::string &path, Target &target) {
         return errno;
     if(S_ISLNK(status.st_mode))
         return resolveLink(path, target);
-    return judge(status, path, path, O_NOFOLLOW, target);
+    // Reopened through the descriptor, so that what is written in place is
+    // the very file judged, not whatever took its name meanwhile.
+    return judge(status, path, entry.procName(), target);
 }
 
 // The start of path for its temporary names: the whole path when its name
@@ -292,17 +320,30 @@ public:
     // Each step gives false with errno when it fails.
     bool prepare(const FileWriter::File &file);
     bool writeInPlace();
-    bool rename();
+    // Puts the file into place. With undoable, an earlier file is swapped
+    // aside rather than replaced, so that undo can bring it back until
+    // commit lets it go.
+    bool rename(bool undoable);
+    void undo();
+    void commit();
 
 private:
+    bool takeOwnerAndMode(int descriptor, const struct stat &made) const;
     bool keepMode(int descriptor) const;
     void discard();
 
     const unsigned char *bytes = nullptr;
     size_t size = 0;
     Target target;
-    // The temporary file, until it is renamed into place.
+    // The temporary file: the new bytes until they are renamed into place;
+    // after a swap, the earlier file, until commit or undo.
     std::string temporary;
+    dev_t temporaryDevice = 0;
+    ino_t temporaryInode = 0;
+    // What rename did: swapped the earlier file aside, or put the bytes
+    // where no file had been.
+    bool swapped = false;
+    bool placedNew = false;
 };
 
 bool PendingFile::prepare(const FileWriter::File &file) {
@@ -318,13 +359,32 @@ bool PendingFile::prepare(const FileWriter::File &file) {
     const int descriptor = createBeside(target.path, temporary);
     if(descriptor < 0)
         return false;
-    return closeAfter(descriptor, writeAll(descriptor, bytes, size) && keepMode(descriptor));
+    struct stat made = {};
+    bool done = ::fstat(descriptor, &made) == 0;
+    temporaryDevice = made.st_dev;
+    temporaryInode = made.st_ino;
+    done = done && takeOwnerAndMode(descriptor, made) && writeAll(descriptor, bytes, size) && keepMode(descriptor);
+    return closeAfter(descriptor, done);
+}
+
+// Before any byte goes in, the temporary file of an earlier file gets its
+// owner and group where the writer may give them (root rewriting a user's
+// file leaves it the user's), and its permission bits, so that bytes meant
+// for the owner alone are never open to others while they are written.
+bool PendingFile::takeOwnerAndMode(int descriptor, const struct stat &made) const {
+    if(!target.earlier)
+        return true;
+    // Only root may give a file away; any other writer's file stays its own.
+    if((made.st_uid != target.owner || made.st_gid != target.group) && ::fchown(descriptor, target.owner, target.group) != 0 &&
+        errno != EPERM)
+        return false;
+    return ::fchmod(descriptor, target.mode & 0777) == 0;
 }
 
 // An earlier file keeps its permission bits, also those the umask would
-// take away; set after the bytes, since a write clears the set-ID bits.
-// Those stay only where the owner or group is the same, as the new file
-// is the writer's own.
+// take away; the set-ID bits are set after the bytes, since a write clears
+// them. Those stay only where the owner or group is the same, as the new
+// file may be the writer's own.
 bool PendingFile::keepMode(int descriptor) const {
     struct stat status;
     if(!target.earlier)
@@ -355,14 +415,52 @@ bool PendingFile::writeInPlace() {
     return closeAfter(descriptor, done);
 }
 
-bool PendingFile::rename() {
+bool PendingFile::rename(bool undoable) {
     if(temporary.empty())
         return true;
+    // A file system that cannot swap two names (or an earlier file gone
+    // meanwhile) takes the plain rename, which cannot be undone.
+    if(undoable && target.earlier) {
+        if(::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.path.c_str(), RENAME_EXCHANGE) == 0) {
+            swapped = true;
+            return true;
+        }
+        if(errno != EINVAL && errno != ENOSYS && errno != ENOENT)
+            return false;
+    }
     if(std::rename(temporary.c_str(), target.path.c_str()) != 0)
         return false;
     temporary.clear();
     target.madeThroughLink = false;
+    placedNew = !target.earlier;
     return true;
+}
+
+// Brings back what rename replaced: the earlier file swapped back into
+// place (the new bytes, at the temporary name again, go with discard), or
+// the new file removed where there had been none. Should the swap back
+// fail, the earlier file stays under the temporary name rather than be lost.
+void PendingFile::undo() {
+    if(swapped) {
+        swapped = false;
+        if(::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.path.c_str(), RENAME_EXCHANGE) != 0)
+            temporary.clear();
+        return;
+    }
+    struct stat status;
+    if(placedNew && ::lstat(target.path.c_str(), &status) == 0 && status.st_dev == temporaryDevice &&
+        status.st_ino == temporaryInode)
+        ::unlink(target.path.c_str());
+    placedNew = false;
+}
+
+// Every file of the group is in place: an earlier file swapped aside goes.
+void PendingFile::commit() {
+    if(swapped)
+        ::unlink(temporary.c_str());
+    swapped = false;
+    placedNew = false;
+    temporary.clear();
 }
 
 void PendingFile::discard() {
@@ -398,7 +496,7 @@ bool FileWriter::write(const std::string &path, const std::function<bool(std::os
 
 // Every file is made whole first; the writes in place go next, since they
 // can still fail while every other file may yet stay as it was; the renames
-// come last, one right after the other.
+// come last, one right after the other, each undone when a later one fails.
 bool FileWriter::writeTogether(const std::vector<File> &files) {
     std::vector<PendingFile> pending(files.size());
     const auto fail = [&](size_t failed) {
@@ -415,10 +513,20 @@ bool FileWriter::writeTogether(const std::vector<File> &files) {
         if(!pending[i].writeInPlace())
             return fail(i);
     }
+    // The renames of a group can be undone: when one fails, those before it
+    // are put back, so that the earlier files are all as they were.
+    const bool undoable = files.size() > 1;
     for(size_t i = 0; i < files.size(); i++) {
-        if(!pending[i].rename())
-            return fail(i);
+        if(pending[i].rename(undoable))
+            continue;
+        const int reason = errno;
+        for(size_t j = i; j-- > 0;)
+            pending[j].undo();
+        errno = reason;
+        return fail(i);
     }
+    for(PendingFile &file : pending)
+        file.commit();
     return true;
 }
 

@@ -16,11 +16,16 @@ namespace Utilities {
 //  - a regular file, or nothing yet: the bytes go into a new temporary file
 //    beside it, which is renamed over it only once every byte was written
 //    and the file closed without error. An earlier file keeps its
-//    permission bits; a new one is made as any new file of the user. A
-//    link stays a link, and a link that names nothing yet makes that file.
-//  - a device, a FIFO or a socket: opened and written in place, as cp and
-//    tee write; it is never replaced or removed. A FIFO that nobody reads
-//    fails at once.
+//    permission bits, and its owner where the writer may give it (root); a
+//    new one is made as any new file of the user. A link stays a link, and
+//    a link that names nothing yet makes that file.
+//  - a device or a FIFO: opened and written in place, as cp and tee write;
+//    it is never replaced or removed, and what it took before a failure
+//    stays taken. A FIFO that nobody reads fails at once; a socket, which
+//    cannot be opened, fails with "No such device or address".
+//  - this program's own standard output or error, also a regular file
+//    there (-o /dev/stdout > file): written in place, after what the
+//    program printed.
 //  - a folder: refused.
 // On any failure the temporary file is removed, a file of the target's
 // name is left as it was, and one line on standard error says
@@ -43,10 +48,12 @@ public:
     // the caller's to say why it gave up).
     static bool write(const std::string &path, const std::function<bool(std::ostream &)> &fill);
     // Files that name each other (a document and its buffer): every file is
-    // made whole beside its target before any is renamed into place, so
-    // that a failure of one leaves all of them as they were (none written
-    // when there were none). True when every file holds its bytes; false
-    // after the line naming the file that failed, the first one in order.
+    // made whole beside its target before any is renamed into place, and a
+    // rename that fails puts back those before it, so that a failure of one
+    // leaves all of them as they were (none written when there were none).
+    // A half written in place (a device) goes before the renames. True
+    // when every file holds its bytes; false after the line naming the
+    // file that failed, the first one in order.
     static bool writeTogether(const std::vector<File> &files);
 
     // One line on standard error in the form of a failed write, for a

@@ -530,7 +530,8 @@ bool IFF::compareFunction(const Resource *left, const Resource *right) {
 }
 
 // Gathered from the types themselves, so that a switch a type reads is
-// known as soon as the type declares it; each named once, in registry order.
+// known as soon as the type declares it; each named once, in the order
+// of the registry's tags.
 const std::vector<std::string> &IFF::getExportSwitches() {
     static const std::vector<std::string> switches = [] {
         std::vector<std::string> list;

@@ -216,6 +216,8 @@ TEST_P(FileWriterModeTest, EarlierFileKeepsItsMode) {
     EXPECT_TRUE(written.result);
     EXPECT_EQ(written.errors, "");
     EXPECT_EQ(status.st_mode & 07777, row.earlier) << std::oct << (status.st_mode & 07777);
+    // Readable again for the check, also by a writer that is not root.
+    ASSERT_EQ(::chmod(scratch.file("f.bin").c_str(), 0600), 0);
     EXPECT_EQ(scratch.read("f.bin"), (Bytes{1, 2}));
     EXPECT_EQ(scratch.listFiles(), std::vector<std::string>{"f.bin"});
 }
@@ -504,6 +506,55 @@ INSTANTIATE_TEST_SUITE_P(Pairs, FileWriterPairTest,
         PairCase{"SecondIsAFolderAndNoEarlierFile", 1, "folder", EISDIR, false},
         PairCase{"FirstIsAFullDevice", 0, "link", ENOSPC, true}, PairCase{"SecondIsAFullDevice", 1, "link", ENOSPC, false}),
     [](const testing::TestParamInfo<PairCase> &info) { return std::string(info.param.name); });
+
+// Root rewriting a user's file leaves it the user's, with its mode, so that
+// the user can still read it.
+TEST_F(FileWriterTest, EarlierFileOfAnotherUserStaysTheirs) {
+    const std::optional<Support::UserIdentity> other = Support::unprivilegedIdentity();
+    if(!other)
+        GTEST_SKIP() << "needs root and the user \"nobody\"";
+    ASSERT_TRUE(scratch.writeText("f.bin", "earlier"));
+    ASSERT_EQ(::chown(scratch.file("f.bin").c_str(), other->user, other->group), 0);
+    ASSERT_EQ(::chmod(scratch.file("f.bin").c_str(), 0600), 0);
+    EXPECT_TRUE(writeCaught(scratch.file("f.bin"), {1, 2}).result);
+    struct stat status = {};
+    ASSERT_EQ(::stat(scratch.file("f.bin").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, other->user);
+    EXPECT_EQ(status.st_gid, other->group);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(scratch.read("f.bin"), (Bytes{1, 2}));
+}
+
+// A rename that fails after the one before it went through puts that one
+// back: a user cannot replace another user's file in a sticky folder, so
+// the second half fails only at its rename, once the first is in place.
+TEST_F(FileWriterTest, PairWhoseSecondRenameFailsPutsTheFirstBack) {
+    const std::optional<Support::UserIdentity> other = Support::unprivilegedIdentity();
+    if(!other)
+        GTEST_SKIP() << "needs root and the user \"nobody\"";
+    ASSERT_EQ(::chmod(scratch.path().c_str(), 01777), 0);
+    ASSERT_TRUE(scratch.writeText("a.gltf", "earlier"));
+    const std::string first = "first", second = "second";
+    for(const bool earlierFirst : {true, false}) {
+        SCOPED_TRACE(earlierFirst ? "the first half has an earlier file" : "the first half is new");
+        if(earlierFirst) {
+            ASSERT_TRUE(scratch.writeText("a.bin", "earlier"));
+            ASSERT_EQ(::chown(scratch.file("a.bin").c_str(), other->user, other->group), 0);
+        } else {
+            ASSERT_EQ(::unlink(scratch.file("a.bin").c_str()), 0);
+        }
+        const std::vector<std::string> before = describeTree(scratch);
+        const Support::RestrictedRun written = Support::runRestricted({std::nullopt, other}, [&] {
+            const bool result = FileWriter::writeTogether(
+                {{scratch.file("a.bin"), first.data(), first.size()}, {scratch.file("a.gltf"), second.data(), second.size()}});
+            return std::string(result ? "written" : "not written");
+        });
+        ASSERT_TRUE(written.ran) << written.errors;
+        EXPECT_EQ(written.result, "not written");
+        EXPECT_EQ(written.errors, failureLine(scratch.file("a.gltf"), EPERM));
+        EXPECT_EQ(describeTree(scratch), before);
+    }
+}
 
 // Files written together are both there when both can be written, the
 // earlier ones replaced.

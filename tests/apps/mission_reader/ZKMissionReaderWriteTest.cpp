@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <system_error>
 #include <sys/wait.h>
@@ -310,6 +311,12 @@ bool makeLink(const Support::ScratchFolder &work, const char *to, const char *na
 INSTANTIATE_TEST_SUITE_P(Targets, ZKMissionReaderReportTest,
     testing::Values(ReportCase{"Device",
                         [](const Support::ScratchFolder &work) {
+                            // A folder mounted nodev takes the device but refuses to open it.
+                            struct statvfs folder;
+                            if(::statvfs(work.path().c_str(), &folder) != 0 || (folder.f_flag & ST_NODEV) != 0) {
+                                errno = EPERM;
+                                return false;
+                            }
                             return ::mknod(work.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
                         },
                         "null", 0, nullptr, "device"},
@@ -364,6 +371,20 @@ TEST_F(ZKMissionReaderWriteTest, ReportOnStandardOutputFollowsTheLinesBeforeIt) 
     ASSERT_TRUE(reader.waitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
     EXPECT_EQ(WIFEXITED(reader.getWaitStatus()) ? WEXITSTATUS(reader.getWaitStatus()) : -1, 0);
     EXPECT_EQ(got, valid("a.mis") + valid("s.mis") + reference);
+    EXPECT_EQ(kindAt(work, "stdout"), "link");
+}
+
+// Standard output that is a regular file (`-o /dev/stdout -c > file`) gets
+// the report in place after the lines before it, as a pipe does, instead of
+// being replaced by it.
+TEST_F(ZKMissionReaderWriteTest, ReportOnStandardOutputThatIsAFileFollowsTheLinesBeforeIt) {
+    ASSERT_EQ(run({"-i", "a.mis", "-i", "s.mis", "-o", "reference.txt", "-c"}).status, 0);
+    const std::string reference = work.readText("reference.txt");
+    ASSERT_EQ(::symlink("/proc/self/fd/1", work.file("stdout").c_str()), 0);
+    const Outcome outcome = run({"-i", "a.mis", "-i", "s.mis", "-o", "stdout", "-c"});
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, valid("a.mis") + valid("s.mis") + reference);
     EXPECT_EQ(kindAt(work, "stdout"), "link");
 }
 
