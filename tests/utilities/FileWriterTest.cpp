@@ -1,6 +1,7 @@
 #include "utilities/FileWriter.h"
 
 #include "tests/support/files/ScratchFolder.h"
+#include "tests/support/files/Targets.h"
 #include "tests/support/process/ChildProcess.h"
 #include "tests/support/process/OutputCapture.h"
 #include "tests/support/process/Restrictions.h"
@@ -16,15 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -268,73 +264,6 @@ INSTANTIATE_TEST_SUITE_P(Names, FileWriterNameTest,
         NameCase{"NameTooLong", 256, 1, ENAMETOOLONG}),
     [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
 
-// What stands at a path, for comparing the scratch folder before and after:
-// a file with its text, a link with what it names, or the kind of the rest.
-std::string describe(const std::string &path) {
-    struct stat status;
-    if(::lstat(path.c_str(), &status) != 0)
-        return "missing";
-    if(S_ISLNK(status.st_mode))
-        return "link to " + std::filesystem::read_symlink(path).string();
-    if(S_ISREG(status.st_mode)) {
-        std::ifstream in(path, std::ios::binary);
-        return "file " + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return S_ISDIR(status.st_mode) ? "folder"
-        : S_ISFIFO(status.st_mode) ? "fifo"
-        : S_ISSOCK(status.st_mode) ? "socket"
-                                   : "device";
-}
-
-// Everything below the scratch folder, one "name: what" line each, sorted.
-std::vector<std::string> describeTree(const Support::ScratchFolder &scratch) {
-    std::vector<std::string> lines;
-    for(const auto &entry : std::filesystem::recursive_directory_iterator(scratch.path())) {
-        const std::string name = entry.path().lexically_relative(scratch.path()).string();
-        lines.push_back(name + ": " + describe(entry.path().string()));
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
-// Makes what a row describes in the scratch folder: "folder NAME",
-// "file NAME TEXT", "link NAME TARGET", "fifo NAME", "socket NAME" or
-// "device NAME MAJOR MINOR" (a character device, made only by root where
-// the folder allows devices; EPERM otherwise).
-bool make(const Support::ScratchFolder &scratch, const std::string &what) {
-    std::istringstream words(what);
-    std::string kind, name, rest;
-    words >> kind >> name >> rest;
-    const std::string path = scratch.file(name);
-    if(kind == "device") {
-        unsigned int minor = 0;
-        words >> minor;
-        struct statvfs folder;
-        if(::statvfs(scratch.path().c_str(), &folder) != 0 || (folder.f_flag & ST_NODEV) != 0) {
-            errno = EPERM;
-            return false;
-        }
-        return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(std::stoul(rest), minor)) == 0;
-    }
-    if(kind == "folder")
-        return ::mkdir(path.c_str(), 0755) == 0;
-    if(kind == "file")
-        return scratch.writeText(name, rest);
-    if(kind == "link")
-        return ::symlink(rest.c_str(), path.c_str()) == 0;
-    if(kind == "fifo")
-        return ::mkfifo(path.c_str(), 0644) == 0;
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if(kind != "socket" || path.size() >= sizeof(address.sun_path))
-        return false;
-    std::strcpy(address.sun_path, path.c_str());
-    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool bound = server >= 0 && ::bind(server, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
-    ::close(server);
-    return bound;
-}
-
 struct TargetCase {
     const char *name;
     std::vector<std::string> made;
@@ -360,7 +289,7 @@ class FileWriterTargetTest : public FileWriterTest, public testing::WithParamInt
 TEST_P(FileWriterTargetTest, TargetIsJudgedAtTheEndOfItsLinks) {
     const TargetCase &row = GetParam();
     for(const std::string &what : row.made) {
-        const bool made = make(scratch, what);
+        const bool made = Support::makeTarget(scratch, what);
         if(!made && errno == EPERM && what.compare(0, 6, "device") == 0)
             GTEST_SKIP() << "a device can be made only by root, in a folder that allows devices";
         ASSERT_TRUE(made) << what << ": " << std::strerror(errno);
@@ -373,7 +302,7 @@ TEST_P(FileWriterTargetTest, TargetIsJudgedAtTheEndOfItsLinks) {
     EXPECT_EQ(written.failures, row.reason == 0 ? 0u : 1u);
     std::vector<std::string> after = row.after;
     std::sort(after.begin(), after.end());
-    EXPECT_EQ(describeTree(scratch), after);
+    EXPECT_EQ(Support::describeTree(scratch), after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FileWriterTargetTest,
@@ -413,7 +342,7 @@ TEST_F(FileWriterTest, FifoWithAReaderGetsTheBytesInPlace) {
         EXPECT_EQ(written.errors, "");
         ASSERT_EQ(count, 3);
         EXPECT_EQ(Bytes(got, got + 3), (Bytes{1, 0, 2}));
-        EXPECT_EQ(describeTree(scratch), (std::vector<std::string>{"f: fifo", "l: link to f"}));
+        EXPECT_EQ(Support::describeTree(scratch), (std::vector<std::string>{"f: fifo", "l: link to f"}));
     }
 }
 
@@ -458,7 +387,7 @@ TEST_F(FileWriterTest, LinkOfAnotherUserInAStickyFolderIsRefused) {
     EXPECT_FALSE(written.result);
     EXPECT_EQ(written.errors, failureLine(scratch.file("planted"), EACCES));
     EXPECT_EQ(elsewhere.readText("victim"), "earlier");
-    EXPECT_EQ(describeTree(scratch), (std::vector<std::string>{"planted: link to " + elsewhere.file("victim")}));
+    EXPECT_EQ(Support::describeTree(scratch), (std::vector<std::string>{"planted: link to " + elsewhere.file("victim")}));
 }
 
 struct PairCase {
@@ -485,11 +414,11 @@ TEST_P(FileWriterPairTest, EitherHalfFailingLeavesBoth) {
     const PairCase &row = GetParam();
     const std::string names[2] = {"a.gltf", "a.bin"};
     const std::string &other = names[1 - row.failing];
-    ASSERT_TRUE(make(scratch, std::string(row.blocker) + " " + names[row.failing] + " /dev/full"));
+    ASSERT_TRUE(Support::makeTarget(scratch, std::string(row.blocker) + " " + names[row.failing] + " /dev/full"));
     if(row.earlier) {
         ASSERT_TRUE(scratch.writeText(other, "earlier"));
     }
-    const std::vector<std::string> before = describeTree(scratch);
+    const std::vector<std::string> before = Support::describeTree(scratch);
     const std::string first = "first", second = "second";
     const unsigned int failures = FileWriter::getFailureCount();
     Support::OutputCapture errors(std::cerr);
@@ -497,7 +426,7 @@ TEST_P(FileWriterPairTest, EitherHalfFailingLeavesBoth) {
         {{scratch.file(names[0]), first.data(), first.size()}, {scratch.file(names[1]), second.data(), second.size()}}));
     EXPECT_EQ(errors.text(), failureLine(scratch.file(names[row.failing]), row.reason));
     EXPECT_EQ(FileWriter::getFailureCount(), failures + 1);
-    EXPECT_EQ(describeTree(scratch), before);
+    EXPECT_EQ(Support::describeTree(scratch), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, FileWriterPairTest,
@@ -543,7 +472,7 @@ TEST_F(FileWriterTest, PairWhoseSecondRenameFailsPutsTheFirstBack) {
         } else {
             ASSERT_EQ(::unlink(scratch.file("a.bin").c_str()), 0);
         }
-        const std::vector<std::string> before = describeTree(scratch);
+        const std::vector<std::string> before = Support::describeTree(scratch);
         const Support::RestrictedRun written = Support::runRestricted({std::nullopt, other}, [&] {
             const bool result = FileWriter::writeTogether(
                 {{scratch.file("a.bin"), first.data(), first.size()}, {scratch.file("a.gltf"), second.data(), second.size()}});
@@ -552,7 +481,7 @@ TEST_F(FileWriterTest, PairWhoseSecondRenameFailsPutsTheFirstBack) {
         ASSERT_TRUE(written.ran) << written.errors;
         EXPECT_EQ(written.result, "not written");
         EXPECT_EQ(written.errors, failureLine(scratch.file("a.gltf"), EPERM));
-        EXPECT_EQ(describeTree(scratch), before);
+        EXPECT_EQ(Support::describeTree(scratch), before);
     }
 }
 
@@ -563,7 +492,7 @@ TEST_F(FileWriterTest, PairIsWrittenWhole) {
     const std::string first = "first", second = "second";
     EXPECT_TRUE(FileWriter::writeTogether(
         {{scratch.file("a.gltf"), first.data(), first.size()}, {scratch.file("a.bin"), second.data(), second.size()}}));
-    EXPECT_EQ(describeTree(scratch), (std::vector<std::string>{"a.bin: file second", "a.gltf: file first"}));
+    EXPECT_EQ(Support::describeTree(scratch), (std::vector<std::string>{"a.bin: file second", "a.gltf: file first"}));
 }
 
 // reportFailure is the line of a failure found before writing, and counts.

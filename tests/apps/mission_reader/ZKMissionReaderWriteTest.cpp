@@ -9,6 +9,7 @@
 #include "tests/support/mission/MissionFileBuilder.h"
 #include "tests/support/mission/SampleMission.h"
 #include "tests/support/files/ScratchFolder.h"
+#include "tests/support/files/Targets.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,11 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <functional>
 #include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <sys/sysmacros.h>
 #include <system_error>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -254,18 +252,10 @@ TEST_F(ZKMissionReaderWriteTest, FullDiskLeavesEveryFileWholeOrAsItWas) {
     }
 }
 
-// What stands at a name in the working folder: "link", "fifo", "device", "file" or "missing".
-std::string kindAt(const Support::ScratchFolder &work, const std::string &name) {
-    struct stat status;
-    if(::lstat(work.file(name).c_str(), &status) != 0)
-        return "missing";
-    return S_ISLNK(status.st_mode) ? "link" : S_ISFIFO(status.st_mode) ? "fifo" : S_ISCHR(status.st_mode) ? "device" : "file";
-}
-
 struct ReportCase {
     const char *name;
-    // Makes the target in the working folder; false when this system cannot.
-    std::function<bool(const Support::ScratchFolder &)> make;
+    // What is made in the working folder first (Support::makeTarget).
+    std::vector<std::string> made;
     const char *target;
     // 0 when the report is written.
     int reason;
@@ -287,8 +277,10 @@ class ZKMissionReaderReportTest : public ZKMissionReaderWriteTest, public testin
 // status 1. The system's own devices are reached through links only.
 TEST_P(ZKMissionReaderReportTest, ReportGoesWhereTheTargetPoints) {
     const ReportCase &row = GetParam();
-    if(!row.make(work))
-        GTEST_SKIP() << "this system cannot make the target: " << std::strerror(errno);
+    for(const std::string &what : row.made) {
+        if(!Support::makeTarget(work, what))
+            GTEST_SKIP() << "this system cannot make " << what << ": " << std::strerror(errno);
+    }
     ASSERT_EQ(run({"-i", "a.mis", "-i", "s.mis", "-o", "reference.txt", "-c"}).status, 0);
     const std::string reference = work.readText("reference.txt");
     ASSERT_FALSE(reference.empty());
@@ -296,7 +288,7 @@ TEST_P(ZKMissionReaderReportTest, ReportGoesWhereTheTargetPoints) {
     EXPECT_EQ(outcome.out, valid("a.mis") + valid("s.mis"));
     EXPECT_EQ(outcome.err, row.reason == 0 ? "" : failureLine(row.target, row.reason));
     EXPECT_EQ(outcome.status, row.reason == 0 ? 0 : 1);
-    EXPECT_EQ(kindAt(work, row.target), row.kindAfter);
+    EXPECT_EQ(Support::kindAt(work.file(row.target)), row.kindAfter);
     if(row.reportAt != nullptr) {
         EXPECT_EQ(work.readText(row.reportAt), reference);
     }
@@ -304,33 +296,13 @@ TEST_P(ZKMissionReaderReportTest, ReportGoesWhereTheTargetPoints) {
         EXPECT_NE(name.compare(0, std::strlen(row.target) + 1, row.target + std::string(".")), 0) << name << " is left";
 }
 
-bool makeLink(const Support::ScratchFolder &work, const char *to, const char *name) {
-    return ::symlink(to, work.file(name).c_str()) == 0;
-}
-
 INSTANTIATE_TEST_SUITE_P(Targets, ZKMissionReaderReportTest,
-    testing::Values(ReportCase{"Device",
-                        [](const Support::ScratchFolder &work) {
-                            // A folder mounted nodev takes the device but refuses to open it.
-                            struct statvfs folder;
-                            if(::statvfs(work.path().c_str(), &folder) != 0 || (folder.f_flag & ST_NODEV) != 0) {
-                                errno = EPERM;
-                                return false;
-                            }
-                            return ::mknod(work.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-                        },
-                        "null", 0, nullptr, "device"},
-        ReportCase{"LinkToFullDevice", [](const Support::ScratchFolder &work) { return makeLink(work, "/dev/full", "full"); },
-            "full", ENOSPC, nullptr, "link"},
-        ReportCase{"FifoThatNobodyReads",
-            [](const Support::ScratchFolder &work) { return ::mkfifo(work.file("fifo").c_str(), 0644) == 0; }, "fifo", ENXIO,
-            nullptr, "fifo"},
-        ReportCase{"LinkToFile",
-            [](const Support::ScratchFolder &work) { return work.writeText("r.txt", "earlier") && makeLink(work, "r.txt", "l"); },
-            "l", 0, "r.txt", "link"},
-        ReportCase{"LinkThatNamesNothingYet", [](const Support::ScratchFolder &work) { return makeLink(work, "r.txt", "l"); },
-            "l", 0, "r.txt", "link"},
-        ReportCase{"LongestName", [](const Support::ScratchFolder &) { return true; }, LONGEST_NAME, 0, LONGEST_NAME, "file"}),
+    testing::Values(ReportCase{"Device", {"device null 1 3"}, "null", 0, nullptr, "device"},
+        ReportCase{"LinkToFullDevice", {"link full /dev/full"}, "full", ENOSPC, nullptr, "link"},
+        ReportCase{"FifoThatNobodyReads", {"fifo fifo"}, "fifo", ENXIO, nullptr, "fifo"},
+        ReportCase{"LinkToFile", {"file r.txt earlier", "link l r.txt"}, "l", 0, "r.txt", "link"},
+        ReportCase{"LinkThatNamesNothingYet", {"link l r.txt"}, "l", 0, "r.txt", "link"},
+        ReportCase{"LongestName", {}, LONGEST_NAME, 0, LONGEST_NAME, "file"}),
     [](const testing::TestParamInfo<ReportCase> &info) { return std::string(info.param.name); });
 
 // A FIFO that is read gets the report in place, as `-o /dev/stdout -c | less` does.
@@ -347,7 +319,7 @@ TEST_F(ZKMissionReaderWriteTest, FifoWithAReaderGetsTheReport) {
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(got.substr(0, count < 0 ? 0 : static_cast<size_t>(count)), reference);
-    EXPECT_EQ(kindAt(work, "fifo"), "fifo");
+    EXPECT_EQ(Support::kindAt(work.file("fifo")), "fifo");
 }
 
 // A report sent to the reader's own standard output, a pipe here as in
@@ -371,7 +343,7 @@ TEST_F(ZKMissionReaderWriteTest, ReportOnStandardOutputFollowsTheLinesBeforeIt) 
     ASSERT_TRUE(reader.waitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
     EXPECT_EQ(WIFEXITED(reader.getWaitStatus()) ? WEXITSTATUS(reader.getWaitStatus()) : -1, 0);
     EXPECT_EQ(got, valid("a.mis") + valid("s.mis") + reference);
-    EXPECT_EQ(kindAt(work, "stdout"), "link");
+    EXPECT_EQ(Support::kindAt(work.file("stdout")), "link");
 }
 
 // Standard output that is a regular file (`-o /dev/stdout -c > file`) gets
@@ -385,7 +357,7 @@ TEST_F(ZKMissionReaderWriteTest, ReportOnStandardOutputThatIsAFileFollowsTheLine
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, valid("a.mis") + valid("s.mis") + reference);
-    EXPECT_EQ(kindAt(work, "stdout"), "link");
+    EXPECT_EQ(Support::kindAt(work.file("stdout")), "link");
 }
 
 // A report written again keeps the permission bits the user gave it.
