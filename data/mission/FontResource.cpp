@@ -7,7 +7,6 @@
 #include "utilities/ImagePalette2D.h"
 #include "utilities/PixelFormatColor_W8.h"
 
-#include <algorithm>
 #include <ostream>
 #include <sstream>
 

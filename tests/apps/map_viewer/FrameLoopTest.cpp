@@ -12,7 +12,7 @@
 #include "graphics/Environment.h"
 #include "graphics/Window.h"
 #include "tests/graphics/GLContextFixture.h"
-#include "tests/support/process/Restrictions.h"
+#include "tests/support/process/HeldFileSizeLimit.h"
 #include "tests/support/viewer/FrameInput.h"
 #include "tests/support/viewer/FramePicture.h"
 #include "tests/support/viewer/KeyBindings.h"

@@ -17,7 +17,7 @@
 #include "graphics/ModelInstance.h"
 #include "graphics/Window.h"
 #include "tests/graphics/GLContextFixture.h"
-#include "tests/support/process/Restrictions.h"
+#include "tests/support/process/HeldFileSizeLimit.h"
 #include "tests/support/viewer/FramePicture.h"
 #include "tests/support/files/GltfValidator.h"
 #include "tests/support/viewer/KeyBindings.h"

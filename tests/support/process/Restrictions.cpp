@@ -2,7 +2,10 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace Support {
 
@@ -28,26 +31,6 @@ bool takeRestrictions(const Restrictions &restrictions) {
             return false;
     }
     return true;
-}
-
-HeldFileSizeLimit::HeldFileSizeLimit(rlim_t bytes) {
-    if(getrlimit(RLIMIT_FSIZE, &earlier) != 0)
-        return;
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    if(sigaction(SIGXFSZ, &ignore, &earlierSignal) != 0)
-        return;
-    const rlimit limit = {bytes, earlier.rlim_max};
-    set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    if(!set)
-        sigaction(SIGXFSZ, &earlierSignal, nullptr);
-}
-
-HeldFileSizeLimit::~HeldFileSizeLimit() {
-    if(!set)
-        return;
-    setrlimit(RLIMIT_FSIZE, &earlier);
-    sigaction(SIGXFSZ, &earlierSignal, nullptr);
 }
 
 }

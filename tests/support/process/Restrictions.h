@@ -1,10 +1,8 @@
 #ifndef TESTS_SUPPORT_RESTRICTIONS_H
 #define TESTS_SUPPORT_RESTRICTIONS_H
 
-#include <sys/resource.h>
 #include <sys/types.h>
 
-#include <csignal>
 #include <optional>
 
 namespace Support {
@@ -38,27 +36,6 @@ struct Restrictions {
 // Takes the restrictions for good in this process; false, with errno, when
 // any could not be had. Async-signal-safe, for a child between fork and exec.
 bool takeRestrictions(const Restrictions &restrictions);
-
-// A file-size limit on this process itself while the object lives, for the
-// one kind of code that cannot move to a child: a viewer's frame, which
-// polls, draws and swaps on the test's own display connection, that a child
-// would share. Only the soft limit is set, with SIGXFSZ ignored, so that the
-// earlier limit and signal handling come back when it goes.
-class HeldFileSizeLimit {
-public:
-    explicit HeldFileSizeLimit(rlim_t bytes);
-    ~HeldFileSizeLimit();
-    HeldFileSizeLimit(const HeldFileSizeLimit &) = delete;
-    HeldFileSizeLimit &operator=(const HeldFileSizeLimit &) = delete;
-
-    // False when the limit could not be set (the test should say so).
-    bool isSet() const { return set; }
-
-private:
-    rlimit earlier;
-    struct sigaction earlierSignal;
-    bool set = false;
-};
 
 }
 
