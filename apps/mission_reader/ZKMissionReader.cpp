@@ -1,5 +1,6 @@
 // ZKMissionReader: loads one or two mission files, exports the first raw or
 // decoded and compares the two. Arguments are acted on from left to right.
+#include "apps/mission_reader/UnreadArguments.h"
 #include "data/mission/IFF.h"
 #include "utilities/FileWriter.h"
 #include "utilities/PrintableText.h"
@@ -42,6 +43,7 @@ struct Run {
     std::string output = "./output/";
     bool outputGiven = false;
     std::vector<std::string> switches;
+    Apps::MissionReader::UnreadArguments unread;
     // An input error or an unknown switch: the run did not do all it was asked.
     bool refused = false;
 };
@@ -101,6 +103,8 @@ void collectSwitch(Run &run, const std::string &argument) {
     const std::vector<std::string> &known = Data::Mission::IFF::getExportSwitches();
     if(std::find(known.begin(), known.end(), argument) == known.end())
         reportUnknownSwitch(run, argument);
+    else
+        run.unread.exportSwitch(argument);
     run.switches.push_back(argument);
 }
 
@@ -112,6 +116,10 @@ void exportFirst(Run &run, const std::string &argument) {
         reportUnknownSwitch(run, argument);
         return;
     }
+    if(argument == DECODE_OUTPUT_OPERATION)
+        run.unread.decodedExport();
+    else
+        run.unread.rawExport();
     if(run.opened == 0) {
         std::cerr << "Nothing to export for " << argument << ": no mission file was given before it with " << INPUT_OPERATION
                   << std::endl;
@@ -150,6 +158,7 @@ bool act(Run &run, int argc, char **argv, int &at) {
     } else if(argument == OUTPUT_OPERATION) {
         run.output = argv[++at];
         run.outputGiven = true;
+        run.unread.output(run.output);
     } else if(beginsWith(argument, RAW_OUTPUT_OPERATION) || beginsWith(argument, DECODE_OUTPUT_OPERATION)) {
         exportFirst(run, argument);
     } else if(argument == COMPARE_OUTPUT_OPERATION) {
@@ -158,6 +167,7 @@ bool act(Run &run, int argc, char **argv, int &at) {
             run.refused = true;
             return false;
         }
+        run.unread.comparison();
         writeComparison(run);
     } else if(argument == OUTPUT_HELP_OPERATION) {
         help_output();
@@ -165,6 +175,15 @@ bool act(Run &run, int argc, char **argv, int &at) {
         collectSwitch(run, argument);
     }
     return true;
+}
+
+// An -o or an export switch that no later action read is named once the
+// whole command line was read; a scan that ended early has said why.
+void reportUnread(Run &run) {
+    for(const std::string &line : run.unread.lines()) {
+        std::cerr << line << std::endl;
+        run.refused = true;
+    }
 }
 
 // 0 when the run did all it was asked, 1 otherwise; every failure was
@@ -176,8 +195,11 @@ int readMissions(int argc, char **argv) {
             return 0;
         }
         Run run;
-        for(int at = 1; at < argc && act(run, argc, argv, at); at++)
+        int at = 1;
+        for(; at < argc && act(run, argc, argv, at); at++)
             StandardOutput::check();
+        if(at >= argc)
+            reportUnread(run);
         return didAll(run) ? 0 : 1;
     } catch(const std::exception &error) {
         // The reason can quote bytes of the file that a decoder was reading.

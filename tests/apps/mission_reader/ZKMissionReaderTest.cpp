@@ -458,6 +458,90 @@ TEST_P(ZKMissionReaderExportTest, WhatEachExportArgumentDoes) {
 INSTANTIATE_TEST_SUITE_P(Arguments, ZKMissionReaderExportTest, testing::ValuesIn(ZKMissionReaderExportTest::rows()),
     [](const testing::TestParamInfo<ExportCase> &info) { return std::string(info.param.name); });
 
+struct UnreadCase {
+    const char *name;
+    std::string arguments;
+    int status;
+    std::string out;
+    std::string err;
+    // The files in output/ and in out/ afterwards.
+    std::vector<std::string> exported;
+    std::vector<std::string> elsewhere;
+};
+
+void PrintTo(const UnreadCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+std::string afterTheLast(const std::string &path) {
+    return "\"-o " + path + "\" came after the last export and comparison, so nothing was written there\n";
+}
+
+std::string beforeNone(const std::string &path) {
+    return "\"-o " + path + "\" came before no export or comparison, so nothing was written there\n";
+}
+
+const std::vector<std::string> RAW_FILES = {"cbmp_0.cbmp"};
+const std::vector<std::string> DECODED_FILES = {"cbmp_0.png", "cbmp_0_paletted.png"};
+
+class ZKMissionReaderUnreadTest : public ZKMissionReaderTest, public testing::WithParamInterface<UnreadCase> {
+public:
+    static std::vector<UnreadCase> rows() {
+        const std::string report = "\nFor format cbmp\n"
+                                   "\tt.mis Index:0\n\tt.mis Index:0\n\n"
+                                   "1 pairs of cbmp found!\n"
+                                   "Overall there where 1 matches\n"
+                                   "index_of_this is 1 while 1 is the limit\n"
+                                   "index_of_operand is 1 while 1 is the limit\n";
+        const std::string dry = "\"--dry\" came before no decoded export (-d), so no export read it";
+        return {
+            {"OutputAfterTheExport", "-i t.mis -r -o out/", 1, valid("t.mis"), afterTheLast("out/"), RAW_FILES, {}},
+            {"OutputAndSwitchWithNothingAfter", "-i t.mis -o out/ --dry", 1, valid("t.mis"), beforeNone("out/") + dry + "\n",
+                {}, {}},
+            {"SwitchBeforeOnlyARawExport", "-i t.mis --dry -r", 1, valid("t.mis"),
+                dry + "; the raw export (-r) reads no switches\n", RAW_FILES, {}},
+            {"SwitchAfterTheDecodedExport", "-i t.mis -d --dry", 1, valid("t.mis"),
+                "\"--dry\" came after the last decoded export (-d), so no export read it\n", DECODED_FILES, {}},
+            {"OutputAfterTheComparison", "-i t.mis -i t.mis -c -o rep.txt", 1, valid("t.mis") + valid("t.mis") + report,
+                afterTheLast("rep.txt"), {}, {}},
+            {"OutputReplacedBeforeAnyExport", "-o out/ -i t.mis -o output/ -r", 1, valid("t.mis"),
+                "\"-o out/\" was replaced by \"-o output/\" before any export or comparison, so nothing was written there\n",
+                RAW_FILES, {}},
+            // Each -o and each switch read by an action after it: nothing to name.
+            {"EveryArgumentRead", "-i t.mis -o out/ -r --dry -o output/ -d -r", 0, valid("t.mis"), "", RAW_FILES, RAW_FILES},
+            // A switch named as unknown is not named again.
+            {"UnknownSwitchAfterTheExport", "-i t.mis -d --dyr", 1, valid("t.mis"), unknownSwitch("--dyr"), DECODED_FILES, {}},
+            // An export refused for want of a file still stood where the -o was meant for.
+            {"OutputBeforeARefusedExport", "-o out/ -r", 1, "", "Nothing to export for -r" + NOTHING_TO_EXPORT, {}, {}},
+            // A scan that ended early has said why; what it left unread is not named.
+            {"ScanEndedEarly", "-i t.mis -o out/ -i t.mis -i t.mis -r", 1,
+                valid("t.mis") + valid("t.mis") + "Input Error: you exceed the limit of two input Mission files.\n", "", {}, {}},
+        };
+    }
+};
+
+// An -o that no export or comparison came after, and an export switch that
+// no decoded export came after, are named at the end of the run, one line
+// each in the order given, with where they stood; the status is then 1. What
+// the run did stays as it was.
+TEST_P(ZKMissionReaderUnreadTest, ArgumentThatNoActionReadIsNamed) {
+    const UnreadCase &row = GetParam();
+    MissionFileBuilder textured;
+    textured.ctrl().resource(tagID("Cbmp"), 1, Support::samplePaletteTexture(textured));
+    ASSERT_TRUE(textured.save(work.file("t.mis")));
+    ASSERT_TRUE(std::filesystem::create_directory(work.file("out")));
+    Outcome outcome = run(row.arguments);
+    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.out, row.out);
+    EXPECT_EQ(outcome.err, row.err);
+    EXPECT_EQ(work.listFiles("output"), row.exported);
+    EXPECT_EQ(work.listFiles("out"), row.elsewhere);
+    EXPECT_FALSE(work.exists("rep.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, ZKMissionReaderUnreadTest, testing::ValuesIn(ZKMissionReaderUnreadTest::rows()),
+    [](const testing::TestParamInfo<UnreadCase> &info) { return std::string(info.param.name); });
+
 // A reason that quotes the payload is shown with its bytes escaped and cut
 // at 300 characters. The resource is kept raw and nothing is lost, so the
 // status stays 0.
