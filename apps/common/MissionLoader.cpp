@@ -34,8 +34,10 @@ int MissionLoader::load(const MissionChoice &choice) {
     markForLoading(id);
     enablePlatforms(choice);
     count = catalogue.load(choice.loadLevel);
-    if(count < FILES_NEEDED)
+    if(count < FILES_NEEDED) {
+        std::cout << "The number IFF " << count << " is not enough." << std::endl;
         return TOO_FEW_FILES;
+    }
     // Both entries have load priority 0 and their platform is enabled, so the pass opened both.
     missionContainer = catalogue.getIFFEntry(id).containers[choice.platform];
     globalContainer = catalogue.getIFFEntry(Data::Manager::global).containers[choice.platform];

@@ -44,8 +44,9 @@ public:
     explicit MissionLoader(const std::string &dataFolder = DATA_FOLDER);
 
     // LOADED; UNKNOWN_MISSION, after printing the known map ids, for a
-    // mission id the catalogue does not hold; TOO_FEW_FILES when the load
-    // pass created fewer containers than the mission and the global file.
+    // mission id the catalogue does not hold; TOO_FEW_FILES, after printing
+    // "The number IFF N is not enough.", when the load pass created fewer
+    // containers than the mission and the global file.
     int load(const MissionChoice &choice);
 
     // The number of containers the load pass created.

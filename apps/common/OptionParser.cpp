@@ -25,7 +25,8 @@ void OptionParser::addValue(const std::string &name, Value take) {
     options.push_back({name, nullptr, std::move(take)});
 }
 
-int OptionParser::parse(const std::vector<std::string> &arguments) const {
+int OptionParser::parse(const std::vector<std::string> &arguments) {
+    unmatchedArgument.clear();
     const Option *pending = nullptr;
     for(const std::string &argument : arguments) {
         if(pending != nullptr) {
@@ -34,8 +35,10 @@ int OptionParser::parse(const std::vector<std::string> &arguments) const {
             continue;
         }
         const Option *option = match(argument);
-        if(option == nullptr)
+        if(option == nullptr) {
+            unmatchedArgument = argument;
             return UNKNOWN_OPTION;
+        }
         if(!option->act && !option->take)
             return SHOW_USAGE;
         if(option->take)

@@ -32,7 +32,11 @@ public:
     // Acts on the arguments left to right. SHOW_USAGE at a usage option,
     // UNKNOWN_OPTION at an argument that matches no option, leaving the later
     // arguments alone; a value option that is the last argument is ignored.
-    int parse(const std::vector<std::string> &arguments) const;
+    int parse(const std::vector<std::string> &arguments);
+
+    // The argument at which the last parse gave UNKNOWN_OPTION; empty after
+    // any other result.
+    const std::string &unmatched() const { return unmatchedArgument; }
 
     // std::stoi in base 10: leading white space, a sign, the digits up to
     // the first other character ("800x600" gives 800). Nothing when the text
@@ -50,6 +54,7 @@ private:
     const Option *match(const std::string &argument) const;
 
     std::vector<Option> options;
+    std::string unmatchedArgument;
 };
 
 }

@@ -11,8 +11,13 @@ namespace Apps::Common {
 
 namespace {
 
-// The usage text, then the status of the parse result that asked for it.
-int showUsage(std::ostream &stream, int parsed) {
+// The usage text, then the status of the parse result that asked for it. A
+// mistyped option is named first: the usage text alone does not say which
+// argument was wrong, and an option may match by its prefix ("-width" is
+// "-w"), leaving the next argument to match nothing.
+int showUsage(std::ostream &stream, int parsed, const ViewerOptions &options, const StopMessages &messages) {
+    if(parsed == ViewerOptions::UNKNOWN_OPTION)
+        std::cerr << messages.program << ": no option matches \"" << options.unknownArgument << "\"" << std::endl;
     ViewerUsage::print(stream);
     return parsed == ViewerOptions::SHOW_USAGE ? ViewerMain::DONE : ViewerMain::UNKNOWN_OPTION;
 }
@@ -29,7 +34,7 @@ int ViewerMain::run(
     try {
         const int parsed = options.parse(std::vector<std::string>(argv + 1, argv + argc));
         if(parsed != ViewerOptions::PARSED)
-            return showUsage(std::cout, parsed);
+            return showUsage(std::cout, parsed, options, messages);
         return viewer();
     } catch(const std::exception &error) {
         std::cerr << messages.program << ": stopped by an error: " << describe(error.what(), messages.text) << std::endl;

@@ -40,7 +40,8 @@ public:
     // Parses the arguments after the program name into options, then runs
     // the viewer; its exit status. The usage text goes to standard output
     // and gives DONE for "--help" and "-h", UNKNOWN_OPTION for an argument
-    // that matches no option; the viewer does not run then. An exception is
+    // that matches no option, which a line on standard error names before
+    // the usage text; the viewer does not run then. An exception is
     // reported in one line on standard error, once run has released what it
     // held, and gives STOPPED_BY_ERROR.
     static int run(

@@ -44,7 +44,9 @@ void ViewerOptions::addSizeOptions(OptionParser &parser) {
     parser.addValue(HEIGHT, [this](const std::string &value) { height = toNumber(HEIGHT, value); });
 }
 
-int ViewerOptions::finish(int result) {
+int ViewerOptions::finish(OptionParser &parser, const std::vector<std::string> &arguments) {
+    const int result = parser.parse(arguments);
+    unknownArgument = parser.unmatched();
     if(result != PARSED)
         return result;
     if(width < 1)

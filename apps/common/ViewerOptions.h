@@ -34,6 +34,9 @@ public:
     // The mission to load, as the options name it.
     virtual MissionChoice missionChoice() const;
 
+    // The argument that matched no option, once parse gave UNKNOWN_OPTION.
+    std::string unknownArgument;
+
     std::string missionId;
     std::string globalPath;
     std::string missionPath;
@@ -55,8 +58,9 @@ protected:
     void addMissionOptions(OptionParser &parser);
     // "--width" and "--height", read with toNumber.
     void addSizeOptions(OptionParser &parser);
-    // The parser's result; once parsed, a size below 1 becomes the default.
-    int finish(int result);
+    // Parses the arguments with parser; once parsed, a size below 1 becomes
+    // the default. The parser's result.
+    int finish(OptionParser &parser, const std::vector<std::string> &arguments);
 
     // The value of a number option; throws the viewer's exception when
     // OptionParser::toInt reads no int from it.

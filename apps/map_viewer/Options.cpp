@@ -19,7 +19,7 @@ int Options::parse(const std::vector<std::string> &arguments) {
     addPlatformOptions(parser);
     addMissionOptions(parser);
     addSizeOptions(parser);
-    return finish(parser.parse(arguments));
+    return finish(parser, arguments);
 }
 
 Common::MissionChoice Options::missionChoice() const {

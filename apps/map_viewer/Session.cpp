@@ -60,10 +60,7 @@ int Session::openWindow(const Options &options) {
 }
 
 int Session::loadMissions(const Options &options) {
-    const int loaded = missions.load(options.missionChoice());
-    if(loaded == Common::MissionLoader::TOO_FEW_FILES)
-        std::cout << "The number IFF " << missions.loadedCount() << " is not enough." << std::endl;
-    return loaded;
+    return missions.load(options.missionChoice());
 }
 
 void Session::setupScene() {

@@ -32,7 +32,7 @@ int Options::parse(const std::vector<std::string> &arguments) {
     parser.addValue(START, [this](const std::string &value) { firstModel = toNumber(START, value); });
     parser.addValue("--model-path", [this](const std::string &value) { setExportFolder(value); });
     addSizeOptions(parser);
-    return finish(parser.parse(arguments));
+    return finish(parser, arguments);
 }
 
 int Options::toNumber(const std::string &option, const std::string &value) const {

@@ -61,6 +61,18 @@ TEST_P(OptionParserParse, ActsOnTheArgumentsInOrder) {
 INSTANTIATE_TEST_SUITE_P(CommandLines, OptionParserParse, testing::ValuesIn(CASES),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
+// The argument that stopped the parse is kept for the line that names it,
+// and forgotten by a parse that matches every argument.
+TEST(OptionParserTest, UnmatchedIsTheArgumentThatStoppedTheParse) {
+    OptionParser parser;
+    parser.addSwitch("-w", [] {});
+    parser.addValue("--width", [](const std::string &) {});
+    ASSERT_EQ(parser.parse({"-width", "800", "-w"}), OptionParser::UNKNOWN_OPTION);
+    EXPECT_EQ(parser.unmatched(), "800");
+    ASSERT_EQ(parser.parse({"-w", "--width", "800"}), OptionParser::PARSED);
+    EXPECT_EQ(parser.unmatched(), "");
+}
+
 TEST(OptionParserTest, ToIntReadsTheNumberTheTextBeginsWith) {
     const struct {
         const char *text;

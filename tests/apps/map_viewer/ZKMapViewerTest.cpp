@@ -217,15 +217,20 @@ TEST_F(ZKMapViewerTest, DrawsNoMoreThanSixtyFramesASecond) {
 
 TEST_F(ZKMapViewerTest, CommandLinesThatEndTheViewerAtOnce) {
     const Environment x11;
+    // A line that names the argument comes before the usage text.
+    const auto unknown = [](const std::string &argument) {
+        return ElementsAreArray({"ZKMapViewer: no option matches \"" + argument + "\""});
+    };
     const CommandLine cases[] = {
         // Help by the prefix test keeps 0; an argument that matches no option gives 1.
         {"help", {"--help"}, x11, 0, ElementsAreArray(Support::VIEWER_USAGE), IsEmpty()},
         {"short help", {"-h"}, x11, 0, ElementsAreArray(Support::VIEWER_USAGE), IsEmpty()},
         {"help prefix", {"--helpme"}, x11, 0, ElementsAreArray(Support::VIEWER_USAGE), IsEmpty()},
-        {"stray argument", {"stray"}, x11, 1, ElementsAreArray(Support::VIEWER_USAGE), IsEmpty()},
+        {"stray argument", {"stray"}, x11, 1, ElementsAreArray(Support::VIEWER_USAGE), unknown("stray")},
         {"unknown argument after a platform prefix", {"-width", "800"}, x11, 1, ElementsAreArray(Support::VIEWER_USAGE),
-            IsEmpty()},
-        {"unknown argument before help", {"-x", "--help"}, x11, 1, ElementsAreArray(Support::VIEWER_USAGE), IsEmpty()},
+            unknown("800")},
+        {"mistyped option", {"--widht", "800"}, x11, 1, ElementsAreArray(Support::VIEWER_USAGE), unknown("--widht")},
+        {"unknown argument before help", {"-x", "--help"}, x11, 1, ElementsAreArray(Support::VIEWER_USAGE), unknown("-x")},
         {"unknown id", {"--id", "nowhere"}, x11, -1, Support::EndsWithLines(Support::MAP_ID_LISTING), IsEmpty()},
         {"id that is taken as a value", {"--id", "-w"}, x11, -1, Support::EndsWithLines(Support::MAP_ID_LISTING), IsEmpty()},
         {"one file on one platform", {"--id", Support::SampleData::GLOBAL}, x11, -3,

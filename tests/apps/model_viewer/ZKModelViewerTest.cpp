@@ -73,6 +73,10 @@ TEST_F(ZKModelViewerTest, CommandLinesThatEndTheViewerAtOnce) {
     const Environment x11;
     const auto usage = ElementsAreArray(Support::VIEWER_USAGE);
     const auto listing = ElementsAreArray(Support::MAP_ID_LISTING);
+    // A line that names the argument comes before the usage text.
+    const auto unknown = [](const std::string &argument) {
+        return ElementsAre("ZKModelViewer: no option matches \"" + argument + "\"");
+    };
     const auto notANumber = [](const std::string &value, const std::string &option) {
         return ElementsAre(
             "ZKModelViewer: stopped by an error: the value \"" + value + "\" of " + option + " is not a number that fits an int");
@@ -81,21 +85,23 @@ TEST_F(ZKModelViewerTest, CommandLinesThatEndTheViewerAtOnce) {
         {"--help", {"--help"}, x11, 0, usage, IsEmpty()},
         {"-h", {"-h"}, x11, 0, usage, IsEmpty()},
         {"--helpme", {"--helpme"}, x11, 0, usage, IsEmpty()},
-        // An argument that matches no option prints the usage text too, and
-        // gives 1; the map viewer's options, which the text lists, among them.
-        {"--load-all", {"--load-all"}, x11, 1, usage, IsEmpty()},
-        {"--platform-all", {"--platform-all"}, x11, 1, usage, IsEmpty()},
-        {"-x", {"-x"}, x11, 1, usage, IsEmpty()},
-        {"stray", {"stray"}, x11, 1, usage, IsEmpty()},
+        // An argument that matches no option is named, prints the usage text
+        // too, and gives 1; the map viewer's options, which the text lists, among them.
+        {"--load-all", {"--load-all"}, x11, 1, usage, unknown("--load-all")},
+        {"--platform-all", {"--platform-all"}, x11, 1, usage, unknown("--platform-all")},
+        {"-x", {"-x"}, x11, 1, usage, unknown("-x")},
+        {"stray", {"stray"}, x11, 1, usage, unknown("stray")},
         // "-width" begins with "-w" (the Windows platform); "800" then matches nothing.
-        {"-width 800", {"-width", "800"}, x11, 1, usage, IsEmpty()},
-        {"--width 800 -z", {"--width", "800", "-z"}, x11, 1, usage, IsEmpty()},
+        {"-width 800", {"-width", "800"}, x11, 1, usage, unknown("800")},
+        {"--width 800 -z", {"--width", "800", "-z"}, x11, 1, usage, unknown("-z")},
+        {"--widht 800", {"--widht", "800"}, x11, 1, usage, unknown("--widht")},
         // A value option takes the next argument whatever it looks like.
         {"unknown id", {"--id", "nowhere"}, x11, -1, listing, IsEmpty()},
         {"id that is an option", {"--id", "-h"}, x11, -1, listing, IsEmpty()},
         {"id in capitals", {"-m", "--id", "GLOBAL"}, x11, -1, listing, IsEmpty()},
-        // Only the container's own line about the file it read; no window was started.
-        {"global as the mission", {"--id", Support::SampleData::GLOBAL}, x11, -3, ElementsAre(HasSubstr("GlblData")), IsEmpty()},
+        // The container's own line about the file it read, and the count; no window was started.
+        {"global as the mission", {"--id", Support::SampleData::GLOBAL}, x11, -3,
+            ElementsAre(HasSubstr("GlblData"), "The number IFF 1 is not enough."), IsEmpty()},
         {"width that is no number", {"--width", "wide"}, x11, 1, IsEmpty(), notANumber("wide", "--width")},
         {"height past an int", {"--height", "99999999999"}, x11, 1, IsEmpty(), notANumber("99999999999", "--height")},
         {"start that is no number", {"--start", "first"}, x11, 1, IsEmpty(), notANumber("first", "--start")},
