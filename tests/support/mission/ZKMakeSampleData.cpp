@@ -1,15 +1,11 @@
 // Writes a data folder for the viewers, for trying them without game files.
 #include "tests/support/mission/SampleData.h"
-
-#include <cstring>
-#include <iostream>
+#include "tests/support/mission/SampleToolCommand.h"
 
 int main(int argc, char **argv) {
-    if(argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--big") != 0)) {
-        std::cout << "Usage: " << argv[0] << " folder [--big]" << std::endl;
-        return 2;
-    }
-    Utilities::Buffer::Endian endian = argc == 3 ? Utilities::Buffer::BIG : Utilities::Buffer::LITTLE;
+    const Support::SampleToolCommand command("folder", "Writes a data folder for the viewers into folder");
     // Each file is whole or not there; a failure has given its line.
-    return Support::SampleData::write(argv[1], endian) == Support::SampleData::WRITE_FAILED ? 1 : 0;
+    return command.run(argc, argv, [](const std::string &folder, Utilities::Buffer::Endian endian) {
+        return Support::SampleData::write(folder, endian) != Support::SampleData::WRITE_FAILED;
+    });
 }

@@ -1,16 +1,12 @@
 // Writes the built-in sample mission file, for trying the tools without game files.
 #include "tests/support/mission/MissionFileBuilder.h"
 #include "tests/support/mission/SampleMission.h"
-
-#include <cstring>
-#include <iostream>
+#include "tests/support/mission/SampleToolCommand.h"
 
 int main(int argc, char **argv) {
-    if(argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--big") != 0)) {
-        std::cout << "Usage: " << argv[0] << " output_path [--big]" << std::endl;
-        return 2;
-    }
-    Utilities::Buffer::Endian endian = argc == 3 ? Utilities::Buffer::BIG : Utilities::Buffer::LITTLE;
+    const Support::SampleToolCommand command("output_path", "Writes the built-in sample mission file");
     // The file is whole or not there; a failure has given its line.
-    return Support::saveBytes(argv[1], Support::makeSampleMission(endian)) ? 0 : 1;
+    return command.run(argc, argv, [](const std::string &path, Utilities::Buffer::Endian endian) {
+        return Support::saveBytes(path, Support::makeSampleMission(endian));
+    });
 }
