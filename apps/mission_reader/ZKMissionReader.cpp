@@ -44,7 +44,8 @@ struct Run {
     bool outputGiven = false;
     std::vector<std::string> switches;
     Apps::MissionReader::UnreadArguments unread;
-    // An input error or an unknown switch: the run did not do all it was asked.
+    // An input error, an unknown switch or an argument that no action read:
+    // the run did not do all it was asked.
     bool refused = false;
 };
 
@@ -187,7 +188,8 @@ void reportUnread(Run &run) {
 }
 
 // 0 when the run did all it was asked, 1 otherwise; every failure was
-// named on standard error as it came, and the run went on as far as it could.
+// named on standard error as it came (the arguments no action read, at the
+// end), and the run went on as far as it could.
 int readMissions(int argc, char **argv) {
     try {
         if(argc <= 1) {
