@@ -496,8 +496,8 @@ public:
         const std::string dry = "\"--dry\" came before no decoded export (-d), so no export read it";
         return {
             {"OutputAfterTheExport", "-i t.mis -r -o out/", 1, valid("t.mis"), afterTheLast("out/"), RAW_FILES, {}},
-            {"OutputAndSwitchWithNothingAfter", "-i t.mis -o out/ --dry", 1, valid("t.mis"), beforeNone("out/") + dry + "\n",
-                {}, {}},
+            {"OutputAndSwitchWithNothingAfter", "-i t.mis -o out/ --dry", 1, valid("t.mis"), beforeNone("out/") + dry + "\n", {},
+                {}},
             {"SwitchBeforeOnlyARawExport", "-i t.mis --dry -r", 1, valid("t.mis"),
                 dry + "; the raw export (-r) reads no switches\n", RAW_FILES, {}},
             {"SwitchAfterTheDecodedExport", "-i t.mis -d --dry", 1, valid("t.mis"),

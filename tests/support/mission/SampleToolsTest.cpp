@@ -113,7 +113,6 @@ INSTANTIATE_TEST_SUITE_P(Failures, SampleToolsTest,
             "plain/Data/Platform/Macintosh/missions", ENOTDIR, {{"plain", ""}}}),
     [](const testing::TestParamInfo<ToolCase> &info) { return std::string(info.param.name); });
 
-
 // The sample tools' command lines, run in an empty folder: what each prints
 // where, its status, and the files it leaves there (with their first four
 // bytes, "CTRL" for a big-endian mission file, "LRTC" for a little one).
@@ -123,7 +122,11 @@ struct CommandCase {
     std::vector<std::string> arguments;
     int status;
     // Whether the usage goes to standard output or standard error, or nowhere.
-    enum { NO_USAGE, USAGE_OUT, USAGE_ERR } usage;
+    enum {
+        NO_USAGE,
+        USAGE_OUT,
+        USAGE_ERR
+    } usage;
     // The line before the usage on standard error, if any.
     std::string before;
     std::vector<std::pair<std::string, std::string>> after;
@@ -204,12 +207,12 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, SampleToolsCommandTest,
         CommandCase{"DataShortHelp", DATA, {"-h"}, 0, CommandCase::USAGE_OUT, "", {}},
         CommandCase{"DataHelp", DATA, {"--help"}, 0, CommandCase::USAGE_OUT, "", {}},
         CommandCase{"HelpAfterAPath", MISSION, {"s.mis", "--big", "-h"}, 0, CommandCase::USAGE_OUT, "", {}},
-        CommandCase{"MissionUnknownOption", MISSION, {"--bigger"}, 2, CommandCase::USAGE_ERR,
-            unknownOption(MISSION, "--bigger"), {}},
-        CommandCase{"UnknownOptionAfterAPath", MISSION, {"s.mis", "-x"}, 2, CommandCase::USAGE_ERR,
-            unknownOption(MISSION, "-x"), {}},
-        CommandCase{"DataUnknownOption", DATA, {"data", "--little"}, 2, CommandCase::USAGE_ERR,
-            unknownOption(DATA, "--little"), {}},
+        CommandCase{
+            "MissionUnknownOption", MISSION, {"--bigger"}, 2, CommandCase::USAGE_ERR, unknownOption(MISSION, "--bigger"), {}},
+        CommandCase{
+            "UnknownOptionAfterAPath", MISSION, {"s.mis", "-x"}, 2, CommandCase::USAGE_ERR, unknownOption(MISSION, "-x"), {}},
+        CommandCase{
+            "DataUnknownOption", DATA, {"data", "--little"}, 2, CommandCase::USAGE_ERR, unknownOption(DATA, "--little"), {}},
         CommandCase{"NoPath", MISSION, {}, 2, CommandCase::USAGE_ERR, "", {}},
         CommandCase{"TwoPaths", DATA, {"one", "two"}, 2, CommandCase::USAGE_ERR, "", {}},
         CommandCase{"Little", MISSION, {"s.mis"}, 0, CommandCase::NO_USAGE, "", {{"s.mis", "LRTC"}}},
