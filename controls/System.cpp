@@ -35,6 +35,24 @@ const Json::Value &member(const Json::Value &object, const std::string &name) {
     return object[name];
 }
 
+// The window events after which what the window shows is lost or out of
+// shape until it is drawn again: X keeps no copy of a covered window, nor of
+// a hidden or minimised one, and a new size needs a new picture.
+bool asksForThePictureAgain(const SDL_Event &event) {
+    if(event.type != SDL_WINDOWEVENT)
+        return false;
+    switch(event.window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void markChanged(Input &input, float state) {
     InputInternalData &data = input.getInternalData();
     *data.setChanged = true;
@@ -227,6 +245,7 @@ void System::clearKeyboardChangedFlags() {
 // binds or closes the window, leaving the later ones to the next input.
 int System::pollBindingPrompt(Input &prompted) {
     clearKeyboardChangedFlags();
+    bool showAgain = false;
     SDL_Event event;
     while(SDL_PollEvent(&event)) {
         if(event.type == SDL_QUIT) {
@@ -235,8 +254,9 @@ int System::pollBindingPrompt(Input &prompted) {
         }
         if(takePromptKey(event, prompted))
             return PROMPT_BOUND;
+        showAgain = showAgain || asksForThePictureAgain(event);
     }
-    return PROMPT_WAITING;
+    return showAgain ? PROMPT_SHOW_AGAIN : PROMPT_WAITING;
 }
 
 bool System::takePromptKey(const SDL_Event &event, Input &prompted) {

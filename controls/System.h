@@ -32,6 +32,7 @@ public:
     // Results of pollBindingPrompt.
     static constexpr int PROMPT_BOUND = 1;
     static constexpr int PROMPT_WAITING = 0;
+    static constexpr int PROMPT_SHOW_AGAIN = 2;
 
     // The one system, created on the first call; null when SDL's
     // game-controller subsystem does not start (a later call tries again).
@@ -66,8 +67,11 @@ public:
     // events in order, up to the first that binds or quits. A released key
     // that no input holds binds prompted (PROMPT_BOUND); a key already held
     // marks its holder changed and is refused. A quit event sets the quit
-    // flag. Returns PROMPT_WAITING otherwise: the queue is then empty or the
-    // quit flag set. The viewers' key prompts call it once per pass.
+    // flag. When nothing bound, the queue is then empty or the quit flag
+    // set, and the result is PROMPT_SHOW_AGAIN when an event taken tells that
+    // the window's picture is to be drawn again (the window was shown,
+    // exposed, resized or restored) and the window is still open, else
+    // PROMPT_WAITING. The viewers' key prompts call it once per pass.
     int pollBindingPrompt(Input &prompted);
 
     // Binds the keyboard sets' inputs that "controls.json" lists. Returns

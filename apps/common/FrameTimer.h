@@ -31,6 +31,12 @@ public:
     // A still picture, the model viewer's notice, is drawn again after this
     // pause: 25 times a second.
     static constexpr std::chrono::nanoseconds NOTICE_PAUSE = std::chrono::milliseconds(40);
+    // A wait for input with nothing to draw meanwhile, as the key questions
+    // take, lasts at most this. SDL makes a SIGTERM a quit event when it next
+    // reads its queue; the signal cuts the wait short only when it lands on
+    // the waiting thread, which holds only while every other thread of the
+    // process (the GL driver's among them) keeps it blocked.
+    static constexpr std::chrono::nanoseconds IDLE_WAIT = std::chrono::milliseconds(250);
 
     FrameTimer(Now now, Sleep sleep, Wait wait);
 

@@ -22,6 +22,14 @@ std::string quoted(const std::string &name) {
     return "\"" + name + "\"";
 }
 
+std::string setLine(const Controls::InputSet &set) {
+    return "Input Set: " + quoted(set.getName());
+}
+
+std::string inputLine(const Controls::Input &input) {
+    return "Enter a key for Input, " + quoted(input.getName());
+}
+
 }
 
 int KeyPrompts::setUpKeyBindings(Controls::System &system, Graphics::Environment &environment, Graphics::Text2DBuffer &text,
@@ -59,35 +67,55 @@ bool KeyPrompts::ask(const Controls::InputSet &set, Controls::Input &input) {
     return bound;
 }
 
-// A pass draws only when the last drawing is FRAME_PACE old, then takes
-// every event queued, and otherwise waits for the next one until the next
-// drawing is due: the question is drawn as often as the frames are, and a
-// key is taken as it comes, however much mouse motion came before it.
+// Nothing changes on the screen while a question waits, so it is drawn
+// only when the window would otherwise show something else: the question's
+// first showing, a new question, a picture the display lost. A drawing owed
+// within FRAME_PACE of the last one waits for its time, taking the events
+// that come meanwhile; a key is taken as it comes, however much mouse motion
+// came before it.
 bool KeyPrompts::pass(const Controls::InputSet &set, Controls::Input &input) {
-    if(clock.now() >= nextDrawing)
+    if(drawingOwed(set, input) && clock.now() >= nextDrawing)
         draw(set, input);
-    const bool bound = system.pollBindingPrompt(input) == Controls::System::PROMPT_BOUND;
+    const int polled = system.pollBindingPrompt(input);
     keepGoing = !system.isQuit();
-    if(!bound && keepGoing)
-        clock.waitForEvent(nextDrawing - clock.now());
-    return bound;
+    if(polled == Controls::System::PROMPT_BOUND)
+        return true;
+    pictureLost = pictureLost || polled == Controls::System::PROMPT_SHOW_AGAIN;
+    if(keepGoing)
+        clock.waitForEvent(drawingOwed(set, input) ? nextDrawing - clock.now() : FrameTimer::IDLE_WAIT);
+    return false;
+}
+
+bool KeyPrompts::drawingOwed(const Controls::InputSet &set, const Controls::Input &input) const {
+    return pictureLost || question(set, input) != drawnQuestion;
 }
 
 void KeyPrompts::draw(const Controls::InputSet &set, const Controls::Input &input) {
     nextDrawing = clock.now() + FrameTimer::FRAME_PACE;
+    drawnQuestion = question(set, input);
+    pictureLost = false;
     showLines(set, input);
     environment.drawFrame();
     environment.advanceTime(0.0f);
     text.reset();
 }
 
+std::string KeyPrompts::question(const Controls::InputSet &set, const Controls::Input &input) const {
+    std::string lines = setLine(set) + "\n" + inputLine(input);
+    if(options.showCursorLine)
+        lines += "\n" + cursorLine();
+    return lines;
+}
+
+std::string KeyPrompts::cursorLine() const {
+    return system.getCursorInputSet() != nullptr ? "One cursor is being used!" : "There is no cursor!";
+}
+
 void KeyPrompts::showLines(const Controls::InputSet &set, const Controls::Input &input) {
-    printLine(options.setLineFont, SET_LINE_COLOUR, SET_LINE_POSITION, "Input Set: " + quoted(set.getName()));
-    printLine(options.inputLineFont, INPUT_LINE_COLOUR, INPUT_LINE_POSITION, "Enter a key for Input, " + quoted(input.getName()));
-    if(options.showCursorLine) {
-        const char *cursor = system.getCursorInputSet() != nullptr ? "One cursor is being used!" : "There is no cursor!";
-        printLine(CURSOR_LINE_FONT, CURSOR_LINE_COLOUR, CURSOR_LINE_POSITION, cursor);
-    }
+    printLine(options.setLineFont, SET_LINE_COLOUR, SET_LINE_POSITION, setLine(set));
+    printLine(options.inputLineFont, INPUT_LINE_COLOUR, INPUT_LINE_POSITION, inputLine(input));
+    if(options.showCursorLine)
+        printLine(CURSOR_LINE_FONT, CURSOR_LINE_COLOUR, CURSOR_LINE_POSITION, cursorLine());
 }
 
 void KeyPrompts::printLine(unsigned font, const glm::vec4 &colour, const glm::vec2 &position, const std::string &line) {

@@ -38,8 +38,10 @@ struct KeyPromptOptions {
 // Asks the user, in the window, for a key for every input of every keyboard
 // set of the input system in turn. A key is taken when it is released; a key
 // that an input already holds is refused. Closing the window stops the asking.
-// The question is drawn at most once every FrameTimer::FRAME_PACE; in between
-// the asking waits for input, so that it leaves the processor idle.
+// A question is drawn when it first shows, when its text changes and when the
+// window has lost its picture (shown, exposed, resized or restored), at most
+// once every FrameTimer::FRAME_PACE; otherwise the asking waits for input and
+// draws nothing, so that it leaves the processor idle.
 class KeyPrompts {
 public:
     // Results of setUpKeyBindings.
@@ -75,12 +77,18 @@ public:
 private:
     // Passes until input is bound or the window is closed; true when bound.
     bool ask(const Controls::InputSet &set, Controls::Input &input);
-    // Draws the question when it is due, takes the events queued and, when
-    // none bound input or closed the window, waits for the next one until
-    // the next drawing is due. True when an event bound input.
+    // Draws the question when a drawing is owed and the pace allows, takes
+    // the events queued and, when none bound input or closed the window,
+    // waits for the next one: until the owed drawing is due, or else for at
+    // most FrameTimer::IDLE_WAIT. True when an event bound input.
     bool pass(const Controls::InputSet &set, Controls::Input &input);
+    // Whether the window is to show the question for input of set again.
+    bool drawingOwed(const Controls::InputSet &set, const Controls::Input &input) const;
     // The frame with the lines that ask for input of set.
     void draw(const Controls::InputSet &set, const Controls::Input &input);
+    // The texts of the lines that ask for input of set, one after the other.
+    std::string question(const Controls::InputSet &set, const Controls::Input &input) const;
+    std::string cursorLine() const;
     void printLine(unsigned font, const glm::vec4 &colour, const glm::vec2 &position, const std::string &line);
 
     Controls::System &system;
@@ -91,6 +99,10 @@ private:
     bool keepGoing;
     // The first pass draws at once.
     FrameTimer::Clock::time_point nextDrawing = FrameTimer::Clock::time_point::min();
+    // The question the window shows, and whether the window is to be drawn
+    // again for another reason than a new question.
+    std::string drawnQuestion;
+    bool pictureLost = false;
 };
 
 }

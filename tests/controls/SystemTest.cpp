@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using Controls::CursorInputSet;
 using Controls::StandardInputSet;
@@ -69,6 +71,28 @@ void pushWheel(Sint32 x, Sint32 y) {
     event.wheel.x = x;
     event.wheel.y = y;
     ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+SDL_Event windowEvent(SDL_WindowEventID id) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = id;
+    return event;
+}
+
+SDL_Event keyUp(SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    return event;
+}
+
+SDL_Event ofType(Uint32 type) {
+    SDL_Event event{};
+    event.type = type;
+    return event;
 }
 
 void pushButton(Uint32 type, Uint8 button) {
@@ -278,6 +302,53 @@ TEST_F(SystemTest, PromptStopsAtQuit) {
     EXPECT_TRUE(system->isQuit());
     EXPECT_EQ(bindingOf("UP").type, 0x8000u);
     EXPECT_EQ(system->pollBindingPrompt(up), System::PROMPT_BOUND);
+}
+
+// A pass tells the prompts to draw the window again when it took an event
+// after which the window's picture is lost or out of shape, wherever that
+// event stood in the queue; a key that binds or a close tells more.
+TEST_F(SystemTest, PromptTellsWhenTheWindowIsToBeDrawnAgain) {
+    struct Case {
+        const char *name;
+        std::vector<SDL_Event> queue;
+        int result;
+    };
+    const Case cases[] = {
+        {"nothing queued", {}, System::PROMPT_WAITING},
+        {"exposed", {windowEvent(SDL_WINDOWEVENT_EXPOSED)}, System::PROMPT_SHOW_AGAIN},
+        {"shown", {windowEvent(SDL_WINDOWEVENT_SHOWN)}, System::PROMPT_SHOW_AGAIN},
+        {"resized", {windowEvent(SDL_WINDOWEVENT_RESIZED)}, System::PROMPT_SHOW_AGAIN},
+        {"size changed", {windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED)}, System::PROMPT_SHOW_AGAIN},
+        {"restored", {windowEvent(SDL_WINDOWEVENT_RESTORED)}, System::PROMPT_SHOW_AGAIN},
+        {"exposed, then motion and a refused key", {windowEvent(SDL_WINDOWEVENT_EXPOSED), ofType(SDL_MOUSEMOTION), keyUp(SDLK_x)},
+            System::PROMPT_SHOW_AGAIN},
+        {"window events that leave the picture as it is",
+            {windowEvent(SDL_WINDOWEVENT_MOVED), windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
+                windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), windowEvent(SDL_WINDOWEVENT_ENTER), windowEvent(SDL_WINDOWEVENT_LEAVE),
+                windowEvent(SDL_WINDOWEVENT_HIDDEN), windowEvent(SDL_WINDOWEVENT_MINIMIZED)},
+            System::PROMPT_WAITING},
+        {"motion, a wheel step, a key pressed and a refused key",
+            {ofType(SDL_MOUSEMOTION), ofType(SDL_MOUSEWHEEL), ofType(SDL_KEYDOWN), keyUp(SDLK_x)}, System::PROMPT_WAITING},
+        {"exposed, then a key that binds", {windowEvent(SDL_WINDOWEVENT_EXPOSED), keyUp(SDLK_y)}, System::PROMPT_BOUND},
+        // Last: the close is for good.
+        {"exposed, then the window closed", {windowEvent(SDL_WINDOWEVENT_EXPOSED), ofType(SDL_QUIT)}, System::PROMPT_WAITING},
+    };
+    bindKey(*player->getInput("UP"), SDLK_x);
+    unsigned prompted = StandardInputSet::DOWN;
+    for(const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        // A pass that binds leaves the mark SDL puts at the end of the events
+        // of one poll; the next pass stops there and takes what came after
+        // it in a pass of its own. Each case starts from an empty queue.
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        for(SDL_Event event : test.queue)
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        // Each case prompts an input of its own, as a bound one is done with.
+        EXPECT_EQ(system->pollBindingPrompt(*player->getInput(prompted++)), test.result);
+        SDL_Event left;
+        EXPECT_EQ(SDL_PeepEvents(&left, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0) << "the pass left events";
+    }
+    EXPECT_TRUE(system->isQuit());
 }
 
 }

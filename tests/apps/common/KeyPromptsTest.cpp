@@ -9,22 +9,27 @@
 #include "tests/graphics/OverlayCamera.h"
 #include "tests/support/files/ScratchFolder.h"
 #include "tests/support/viewer/RecordingText.h"
+#include "tests/support/viewer/SwappedFrames.h"
 #include "tests/support/viewer/TestClock.h"
 
 #include <json/json.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using Apps::Common::FrameTimer;
@@ -82,6 +87,40 @@ private:
     }
 };
 
+// Marks the window events a test pushes. The display sends window events
+// of its own (the fixture's window exposed when another test's window on the
+// same display goes away, say), each of which asks for a drawing: only the
+// marked ones reach the queue.
+constexpr Uint32 PUSHED_WINDOW_EVENT = 0x5A4B5745;
+
+int onlyPushedWindowEvents(void *, SDL_Event *event) {
+    return event->type != SDL_WINDOWEVENT || event->window.windowID == PUSHED_WINDOW_EVENT;
+}
+
+SDL_Event windowEvent(SDL_WindowEventID id) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = id;
+    event.window.windowID = PUSHED_WINDOW_EVENT;
+    return event;
+}
+
+SDL_Event keyEvent(Uint32 type, SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    return event;
+}
+
+SDL_Event motionEvent() {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.xrel = 1;
+    return event;
+}
+
 // The prompts' overlay, which also notes when each frame was drawn: the
 // prompts clear it once a frame, right after drawing.
 class TimedText : public Support::RecordingText {
@@ -90,11 +129,15 @@ public:
 
     int reset() override {
         drawings.push_back(clock.now() - Support::TestClock::START);
-        return RecordingText::reset();
+        const int result = RecordingText::reset();
+        asked.push_back(lineStarting("Enter a key for Input, "));
+        return result;
     }
 
-    // The clock's times of the frames drawn, from its start.
+    // The clock's times of the frames drawn, from its start, and the line
+    // of each that names the input asked for.
     Times drawings;
+    std::vector<std::string> asked;
 
 private:
     const Support::TestClock &clock;
@@ -124,11 +167,13 @@ protected:
         player = system->getInputSet(0);
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_SetEventFilter(onlyPushedWindowEvents, nullptr);
 
         previous = std::filesystem::current_path();
         std::filesystem::current_path(scratch.path());
     }
     void TearDown() override {
+        SDL_SetEventFilter(nullptr, nullptr);
         std::filesystem::current_path(previous);
         delete system;
         camera.reset();
@@ -153,11 +198,7 @@ protected:
     }
 
     static void push(Uint32 type, SDL_Keycode key = SDLK_UNKNOWN) {
-        SDL_Event event{};
-        event.type = type;
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = key;
-        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        SDL_Event event = keyEvent(type, key);
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
     }
     // Whether the release of key is still queued, untaken; the display may
@@ -259,47 +300,133 @@ TEST_F(KeyPromptsTest, EveryInputBoundEndsTheAskingWithTheWindowOpen) {
     EXPECT_EQ(system->readBindingFile(), Controls::System::READ_DONE);
 }
 
-// While nothing happens, each pass draws the question and waits for the
-// next event until the next drawing is due, some 60 times a second, without
-// pausing on its own.
-TEST_F(KeyPromptsTest, WithoutInputEachPassDrawsAndWaitsOnePace) {
+// While nothing happens the question is drawn once, when it shows, and the
+// passes wait for input, each for IDLE_WAIT, and draw nothing: ten seconds
+// of waiting are one frame.
+TEST_F(KeyPromptsTest, WhileNothingHappensTheQuestionIsDrawnOnceAndThePassesWait) {
     clock.onWait([this](nanoseconds timeout) {
-        if(clock.waits().size() == 5)
+        if(clock.waits().size() == 40)
             push(SDL_QUIT);
         return timeout;
     });
+    const unsigned long swaps = Support::SwappedFrames::count();
 
     EXPECT_EQ(setUp(KeyPromptOptions::forMapViewer()), KeyPrompts::WINDOW_CLOSED);
-    const nanoseconds pace = FrameTimer::FRAME_PACE;
-    EXPECT_EQ(pace, milliseconds(17));
-    EXPECT_EQ(clock.waits(), Times(5, pace));
+    EXPECT_EQ(FrameTimer::IDLE_WAIT, milliseconds(250));
+    EXPECT_EQ(clock.waits(), Times(40, FrameTimer::IDLE_WAIT));
+    EXPECT_EQ(clock.now() - Support::TestClock::START, std::chrono::seconds(10));
     EXPECT_TRUE(clock.pauses().empty());
-    EXPECT_EQ(timed->drawings, (Times{nanoseconds(0), pace, 2 * pace, 3 * pace, 4 * pace, 5 * pace}));
+    EXPECT_EQ(timed->drawings, Times{nanoseconds(0)});
+    EXPECT_EQ(Support::SwappedFrames::count() - swaps, 1u) << "frames swapped";
 }
 
-// Motion that comes every millisecond cuts each wait short, and each pass
-// takes it, but the question is still drawn only once a pace; each wait
-// lasts at most until the next drawing.
-TEST_F(KeyPromptsTest, MouseMotionDoesNotDrawTheQuestionMoreOftenThanThePace) {
-    clock.onWait([this](nanoseconds) {
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.xrel = 1;
-        if(clock.waits().size() <= 60)
-            EXPECT_EQ(SDL_PushEvent(&motion), 1) << SDL_GetError();
-        else
-            push(SDL_QUIT);
-        return milliseconds(1);
+// What the display sends at times of the test's clock while the questions
+// wait, and the drawings that follow: the time of each from the start, and
+// the input it asks for.
+struct TimedEvent {
+    milliseconds at;
+    SDL_Event event;
+};
+struct Drawing {
+    milliseconds at;
+    std::string input;
+};
+struct DrawingCase {
+    const char *name;
+    std::vector<TimedEvent> events;
+    std::vector<Drawing> drawings;
+};
+std::ostream &operator<<(std::ostream &out, const DrawingCase &test) {
+    return out << test.name;
+}
+
+class KeyPromptsDrawingTest : public KeyPromptsTest, public testing::WithParamInterface<DrawingCase> {};
+
+// A question is drawn when it first shows, when a key bound the input and
+// the next one is asked for, and when the window lost its picture; never
+// sooner than 17 ms after the last drawing, which waits for its time. Input
+// that changes nothing on the screen draws nothing.
+TEST_P(KeyPromptsDrawingTest, QuestionIsDrawnOnlyWhenTheWindowShowsSomethingElse) {
+    std::vector<TimedEvent> events = GetParam().events;
+    // The window is closed a second after the last event.
+    SDL_Event close{};
+    close.type = SDL_QUIT;
+    events.push_back({(events.empty() ? milliseconds(0) : events.back().at) + std::chrono::seconds(1), close});
+    size_t next = 0;
+    // A wait ends at the time of the next event when that comes within its
+    // time-out, with every event of that time pushed; else it lasts its time-out.
+    clock.onWait([&](nanoseconds timeout) {
+        const nanoseconds now = clock.now() - Support::TestClock::START;
+        if(next == events.size() || events[next].at > now + timeout)
+            return timeout;
+        const milliseconds at = events[next].at;
+        for(; next < events.size() && events[next].at == at; next++)
+            EXPECT_EQ(SDL_PushEvent(&events[next].event), 1) << SDL_GetError();
+        return std::max(nanoseconds(at) - now, nanoseconds(0));
     });
+    const unsigned long swaps = Support::SwappedFrames::count();
 
     EXPECT_EQ(setUp(KeyPromptOptions::forMapViewer()), KeyPrompts::WINDOW_CLOSED);
-    EXPECT_EQ(timed->drawings, (Times{milliseconds(0), milliseconds(17), milliseconds(34), milliseconds(51)}));
-    ASSERT_EQ(clock.waits().size(), 61u);
-    EXPECT_EQ(clock.waits()[0], milliseconds(17));
-    EXPECT_EQ(clock.waits()[16], milliseconds(1));
-    EXPECT_EQ(clock.waits()[17], milliseconds(17));
+    EXPECT_EQ(next, events.size()) << "the questions ended before every event came";
+    Times times;
+    std::vector<std::string> asked;
+    for(const Drawing &drawing : GetParam().drawings) {
+        times.push_back(drawing.at);
+        asked.push_back(std::string("Enter a key for Input, \"") + drawing.input + "\"");
+    }
+    EXPECT_EQ(timed->drawings, times);
+    EXPECT_EQ(timed->asked, asked);
+    EXPECT_EQ(Support::SwappedFrames::count() - swaps, times.size()) << "frames swapped";
     EXPECT_TRUE(clock.pauses().empty());
 }
+
+const char FIRST[] = "TOGGLE_COMMAND_LINE";
+
+INSTANTIATE_TEST_SUITE_P(Events, KeyPromptsDrawingTest,
+    testing::Values(DrawingCase{"exposed", {{milliseconds(1000), windowEvent(SDL_WINDOWEVENT_EXPOSED)}},
+                        {{milliseconds(0), FIRST}, {milliseconds(1000), FIRST}}},
+        DrawingCase{"shown, resized, size changed and restored",
+            {{milliseconds(1000), windowEvent(SDL_WINDOWEVENT_SHOWN)}, {milliseconds(2000), windowEvent(SDL_WINDOWEVENT_RESIZED)},
+                {milliseconds(3000), windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED)},
+                {milliseconds(4000), windowEvent(SDL_WINDOWEVENT_RESTORED)}},
+            {{milliseconds(0), FIRST}, {milliseconds(1000), FIRST}, {milliseconds(2000), FIRST}, {milliseconds(3000), FIRST},
+                {milliseconds(4000), FIRST}}},
+        DrawingCase{"exposed 5 ms after the first drawing", {{milliseconds(5), windowEvent(SDL_WINDOWEVENT_EXPOSED)}},
+            {{milliseconds(0), FIRST}, {milliseconds(17), FIRST}}},
+        // Each exposure taken while a drawing waits for its time adds none.
+        DrawingCase{"exposed in a burst",
+            {{milliseconds(1000), windowEvent(SDL_WINDOWEVENT_EXPOSED)},
+                {milliseconds(1003), windowEvent(SDL_WINDOWEVENT_EXPOSED)},
+                {milliseconds(1010), windowEvent(SDL_WINDOWEVENT_EXPOSED)},
+                {milliseconds(1015), windowEvent(SDL_WINDOWEVENT_EXPOSED)}},
+            {{milliseconds(0), FIRST}, {milliseconds(1000), FIRST}, {milliseconds(1017), FIRST}}},
+        DrawingCase{"mouse motion, focus, moves, a key pressed and a key refused",
+            {{milliseconds(100), motionEvent()}, {milliseconds(101), motionEvent()}, {milliseconds(102), motionEvent()},
+                {milliseconds(200), windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
+                {milliseconds(200), windowEvent(SDL_WINDOWEVENT_ENTER)}, {milliseconds(300), windowEvent(SDL_WINDOWEVENT_MOVED)},
+                {milliseconds(400), keyEvent(SDL_KEYDOWN, SDLK_a)},
+                // Key code 0 is what the unbound inputs hold: refused.
+                {milliseconds(500), keyEvent(SDL_KEYUP, SDLK_UNKNOWN)}, {milliseconds(600), windowEvent(SDL_WINDOWEVENT_LEAVE)},
+                {milliseconds(600), windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}},
+            {{milliseconds(0), FIRST}}},
+        DrawingCase{"a key that binds", {{milliseconds(1000), keyEvent(SDL_KEYUP, SDLK_a)}},
+            {{milliseconds(0), FIRST}, {milliseconds(1000), "UP"}}},
+        DrawingCase{"a key that binds 5 ms after the first drawing", {{milliseconds(5), keyEvent(SDL_KEYUP, SDLK_a)}},
+            {{milliseconds(0), FIRST}, {milliseconds(17), "UP"}}},
+        DrawingCase{"a key that binds, then exposed",
+            {{milliseconds(1000), keyEvent(SDL_KEYUP, SDLK_a)}, {milliseconds(1500), windowEvent(SDL_WINDOWEVENT_EXPOSED)}},
+            {{milliseconds(0), FIRST}, {milliseconds(1000), "UP"}, {milliseconds(1500), "UP"}}}),
+    [](const testing::TestParamInfo<DrawingCase> &info) {
+        // "a key that binds" is AKeyThatBinds.
+        std::string name;
+        bool wordStart = true;
+        for(const char *c = info.param.name; *c != '\0'; c++) {
+            if(std::isalnum(static_cast<unsigned char>(*c)))
+                name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            wordStart = !std::isalnum(static_cast<unsigned char>(*c));
+        }
+        return name;
+    });
 
 // A key released behind a run of mouse motion is taken in the pass that
 // finds it queued, and the close queued after it in the next input's pass:

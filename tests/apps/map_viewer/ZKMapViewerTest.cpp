@@ -6,6 +6,7 @@
 #include "apps/map_viewer/FrameLoop.h"
 #include "controls/StandardInputSet.h"
 #include "tests/support/viewer/KeyBindings.h"
+#include "tests/support/viewer/SwapReport.h"
 #include "tests/support/viewer/LiveViewerFixture.h"
 #include "tests/support/mission/MissionDamage.h"
 #include "tests/support/viewer/OverlayLine.h"
@@ -152,6 +153,41 @@ TEST_F(ZKMapViewerTest, FirstRunAsksForEveryKeyAndWritesTheBindingFile) {
     EXPECT_FALSE(screenshotOfTheWindow(*viewer).empty()) << "no screenshot";
     EXPECT_EQ(work.readText(BINDING_FILE), KeyBindings::fileText());
     closeAndExpectCleanEnd(*viewer);
+}
+
+// A question waits for input without drawing, so it has to be drawn of
+// itself when it first shows, and again when the window has lost its
+// picture: a window put over it and taken away leaves the cover's colour
+// behind until the viewer draws. Drawn only then, the question swaps a few
+// frames however long the test takes, where drawing it at the frame pace
+// would swap some 60 a second.
+TEST_F(ZKMapViewerTest, QuestionShowsWithoutInputAndAgainAfterTheWindowWasCovered) {
+    ASSERT_TRUE(std::filesystem::remove(work.file(BINDING_FILE)));
+    const std::string report = work.file("swaps.txt");
+    auto viewer = launchCountingSwaps({}, report);
+    ASSERT_TRUE(windowShown(*viewer)) << viewer->poll().describe() << "\n" << Support::joined(viewer->errorLines());
+    const std::string question = promptFor(KeyBindings::KEYS[0]);
+    std::string shown;
+    ASSERT_FALSE(viewer->waitForPicture(reads(MapViewerOverlay::PROMPT, question, shown)).empty())
+        << "not asked without input: " << shown;
+    {
+        ViewerDriver::Cover cover = viewer->coverWindow(255, 0, 255);
+        ASSERT_TRUE(cover.isUp());
+        const auto covered = [](const ScreenImage &picture) {
+            const ScreenImage::Pixel corner = picture.at(0, 0), middle = picture.at(picture.width / 2, picture.height / 2);
+            return corner.red == 255 && corner.green == 0 && corner.blue == 255 && middle.red == 255 && middle.green == 0 &&
+                middle.blue == 255;
+        };
+        ASSERT_FALSE(viewer->waitForPicture(covered).empty()) << "the cover is not seen";
+        ASSERT_TRUE(cover.remove());
+    }
+    EXPECT_FALSE(viewer->waitForPicture(reads(MapViewerOverlay::PROMPT, question, shown)).empty())
+        << "not drawn again once uncovered: " << shown;
+    closeAndExpectCleanEnd(*viewer);
+    const Support::SwapReport swaps = Support::readSwapReport(report).value_or(Support::SwapReport());
+    EXPECT_GE(swaps.frames, 2u);
+    EXPECT_LE(swaps.frames, 8u) << "over " << swaps.seconds << " seconds";
+    RecordProperty("frames_swapped", std::to_string(swaps.frames));
 }
 
 TEST_F(ZKMapViewerTest, ClosingTheWindowDuringThePromptsSavesTheKeysSoFarAndEnds) {

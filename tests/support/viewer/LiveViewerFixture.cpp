@@ -52,6 +52,15 @@ std::unique_ptr<ViewerDriver> LiveViewerFixture::launch(
     return viewer;
 }
 
+std::unique_ptr<ViewerDriver> LiveViewerFixture::launchCountingSwaps(
+    std::vector<std::string> arguments, const std::string &report) const {
+    std::remove(report.c_str());
+    // The counter comes before a sanitizer build's runtime, which then has to be told that is fine.
+    return launch(std::move(arguments),
+        {{"LD_PRELOAD", ZK_SWAP_COUNTER}, {"ZK_SWAP_REPORT", report},
+            {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"}});
+}
+
 bool LiveViewerFixture::windowShown(ViewerDriver &viewer) const {
     return viewer.waitForWindow(title, std::chrono::seconds(30));
 }
@@ -81,11 +90,7 @@ void LiveViewerFixture::expectEndsAtOnce(const CommandLine &commandLine) const {
 
 double LiveViewerFixture::framesPerSecond(std::vector<std::string> arguments) const {
     const std::string report = work.file("swaps.txt");
-    std::remove(report.c_str());
-    // The counter comes before a sanitizer build's runtime, which then has to be told that is fine.
-    auto viewer = launch(std::move(arguments),
-        {{"LD_PRELOAD", ZK_SWAP_COUNTER}, {"ZK_SWAP_REPORT", report},
-            {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"}});
+    auto viewer = launchCountingSwaps(std::move(arguments), report);
     EXPECT_TRUE(windowShown(*viewer)) << viewer->poll().describe() << "; " << TestDeadline::note();
     const auto giveUp = std::chrono::steady_clock::now() + TestDeadline::within(std::chrono::seconds(60));
     while(readSwapReport(report).value_or(SwapReport()).seconds < MEASURED_SECONDS && std::chrono::steady_clock::now() < giveUp &&

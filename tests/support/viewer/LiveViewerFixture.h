@@ -77,6 +77,9 @@ protected:
     // only guards against a hang, so it leaves room for a loaded machine.
     std::unique_ptr<ViewerDriver> launch(std::vector<std::string> arguments, Environment environment = {},
         std::chrono::milliseconds timeout = std::chrono::seconds(120)) const;
+    // The viewer launched with the swap counter preloaded, which writes its
+    // SwapReport to report (replaced).
+    std::unique_ptr<ViewerDriver> launchCountingSwaps(std::vector<std::string> arguments, const std::string &report) const;
     // Waits until the viewer's window is shown; false when it is not within
     // 30 seconds, or the viewer ends first.
     [[nodiscard]] bool windowShown(ViewerDriver &viewer) const;

@@ -259,6 +259,29 @@ bool ViewerDriver::moveMouse(int x, int y) const {
     return display.movePointer(window, x, y);
 }
 
+ViewerDriver::Cover::Cover(const VirtualDisplay &display, uint32_t window) : display(&display), window(window) {}
+
+ViewerDriver::Cover::Cover(Cover &&other) noexcept
+    : display(other.display), window(other.window), removed(other.removed), removedWell(other.removedWell) {
+    other.display = nullptr;
+}
+
+ViewerDriver::Cover::~Cover() {
+    [[maybe_unused]] const bool gone = remove();
+}
+
+bool ViewerDriver::Cover::remove() {
+    if(display == nullptr || window == 0 || removed)
+        return removedWell;
+    removed = true;
+    removedWell = display->removeCover(window);
+    return removedWell;
+}
+
+ViewerDriver::Cover ViewerDriver::coverWindow(uint8_t red, uint8_t green, uint8_t blue) const {
+    return Cover(display, window != 0 ? display.cover(window, red, green, blue) : 0);
+}
+
 bool ViewerDriver::closeWindow() const {
     return window != 0 && display.requestClose(window);
 }

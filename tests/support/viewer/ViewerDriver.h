@@ -155,6 +155,41 @@ public:
     // A button at the pointer, so move it over the window first: 1 left,
     // 2 middle, 3 right. A button held while the pointer moves is a drag.
     [[nodiscard]] Hold holdButton(unsigned button) const;
+    // A window of one colour that a test puts over the program's window, as
+    // another program's would cover it: up when it is made, taken away by
+    // remove() or, however the test ends, when it goes out of scope, so that
+    // it covers nothing of the tests after it on the same display.
+    //
+    //   ViewerDriver::Cover cover = viewer.coverWindow(255, 0, 255);
+    //   ASSERT_TRUE(cover.isUp());
+    //   ...
+    //   ASSERT_TRUE(cover.remove());
+    class Cover {
+    public:
+        Cover(Cover &&other) noexcept;
+        Cover &operator=(Cover &&) = delete;
+        Cover(const Cover &) = delete;
+        ~Cover();
+
+        // Whether the cover was put up.
+        bool isUp() const { return window != 0; }
+        // Takes it away, once: later calls return what the first one did.
+        [[nodiscard]] bool remove();
+
+    private:
+        friend class ViewerDriver;
+        Cover(const VirtualDisplay &display, uint32_t window);
+
+        const VirtualDisplay *display;
+        uint32_t window;
+        bool removed = false;
+        bool removedWell = false;
+    };
+
+    // Covers the window whole; a cover not up when there is no window or
+    // the server did not take it.
+    [[nodiscard]] Cover coverWindow(uint8_t red, uint8_t green, uint8_t blue) const;
+
     // Asks the program to close the window, as a window manager's close button
     // does; an SDL program sees SDL_QUIT.
     [[nodiscard]] bool closeWindow() const;

@@ -151,6 +151,33 @@ public:
         return true;
     }
 
+    // A window over the rectangle of window, filled by the server with the
+    // pixel, and passed over by any window manager (override-redirect), so
+    // that it lies where it was put, above every other window; mapped once
+    // the server has handled it. XCB_WINDOW_NONE on an error.
+    xcb_window_t cover(xcb_window_t window, uint32_t pixel) {
+        Rectangle rectangle;
+        if(!getWindowRectangle(window, rectangle))
+            return XCB_WINDOW_NONE;
+        const xcb_window_t cover = xcb_generate_id(connection);
+        // In the order of their bits in the mask.
+        const uint32_t values[] = {pixel, 1};
+        if(!succeeded(xcb_create_window_checked(connection, XCB_COPY_FROM_PARENT, cover, root, static_cast<int16_t>(rectangle.x),
+               static_cast<int16_t>(rectangle.y), static_cast<uint16_t>(rectangle.width), static_cast<uint16_t>(rectangle.height),
+               0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values)))
+            return XCB_WINDOW_NONE;
+        if(!succeeded(xcb_map_window_checked(connection, cover))) {
+            removeWindow(cover);
+            return XCB_WINDOW_NONE;
+        }
+        return cover;
+    }
+
+    bool removeWindow(xcb_window_t window) {
+        dropEvents();
+        return succeeded(xcb_destroy_window_checked(connection, window));
+    }
+
     // The key that types keysym, without shift where one does, or else with
     // shift; keycode 0 when none does (or the map cannot be read).
     Key keyOf(xcb_keysym_t keysym) {
@@ -498,6 +525,29 @@ ScreenImage VirtualDisplay::fromZPixmap(
         }
     }
     return image;
+}
+
+// The pixel of an 8-bit colour in the root's layout.
+uint32_t VirtualDisplay::pixelOf(const PixelLayout &layout, uint8_t red, uint8_t green, uint8_t blue) {
+    const auto place = [](uint32_t mask, uint8_t value) {
+        unsigned shift = 0;
+        while(mask != 0 && (mask >> shift & 1) == 0)
+            shift++;
+        const uint64_t maximum = mask != 0 ? mask >> shift : 0;
+        return static_cast<uint32_t>(value * maximum / 255 << shift) & mask;
+    };
+    return place(layout.redMask, red) | place(layout.greenMask, green) | place(layout.blueMask, blue);
+}
+
+uint32_t VirtualDisplay::cover(uint32_t window, uint8_t red, uint8_t green, uint8_t blue) const {
+    if(window == 0)
+        return 0;
+    return overConnection(
+        uint32_t(0), [&](Connection &open) { return uint32_t(open.cover(window, pixelOf(open.getPixels(), red, green, blue))); });
+}
+
+bool VirtualDisplay::removeCover(uint32_t cover) const {
+    return cover != 0 && overConnection(false, [&](Connection &open) { return open.removeWindow(cover); });
 }
 
 bool VirtualDisplay::requestClose(uint32_t window) const {

@@ -106,6 +106,16 @@ public:
     static ScreenImage fromZPixmap(
         const std::vector<uint8_t> &pixels, const PixelLayout &layout, unsigned width, unsigned height);
 
+    // Puts a window of one colour (red, green, blue) over the window's
+    // rectangle, above every other window, as another program's window
+    // would cover it; its id, or 0 when it could not be made. The window
+    // under it gets no copy of what was covered: when the cover goes, the
+    // server tells it to draw that part again (an exposure). The cover goes
+    // with the display's connection, should that fail.
+    [[nodiscard]] uint32_t cover(uint32_t window, uint8_t red, uint8_t green, uint8_t blue) const;
+    // Takes a cover away; false when the server could not be asked or refused.
+    [[nodiscard]] bool removeCover(uint32_t cover) const;
+
     // Asks the window's program to close it, as a window manager's close
     // button does (a WM_DELETE_WINDOW message; SDL makes it SDL_QUIT). False
     // when the message could not be sent.
@@ -123,6 +133,7 @@ private:
     };
 
     static ScreenImage captureOn(Connection &connection, const Rectangle &rectangle);
+    static uint32_t pixelOf(const PixelLayout &layout, uint8_t red, uint8_t green, uint8_t blue);
     static ScreenImage fromZPixmap(
         const uint8_t *pixels, size_t size, const PixelLayout &layout, unsigned width, unsigned height);
     template <typename Result, typename Request>
