@@ -1,11 +1,14 @@
 // Writes the built-in sample mission file, for trying the tools without game files.
 #include "tests/support/mission/MissionFileBuilder.h"
 #include "tests/support/mission/SampleMission.h"
+#include "utilities/FileSizeSignal.h"
 
 #include <cstring>
 #include <iostream>
 
 int main(int argc, char **argv) {
+    // A file size limit makes a write fail, named as any other, instead of ending the program.
+    Utilities::FileSizeSignal::ignore();
     if(argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--big") != 0)) {
         std::cout << "Usage: " << argv[0] << " output_path [--big]" << std::endl;
         return 2;
