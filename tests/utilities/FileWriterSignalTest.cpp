@@ -52,8 +52,12 @@ TEST_P(FileWriterSignalTest, SignalDuringAWriteLeavesNoTemporaryFile) {
     const std::string document = "{\"buffers\":[{\"uri\":\"buffer.bin\"}]}";
     Support::ChildProcess child;
     ASSERT_TRUE(child.start({}, [&] {
-        // As a shell starts a program: the signal at its default action.
-        std::signal(row.signal, SIG_DFL);
+        // Not ignored, as a shell starts a program. A handler found there is
+        // kept: it may be the writer's own, set up by an earlier write of
+        // this test's process.
+        struct sigaction found = {};
+        if(::sigaction(row.signal, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_IGN)
+            std::signal(row.signal, SIG_DFL);
         return FileWriter::writeTogether({{scratch.file("doc.gltf"), document.data(), document.size()},
                    {scratch.file("buffer.bin"), buffer.data(), buffer.size()}})
             ? 0

@@ -57,7 +57,17 @@ void countCall(int) {
     ownHandlerCalls = ownHandlerCalls + 1;
 }
 
+bool isIgnored(int signal) {
+    struct sigaction action = {};
+    return ::sigaction(signal, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+// By default: as a shell leaves it, not ignored. A handler found there is
+// kept, since it may be the list's own, set up by this test's process
+// before the child was forked.
 bool setDisposition(int signal, Disposition disposition) {
+    if(disposition == Disposition::BY_DEFAULT && !isIgnored(signal))
+        return true;
     struct sigaction action = {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = SIG_DFL;
@@ -66,11 +76,6 @@ bool setDisposition(int signal, Disposition disposition) {
     if(disposition == Disposition::OWN_HANDLER)
         action.sa_handler = countCall;
     return ::sigaction(signal, &action, nullptr) == 0;
-}
-
-bool isIgnored(int signal) {
-    struct sigaction action = {};
-    return ::sigaction(signal, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
 // "signal N" or "exit status N", for a message.
@@ -91,6 +96,14 @@ int runChild(const std::function<int()> &body) {
     return child.getWaitStatus();
 }
 
+// An empty file made directly, not through the file writer, so that the
+// first name this process lists is the child's (with the handlers set up
+// by what the child made of the signal).
+bool makeFile(const Support::ScratchFolder &scratch, const std::string &name) {
+    const int made = ::open(scratch.file(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return made >= 0 && ::close(made) == 0;
+}
+
 class PendingNamesTest : public testing::TestWithParam<SignalCase> {
 protected:
     Support::ScratchFolder scratch;
@@ -102,8 +115,8 @@ protected:
 // it lives on with both files kept.
 TEST_P(PendingNamesTest, SignalRemovesListedFilesOnlyWhenItEndsTheProcess) {
     const SignalCase &row = GetParam();
-    ASSERT_TRUE(scratch.writeText("listed.Ab12Cd", "new"));
-    ASSERT_TRUE(scratch.writeText("forgotten.Ef34Gh", "new"));
+    ASSERT_TRUE(makeFile(scratch, "listed.Ab12Cd"));
+    ASSERT_TRUE(makeFile(scratch, "forgotten.Ef34Gh"));
     const int status = runChild([&] {
         if(!setDisposition(row.signal, row.disposition))
             return DISPOSITION_NOT_SET;
@@ -150,7 +163,7 @@ TEST(PendingNamesThreadsTest, ManyNamesFromSeveralThreads) {
     const auto nameOf = [](int thread, int i) { return "t" + std::to_string(thread) + "_" + std::to_string(i) + ".Xy12Zw"; };
     for(int thread = 0; thread < THREADS; thread++) {
         for(int i = 0; i < NAMES; i++)
-            ASSERT_TRUE(scratch.writeText(nameOf(thread, i), "new"));
+            ASSERT_TRUE(makeFile(scratch, nameOf(thread, i)));
     }
     const int status = runChild([&]() -> int {
         if(!setDisposition(SIGTERM, Disposition::BY_DEFAULT))
