@@ -209,7 +209,7 @@ void PendingNames::forget(int slot) {
         return;
     Entry &entry = entries[static_cast<size_t>(slot) - first];
     // A handler on another thread that is removing the file is let finish.
-    for(int state = LISTED; !entry.state.compare_exchange_weak(state, FREE, std::memory_order_acq_rel); state = LISTED) {
+    for(int state = LISTED; !entry.state.compare_exchange_strong(state, FREE, std::memory_order_acq_rel); state = LISTED) {
         if(state != REMOVING)
             return;
         sched_yield();
