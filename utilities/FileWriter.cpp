@@ -1,5 +1,7 @@
 #include "FileWriter.h"
 
+#include "FileSizeSignal.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -498,6 +500,8 @@ bool FileWriter::write(const std::string &path, const std::function<bool(std::os
 // can still fail while every other file may yet stay as it was; the renames
 // come last, one right after the other, each undone when a later one fails.
 bool FileWriter::writeTogether(const std::vector<File> &files) {
+    // A file size limit makes a write fail, as a full disk does, rather than end the process.
+    FileSizeSignal::ignore();
     std::vector<PendingFile> pending(files.size());
     const auto fail = [&](size_t failed) {
         const int reason = errno;

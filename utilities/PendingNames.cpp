@@ -1,12 +1,219 @@
 #include "PendingNames.h"
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <new>
+#include <sched.h>
+#include <unistd.h>
+
 namespace Utilities {
 
-// FIXME: nothing is removed on a signal yet.
-int PendingNames::remember(int, const char *) {
+namespace {
+
+// One name of the list. Its state says who may touch the rest: remember
+// fills a FILLING entry alone, a handler reads a LISTED one only after
+// taking it to REMOVING, and forget gives back only a LISTED one, so that the
+// name a handler reads is never changed or freed under it.
+enum State : int {
+    FREE,
+    FILLING,
+    LISTED,
+    REMOVING
+};
+
+struct Entry {
+    std::atomic<int> state{FREE};
+    int folder = -1;
+    // The process that listed it: a child forked meanwhile inherits the
+    // list, and must not remove the files of its parent.
+    pid_t owner = 0;
+    char *name = nullptr;
+    size_t capacity = 0;
+};
+
+// The entries are made outside any handler, in blocks that double in size
+// and are never freed, so that the list grows with the files pending and a
+// handler walks it without a lock. Block k holds FIRST_BLOCK << k entries;
+// the blocks together hold as many as a slot (an int) can number.
+constexpr size_t FIRST_BLOCK = 16;
+constexpr size_t BLOCKS = 27;
+std::atomic<Entry *> blocks[BLOCKS];
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<Entry *>::is_always_lock_free,
+    "a signal handler may only use lock-free atomics");
+
+size_t blockSize(size_t block) {
+    return FIRST_BLOCK << block;
+}
+
+// The block that slot falls in, and its first slot.
+size_t blockOf(size_t slot, size_t &first) {
+    size_t block = 0;
+    first = 0;
+    while(block + 1 < BLOCKS && slot >= first + blockSize(block)) {
+        first += blockSize(block);
+        block++;
+    }
+    return block;
+}
+
+// Block block, made and published when it is not there yet; null when
+// there is no memory for it.
+Entry *blockAt(size_t block) {
+    Entry *entries = blocks[block].load(std::memory_order_acquire);
+    if(entries != nullptr)
+        return entries;
+    Entry *made = new(std::nothrow) Entry[blockSize(block)];
+    if(made == nullptr)
+        return nullptr;
+    if(blocks[block].compare_exchange_strong(entries, made, std::memory_order_acq_rel))
+        return made;
+    delete[] made;
+    return entries;
+}
+
+// True when this handler took entry, LISTED, to remove its file. Another
+// thread's handler that is removing it is waited for, since the process may
+// end as soon as this handler returns.
+bool takeForRemoval(Entry &entry) {
+    for(;;) {
+        int state = entry.state.load(std::memory_order_acquire);
+        if(state == REMOVING)
+            continue;
+        if(state != LISTED)
+            return false;
+        if(entry.state.compare_exchange_weak(state, REMOVING, std::memory_order_acquire))
+            return true;
+    }
+}
+
+// Removes every file this process listed. Only async-signal-safe calls.
+void removeListed() {
+    const pid_t self = ::getpid();
+    for(size_t block = 0; block < BLOCKS; block++) {
+        // A block is published only after every one before it.
+        Entry *entries = blocks[block].load(std::memory_order_acquire);
+        if(entries == nullptr)
+            return;
+        for(size_t i = 0; i < blockSize(block); i++) {
+            Entry &entry = entries[i];
+            if(!takeForRemoval(entry))
+                continue;
+            if(entry.owner == self)
+                ::unlinkat(entry.folder, entry.name, 0);
+            entry.state.store(LISTED, std::memory_order_release);
+        }
+    }
+}
+
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+// A signal that would end the process: the files go first, then the
+// signal's own ending, as without the list (the shell sees 128 + N). The
+// signal raised again is blocked until the handler returns.
+void removeAndEnd(int signal) {
+    const int reason = errno;
+    removeListed();
+    struct sigaction ending = {};
+    ending.sa_handler = SIG_DFL;
+    sigemptyset(&ending.sa_mask);
+    ::sigaction(signal, &ending, nullptr);
+    ::raise(signal);
+    errno = reason;
+}
+
+// Only a signal that ends the process gets the handler. One that is
+// ignored stays ignored, and one the program handles itself (SDL turns
+// SIGINT and SIGTERM into a quit event) is left to it: the process goes
+// on, and each write removes its own files as it ends.
+int installHandlers() {
+    for(const int signal : ENDING_SIGNALS) {
+        struct sigaction earlier = {};
+        if(::sigaction(signal, nullptr, &earlier) != 0)
+            return errno;
+        if((earlier.sa_flags & SA_SIGINFO) != 0 || earlier.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction handler = {};
+        handler.sa_handler = removeAndEnd;
+        // No other ending signal runs its handler in the middle of this one.
+        sigemptyset(&handler.sa_mask);
+        for(const int other : ENDING_SIGNALS)
+            sigaddset(&handler.sa_mask, other);
+        if(::sigaction(signal, &handler, nullptr) != 0)
+            return errno;
+    }
     return 0;
 }
 
-void PendingNames::forget(int) {}
+// Copies name into entry, which this thread holds FILLING; false when
+// there is no memory for it.
+bool fill(Entry &entry, int folder, const char *name) {
+    const size_t length = std::strlen(name) + 1;
+    if(length > entry.capacity) {
+        char *room = new(std::nothrow) char[length];
+        if(room == nullptr)
+            return false;
+        delete[] entry.name;
+        entry.name = room;
+        entry.capacity = length;
+    }
+    std::memcpy(entry.name, name, length);
+    entry.folder = folder;
+    entry.owner = ::getpid();
+    return true;
+}
+
+}
+
+int PendingNames::remember(int folder, const char *name) {
+    static std::once_flag installing;
+    static int installFailure = 0;
+    std::call_once(installing, [] { installFailure = installHandlers(); });
+    if(installFailure != 0) {
+        errno = installFailure;
+        return -1;
+    }
+    size_t first = 0;
+    for(size_t block = 0; block < BLOCKS; first += blockSize(block), block++) {
+        Entry *entries = blockAt(block);
+        if(entries == nullptr)
+            break;
+        for(size_t i = 0; i < blockSize(block); i++) {
+            int state = FREE;
+            if(!entries[i].state.compare_exchange_strong(state, FILLING, std::memory_order_acquire))
+                continue;
+            if(!fill(entries[i], folder, name)) {
+                entries[i].state.store(FREE, std::memory_order_release);
+                errno = ENOMEM;
+                return -1;
+            }
+            entries[i].state.store(LISTED, std::memory_order_release);
+            return static_cast<int>(first + i);
+        }
+    }
+    errno = ENOMEM;
+    return -1;
+}
+
+void PendingNames::forget(int slot) {
+    if(slot < 0)
+        return;
+    size_t first = 0;
+    const size_t block = blockOf(static_cast<size_t>(slot), first);
+    Entry *entries = blocks[block].load(std::memory_order_acquire);
+    if(entries == nullptr || static_cast<size_t>(slot) - first >= blockSize(block))
+        return;
+    Entry &entry = entries[static_cast<size_t>(slot) - first];
+    // A handler on another thread that is removing the file is let finish.
+    for(int state = LISTED; !entry.state.compare_exchange_strong(state, FREE, std::memory_order_acq_rel); state = LISTED) {
+        if(state != REMOVING)
+            return;
+        sched_yield();
+    }
+}
 
 }

@@ -2,6 +2,7 @@
 // decoded and compares the two. Arguments are acted on from left to right.
 #include "apps/mission_reader/UnreadArguments.h"
 #include "data/mission/IFF.h"
+#include "utilities/FileSizeSignal.h"
 #include "utilities/FileWriter.h"
 #include "utilities/PrintableText.h"
 
@@ -216,6 +217,8 @@ int readMissions(int argc, char **argv) {
 }
 
 int main(int argc, char **argv) {
+    // A file size limit makes a write fail, named as any other, instead of ending the program.
+    Utilities::FileSizeSignal::ignore();
     const int status = readMissions(argc, argv);
     return StandardOutput::finish() ? status : 1;
 }

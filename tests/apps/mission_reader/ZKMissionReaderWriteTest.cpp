@@ -370,6 +370,69 @@ TEST_F(ZKMissionReaderWriteTest, ReportWrittenAgainKeepsItsMode) {
     EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
+struct SizeLimitCase {
+    const char *name;
+    // The arguments; "OUT/" at the start of one stands for the folder written into.
+    std::vector<std::string> arguments;
+    bool decoded;
+    // In bytes; the sample's report is about 1500.
+    unsigned long limit;
+};
+
+void PrintTo(const SizeLimitCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class ZKMissionReaderSizeLimitTest : public ZKMissionReaderWriteTest, public testing::WithParamInterface<SizeLimitCase> {
+protected:
+    static std::vector<std::string> into(const std::vector<std::string> &arguments, const Support::ScratchFolder &folder) {
+        std::vector<std::string> given = arguments;
+        for(std::string &argument : given) {
+            if(argument.compare(0, 4, "OUT/") == 0)
+                argument = folder.path() + argument.substr(4);
+        }
+        return given;
+    }
+};
+
+// Under a file size limit, with SIGXFSZ at its default action as a shell
+// leaves it (`ulimit -f 10`, or 1 for the report), the reader is not ended by the signal: each
+// file past the limit is named with `File too large` (a group by the file
+// that failed, the group left unwritten), every other file is written
+// whole, no temporary file stays, the lines before are printed, and the
+// status is 1.
+TEST_P(ZKMissionReaderSizeLimitTest, FilePastTheLimitIsNamedAndTheRunGoesOn) {
+    const SizeLimitCase &row = GetParam();
+    Support::ScratchFolder whole, limited;
+    const Outcome unlimited = run(into(row.arguments, whole));
+    ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+    std::vector<std::string> failing, written;
+    for(const std::string &name : whole.listFiles()) {
+        const std::vector<std::string> group = writtenWith(name, row.decoded);
+        const auto tooLarge = std::find_if(
+            group.begin(), group.end(), [&](const std::string &member) { return whole.read(member).size() > row.limit; });
+        if(tooLarge == group.end())
+            written.push_back(name);
+        else if(*tooLarge == name)
+            failing.push_back(failureLine(limited.file(name), EFBIG));
+    }
+    ASSERT_FALSE(failing.empty()) << "no file of the run is past the limit";
+    std::sort(failing.begin(), failing.end());
+
+    const Outcome outcome = run(into(row.arguments, limited), {row.limit, std::nullopt});
+    EXPECT_EQ(outcome.status, 1) << "(-1: ended by a signal)";
+    EXPECT_EQ(outcome.out, unlimited.out);
+    EXPECT_EQ(sortedLines(outcome.err), failing);
+    EXPECT_EQ(limited.listFiles(), written) << "a file missing, or a temporary file left";
+    for(const std::string &name : written)
+        EXPECT_EQ(limited.read(name), whole.read(name)) << name << " is not the whole export";
+}
+
+INSTANTIATE_TEST_SUITE_P(SizeLimits, ZKMissionReaderSizeLimitTest,
+    testing::Values(SizeLimitCase{"DecodedExport", {"-i", "s.mis", "-o", "OUT/", "-d"}, true, 10 * 1024},
+        SizeLimitCase{"Report", {"-i", "s.mis", "-i", "s.mis", "-o", "OUT/report.txt", "-c"}, false, 1024}),
+    [](const testing::TestParamInfo<SizeLimitCase> &info) { return std::string(info.param.name); });
+
 // An empty folder text is the working folder, not the file system's root.
 TEST_F(ZKMissionReaderWriteTest, EmptyFolderTextWritesIntoTheWorkingFolder) {
     const Outcome outcome = run({"-i", "a.mis", "-o", "", "-r"});

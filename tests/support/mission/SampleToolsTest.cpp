@@ -1,8 +1,8 @@
 // The sample tools as a user runs them: their command lines, and where the
-// file cannot be written: a full disk (a small file size limit), a full
-// device, a folder that cannot be made. Nothing is left cut short, an
-// earlier file stays as it was, standard error has the file writer's line,
-// and the status is 1.
+// file cannot be written: a full disk (a small file size limit, with SIGXFSZ
+// at its default action as a shell leaves it), a full device, a folder that
+// cannot be made. Nothing is left cut short, an earlier file stays as it
+// was, standard error has the file writer's line, and the status is 1.
 #include "tests/support/files/ScratchFolder.h"
 #include "tests/support/process/ChildProcess.h"
 
@@ -106,6 +106,7 @@ constexpr const char *FIRST_DATA_FILE = "data/Data/Platform/Macintosh/missions/C
 INSTANTIATE_TEST_SUITE_P(Failures, SampleToolsTest,
     testing::Values(
         ToolCase{"MissionOnAFullDisk", ZK_MAKE_SAMPLE_MISSION, "s.mis", {"s.mis"}, 16384, "s.mis", EFBIG, {{"s.mis", "earlier"}}},
+        ToolCase{"NewMissionOnAFullDisk", ZK_MAKE_SAMPLE_MISSION, "s.mis", {}, 10240, "s.mis", EFBIG, {}},
         ToolCase{"MissionOnAFullDevice", ZK_MAKE_SAMPLE_MISSION, "full", {"full"}, std::nullopt, "full", ENOSPC,
             {{"full", "-> /dev/full"}}},
         ToolCase{"DataOnAFullDisk", ZK_MAKE_SAMPLE_DATA, "data", {}, 16384, FIRST_DATA_FILE, EFBIG, {}},

@@ -48,8 +48,14 @@ bool prepareChild(const ChildProcess::Launch &launch) {
     _exit(127);
 }
 
+// A program starts with SIGXFSZ at its default action, as a shell starts it,
+// whatever this process does with it (its own file writer ignores it, and an
+// ignored signal stays ignored across exec).
 [[noreturn]] void becomeProgram(const ChildProcess::Launch &launch, char *const *argv, char *const *envp, int report) {
-    if(prepareChild(launch))
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    if(sigaction(SIGXFSZ, &byDefault, nullptr) == 0 && prepareChild(launch))
         execvpe(argv[0], argv, envp);
     failChild(report);
 }

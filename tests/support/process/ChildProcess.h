@@ -38,7 +38,9 @@ public:
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
 
-    // False when the process could not be made or the program not run.
+    // Starts the program with SIGXFSZ at its default action, as a shell
+    // starts it. False when the process could not be made or the program
+    // not run.
     bool start(const Launch &launch);
     // Runs body in the child in place of a program (the launch's command and
     // environment are not used), and ends the child with body's result as its

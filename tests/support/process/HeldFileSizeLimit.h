@@ -3,15 +3,14 @@
 
 #include <sys/resource.h>
 
-#include <csignal>
-
 namespace Support {
 
 // A file-size limit on this process itself while the object lives, for the
 // one kind of code that cannot move to a child: a viewer's frame, which
 // polls, draws and swaps on the test's own display connection, that a child
-// would share. Only the soft limit is set, with SIGXFSZ ignored, so that the
-// earlier limit and signal handling come back when it goes.
+// would share. Only the soft limit is set, so that the earlier limit comes
+// back when it goes. SIGXFSZ is left as it is: the file writer ignores it
+// itself, so that a write past the limit fails with EFBIG.
 class HeldFileSizeLimit {
 public:
     explicit HeldFileSizeLimit(rlim_t bytes);
@@ -24,7 +23,6 @@ public:
 
 private:
     rlimit earlier;
-    struct sigaction earlierSignal;
     bool set = false;
 };
 

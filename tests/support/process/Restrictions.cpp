@@ -5,8 +5,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
-
 namespace Support {
 
 std::optional<UserIdentity> unprivilegedIdentity() {
@@ -21,8 +19,7 @@ std::optional<UserIdentity> unprivilegedIdentity() {
 bool takeRestrictions(const Restrictions &restrictions) {
     if(restrictions.fileSizeLimit) {
         const rlimit limit = {*restrictions.fileSizeLimit, *restrictions.fileSizeLimit};
-        // Ignored, the signal stays ignored across exec: the write fails instead.
-        if(signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        if(setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return false;
     }
     if(restrictions.identity) {

@@ -25,8 +25,10 @@ std::optional<UserIdentity> unprivilegedIdentity();
 // runRestricted (ChildProcess.h); the test's process keeps its user and its
 // limits.
 struct Restrictions {
-    // The largest file the code may write, in bytes, with SIGXFSZ ignored: a
-    // write past it fails with EFBIG, as on a full disk.
+    // The largest file the code may write, in bytes. SIGXFSZ is left as the
+    // code finds it (a program starts with it at its default action, as
+    // from a shell): the file writer ignores it, so that a write past the
+    // limit fails with EFBIG, as on a full disk.
     std::optional<unsigned long> fileSizeLimit;
     // The user the code runs as, with that user's group and no other; the
     // process must be root to change users. Empty: ours.

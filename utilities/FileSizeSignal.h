@@ -1,0 +1,20 @@
+#ifndef UTILITIES_FILE_SIZE_SIGNAL_H
+#define UTILITIES_FILE_SIZE_SIGNAL_H
+
+namespace Utilities {
+
+// SIGXFSZ, which by default ends a process whose write passes its file size
+// limit (ulimit -f) before it can say anything. Ignored, the write fails
+// with EFBIG instead, and the program reports it and goes on as on a full
+// disk.
+class FileSizeSignal {
+public:
+    // Ignores the signal where it still has its default action; a handler
+    // of the program's own stays. Only the first call does anything, so a
+    // writer may call it before every write.
+    static void ignore();
+};
+
+}
+
+#endif // UTILITIES_FILE_SIZE_SIGNAL_H
