@@ -125,6 +125,14 @@ bool isExportFolder(const std::string &folder) {
     return true;
 }
 
+// Whether the data that came for a record does not match the size it
+// announced. A record announcing 0 reserves nothing and takes every piece
+// that comes; one announcing more tells a piece lost or one of the next
+// record's taken (when that record's header chunk was damaged).
+bool isDataSizeMismatch(uint32_t announced, size_t arrived) {
+    return arrived < announced || (announced != 0 && arrived > announced);
+}
+
 // A resource header record and the data gathered for it.
 struct ResourceType {
     uint32_t tag;
@@ -386,7 +394,7 @@ void IFF::makeResources(Scan &scan) {
         const size_t arrived = record.data->getByteAmount();
         resource->setMemory(std::move(record.header), std::move(record.data));
         const Resource &added = addDecoded(std::move(resource), scan.settings, true);
-        if(record.dataSize != arrived) {
+        if(isDataSizeMismatch(record.dataSize, arrived)) {
             reportDataSize(added, arrived, record.dataSize, record.beyondOffset);
             reading = Reading::READ_IN_PART;
         }
@@ -402,8 +410,8 @@ void IFF::makeResources(Scan &scan) {
 
 // The data of a record comes in pieces after it. A file cut short, or a
 // chunk size that skips pieces, leaves the resource without some of them;
-// pieces that go on past the announced size are most likely those of a
-// resource whose header record was damaged, from the offset given on.
+// pieces that go on past an announced size above 0 are most likely those
+// of a resource whose header record was damaged, from the offset given on.
 void IFF::reportDataSize(const Resource &resource, uint64_t arrived, uint64_t announced, uint64_t beyondOffset) const {
     std::cerr << "\"" << name << "\": resource " << resource.getFullName(static_cast<unsigned int>(resource.getIndexWithinTag()))
               << " at offset " << resource.getOffset();
