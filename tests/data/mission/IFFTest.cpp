@@ -360,8 +360,9 @@ std::string unusableShoc(size_t offset) {
 const HeaderFlip HEADER_FLIPS[] = {
     // "SHOC" becomes "SHOB": the record is lost and its data goes to the one before.
     {"RecordTag", "record 1", "tag", 0, {"typeID: 0x53484f42 chunk_size: 60"},
-        {": resource shd_0 at offset 16 got 3 bytes of data beyond its 4 announced, from offset 200"}, IFF::Reading::READ_IN_PART,
-        {{"shd_0", {1, 2, 3, 4, 5, 6, 7}}}},
+        {": the chunk at offset 120 is a damaged SHOC chunk, and the header record of a Csfx resource with id 2 is lost with it",
+            ": resource shd_0 at offset 16 got 3 bytes of data beyond its 4 announced, from offset 200"},
+        IFF::Reading::READ_IN_PART, {{"shd_0", {1, 2, 3, 4, 5, 6, 7}}}},
     {"RecordInnerTag", "record 1", "inner tag", 0, {SHOC_LINE},
         {unusableShoc(120), ": resource shd_0 at offset 16 got 3 bytes of data beyond its 4 announced, from offset 200"},
         IFF::Reading::READ_IN_PART, {{"shd_0", {1, 2, 3, 4, 5, 6, 7}}}},
@@ -378,7 +379,9 @@ const HeaderFlip HEADER_FLIPS[] = {
     {"ResourceType", "record 1", "resource type", 0, {}, {}, IFF::Reading::READ_WHOLE,
         {{"shd_0", {1, 2, 3, 4}}, {"unk_0", {5, 6, 7}}}},
     {"DataTag", "data 0.1", "tag", 0, {"typeID: 0x53484f42 chunk_size: 22"},
-        {": resource shd_0 at offset 16 has 2 of its 4 bytes of data"}, IFF::Reading::READ_IN_PART,
+        {": the chunk at offset 98 is a damaged SHOC chunk, and 2 bytes of data of the Cshd resource at offset 16 are lost with it",
+            ": resource shd_0 at offset 16 has 2 of its 4 bytes of data"},
+        IFF::Reading::READ_IN_PART,
         {{"shd_0", {1, 2}}, {"sfx_0", {5, 6, 7}}}},
     {"DataInnerTag", "data 0.1", "inner tag", 0, {SHOC_LINE},
         {unusableShoc(98), ": resource shd_0 at offset 16 has 2 of its 4 bytes of data"}, IFF::Reading::READ_IN_PART,
@@ -485,6 +488,20 @@ void PrintTo(const ReadingCase::Loaded &loaded, std::ostream *stream) {
             << " bytes";
 }
 
+// A "SHOC" chunk whose tag became "SHOB" (one bit flipped), holding a
+// header record or a piece of data.
+void damagedRecord(MissionFileBuilder &file, uint32_t tag, uint32_t resourceID, uint32_t dataSize) {
+    file.chunk(tagID("SHOB"), file.payload().zeros(8).tag(tagID("SHDR")).zeros(4).tag(tag).u32(resourceID).u32(dataSize)
+                                  .bytes(MissionFileBuilder::defaultResourceHeader())
+                                  .take());
+}
+
+void damagedData(MissionFileBuilder &file, const Bytes &data) {
+    file.chunk(tagID("SHOB"), file.payload().zeros(8).tag(tagID("SDAT")).bytes(data).take());
+}
+
+const std::string DAMAGED = ": the chunk at offset ";
+
 const ReadingCase READING_CASES[] = {
     // A "CTRL" chunk, one "SHOC"/"SHDR" chunk for the generic tag Cshd with
     // resource id 5 and data size 0, two "SHOC"/"SDAT" chunks of 4 and 6
@@ -515,6 +532,42 @@ const ReadingCase READING_CASES[] = {
         [](MissionFileBuilder &f) { f.ctrl().resourceHeader(tagID("Cshd"), 1, 2).resourceData({1, 2}).resourceData({3}).fill(0); },
         {}, {": resource shd_0 at offset 16 got 1 bytes of data beyond its 2 announced, from offset 118"},
         IFF::Reading::READ_IN_PART, {{"shd_0", 1, 0, {1, 2, 3}}}},
+    // A record that announces 0 and has no data, between two whole
+    // resources: its damaged chunk is all there is of it.
+    {"DamagedHeaderOnlyRecord",
+        [](MissionFileBuilder &f) {
+            f.ctrl().resource(tagID("Cshd"), 1, {1, 2});
+            damagedRecord(f, tagID("Csfx"), 2, 0);
+            f.resource(tagID("Ctos"), 3, {3, 4, 5}).fill(0);
+        },
+        {"typeID: 0x53484f42 chunk_size: 60"},
+        {DAMAGED + "98 is a damaged SHOC chunk, and the header record of a Csfx resource with id 2 is lost with it"},
+        IFF::Reading::READ_IN_PART, {{"shd_0", 1, 0, {1, 2}}, {"tos_0", 3, 1, {3, 4, 5}}}},
+    {"DamagedRecordTooShortForItsFields",
+        [](MissionFileBuilder &f) {
+            f.ctrl().chunk(tagID("SHOB"), f.payload().zeros(8).tag(tagID("SHDR")).zeros(4).take()).fill(0);
+        },
+        {"typeID: 0x53484f42 chunk_size: 24"}, {DAMAGED + "16 is a damaged SHOC chunk, and a header record is lost with it"},
+        IFF::Reading::READ_IN_PART, {}},
+    // The data of a record announcing 0 cannot come short; the damaged
+    // piece is named instead.
+    {"DamagedDataOfARecordAnnouncingZero",
+        [](MissionFileBuilder &f) {
+            f.ctrl().resourceHeader(tagID("Cshd"), 1, 0).resourceData({1, 2});
+            damagedData(f, {3, 4});
+            f.fill(0);
+        },
+        {"typeID: 0x53484f42 chunk_size: 22"},
+        {DAMAGED + "98 is a damaged SHOC chunk, and 2 bytes of data of the Cshd resource at offset 16 are lost with it"},
+        IFF::Reading::READ_IN_PART, {{"shd_0", 1, 0, {1, 2}}}},
+    {"DamagedDataBeforeAnyRecord",
+        [](MissionFileBuilder &f) {
+            f.ctrl();
+            damagedData(f, {1});
+            f.fill(0);
+        },
+        {"typeID: 0x53484f42 chunk_size: 21"}, {DAMAGED + "16 is a damaged SHOC chunk, and 1 bytes of data are lost with it"},
+        IFF::Reading::READ_IN_PART, {}},
     // Any other sub-tag, or none, in a chunk of an unknown kind: such chunks
     // may stand in real files.
     {"UnknownChunksWithoutARecordOrData",
