@@ -334,7 +334,10 @@ struct SampleFlip {
     const char *printed;
     // How standard error names the "SHOC" chunk first: as one that cannot
     // be used (its inner tag), or as a damaged one (its tag).
-    enum { UNUSABLE, DAMAGED } named;
+    enum {
+        UNUSABLE,
+        DAMAGED
+    } named;
 };
 
 void PrintTo(const SampleFlip &flip, std::ostream *stream) {

@@ -379,10 +379,10 @@ const HeaderFlip HEADER_FLIPS[] = {
     {"ResourceType", "record 1", "resource type", 0, {}, {}, IFF::Reading::READ_WHOLE,
         {{"shd_0", {1, 2, 3, 4}}, {"unk_0", {5, 6, 7}}}},
     {"DataTag", "data 0.1", "tag", 0, {"typeID: 0x53484f42 chunk_size: 22"},
-        {": the chunk at offset 98 is a damaged SHOC chunk, and 2 bytes of data of the Cshd resource at offset 16 are lost with it",
+        {": the chunk at offset 98 is a damaged SHOC chunk, and 2 bytes of data of the Cshd resource at offset 16 "
+         "are lost with it",
             ": resource shd_0 at offset 16 has 2 of its 4 bytes of data"},
-        IFF::Reading::READ_IN_PART,
-        {{"shd_0", {1, 2}}, {"sfx_0", {5, 6, 7}}}},
+        IFF::Reading::READ_IN_PART, {{"shd_0", {1, 2}}, {"sfx_0", {5, 6, 7}}}},
     {"DataInnerTag", "data 0.1", "inner tag", 0, {SHOC_LINE},
         {unusableShoc(98), ": resource shd_0 at offset 16 has 2 of its 4 bytes of data"}, IFF::Reading::READ_IN_PART,
         {{"shd_0", {1, 2}}, {"sfx_0", {5, 6, 7}}}},
@@ -491,9 +491,16 @@ void PrintTo(const ReadingCase::Loaded &loaded, std::ostream *stream) {
 // A "SHOC" chunk whose tag became "SHOB" (one bit flipped), holding a
 // header record or a piece of data.
 void damagedRecord(MissionFileBuilder &file, uint32_t tag, uint32_t resourceID, uint32_t dataSize) {
-    file.chunk(tagID("SHOB"), file.payload().zeros(8).tag(tagID("SHDR")).zeros(4).tag(tag).u32(resourceID).u32(dataSize)
-                                  .bytes(MissionFileBuilder::defaultResourceHeader())
-                                  .take());
+    file.chunk(tagID("SHOB"),
+        file.payload()
+            .zeros(8)
+            .tag(tagID("SHDR"))
+            .zeros(4)
+            .tag(tag)
+            .u32(resourceID)
+            .u32(dataSize)
+            .bytes(MissionFileBuilder::defaultResourceHeader())
+            .take());
 }
 
 void damagedData(MissionFileBuilder &file, const Bytes &data) {
@@ -519,17 +526,23 @@ const ReadingCase READING_CASES[] = {
             f.ctrl().resourceHeader(tagID("Cshd"), 1, 10).resourceData({1, 2, 3});
             f.resourceHeader(tagID("Csfx"), 2, 4).resourceHeader(tagID("Ctos"), 3, 0).resourceData({9}).fill(0);
         },
-        {}, {": resource shd_0 at offset 16 has 3 of its 10 bytes of data", ": resource sfx_0 at offset 99 has 0 of its 4 bytes of data"},
+        {},
+        {": resource shd_0 at offset 16 has 3 of its 10 bytes of data",
+            ": resource sfx_0 at offset 99 has 0 of its 4 bytes of data"},
         IFF::Reading::READ_IN_PART, {{"sfx_0", 2, 1, {}}, {"shd_0", 1, 0, {1, 2, 3}}, {"tos_0", 3, 2, {9}}}},
-    {"AnnouncedZeroGetsNothing",
-        [](MissionFileBuilder &f) { f.ctrl().resourceHeader(tagID("Cshd"), 1, 0).fill(0); }, {}, {}, IFF::Reading::READ_WHOLE,
-        {{"shd_0", 1, 0, {}}}},
-    {"AnnouncedSizeCame", [](MissionFileBuilder &f) { f.ctrl().resource(tagID("Cshd"), 1, {1, 2, 3}, MissionFileBuilder::defaultResourceHeader(), 2).fill(0); },
+    {"AnnouncedZeroGetsNothing", [](MissionFileBuilder &f) { f.ctrl().resourceHeader(tagID("Cshd"), 1, 0).fill(0); }, {}, {},
+        IFF::Reading::READ_WHOLE, {{"shd_0", 1, 0, {}}}},
+    {"AnnouncedSizeCame",
+        [](MissionFileBuilder &f) {
+            f.ctrl().resource(tagID("Cshd"), 1, {1, 2, 3}, MissionFileBuilder::defaultResourceHeader(), 2).fill(0);
+        },
         {}, {}, IFF::Reading::READ_WHOLE, {{"shd_0", 1, 0, {1, 2, 3}}}},
     // Beyond a size above 0, from the first byte past it (the data of the
     // second piece starts at 98 + 20).
     {"AnnouncedSizeAboveZeroExceeded",
-        [](MissionFileBuilder &f) { f.ctrl().resourceHeader(tagID("Cshd"), 1, 2).resourceData({1, 2}).resourceData({3}).fill(0); },
+        [](MissionFileBuilder &f) {
+            f.ctrl().resourceHeader(tagID("Cshd"), 1, 2).resourceData({1, 2}).resourceData({3}).fill(0);
+        },
         {}, {": resource shd_0 at offset 16 got 1 bytes of data beyond its 2 announced, from offset 118"},
         IFF::Reading::READ_IN_PART, {{"shd_0", 1, 0, {1, 2, 3}}}},
     // A record that announces 0 and has no data, between two whole
@@ -604,8 +617,8 @@ TEST_P(IFFReadingTest, WhatCameForEachRecordAndWhatWasLost) {
     EXPECT_EQ(container.getReading(), row.reading);
     std::vector<ReadingCase::Loaded> loaded;
     for(const Resource *resource : container.getAllResources())
-        loaded.push_back({resource->getFullName(static_cast<unsigned int>(resource->getIndexWithinTag())), resource->getResourceID(),
-            resource->getIndex(), dataOf(resource)});
+        loaded.push_back({resource->getFullName(static_cast<unsigned int>(resource->getIndexWithinTag())),
+            resource->getResourceID(), resource->getIndex(), dataOf(resource)});
     EXPECT_EQ(loaded, row.resources);
 }
 
