@@ -100,6 +100,13 @@ uint32_t readU32(const uint8_t *bytes, Buffer::Endian endian) {
     return (uint32_t(bytes[3]) << 24) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[1]) << 8) | bytes[0];
 }
 
+// A tag as its four characters, first the most significant byte; bytes that
+// a terminal would not show as they are, as escapes.
+std::string tagText(uint32_t tag) {
+    const char text[] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag)};
+    return Utilities::printableText(std::string(text, 4));
+}
+
 // The raw dump of a resource: exactly its data bytes; no data gives an empty file.
 void writeRaw(const Resource &resource, const std::string &path) {
     const Buffer *data = resource.getData();
@@ -123,6 +130,14 @@ bool isExportFolder(const std::string &folder) {
         return false;
     }
     return true;
+}
+
+// Whether the data that came for a record does not match the size it
+// announced. A record announcing 0 reserves nothing and takes every piece
+// that comes; one announcing more tells a piece lost or one of the next
+// record's taken (when that record's header chunk was damaged).
+bool isDataSizeMismatch(uint32_t announced, size_t arrived) {
+    return arrived < announced || (announced != 0 && arrived > announced);
 }
 
 // A resource header record and the data gathered for it.
@@ -164,6 +179,7 @@ private:
     bool recognise(const uint8_t *chunkHeader, uint64_t &next);
     void handleChunk(uint32_t tag, uint32_t size, uint64_t position, uint32_t length);
     void handleShoc(uint64_t position, uint32_t length);
+    void handleUnknown(uint32_t tag, uint32_t size, uint64_t position, uint32_t length);
     void handleResourceHeader(uint64_t position, const uint8_t *prefix, uint32_t length);
     void appendData(ResourceType &record, uint32_t length);
     void handleMusic(uint64_t position, uint32_t length);
@@ -172,6 +188,13 @@ private:
     void reportStream();
     // One line on standard error naming a "SHOC" chunk that was skipped.
     void reportUnusable(uint64_t position);
+    // What a damaged "SHOC" chunk (read up to its sub-tag) takes with it,
+    // followed by "is" or "are".
+    std::string describeLostRecord(uint8_t *prefix, uint32_t length);
+    std::string describeLostData(uint32_t length) const;
+    // One line on standard error naming a chunk that holds a "SHOC" chunk's
+    // payload under another tag, and what is lost with it.
+    void reportDamagedShoc(uint64_t position, const std::string &lost);
     // One line on standard error: where the reading stopped and what it left.
     void reportStop(uint64_t position) const;
 
@@ -254,7 +277,7 @@ void IFF::Scan::handleChunk(uint32_t tag, uint32_t size, uint64_t position, uint
         handleShoc(position, length);
         break;
     default:
-        output << "typeID: 0x" << std::hex << tag << std::dec << " chunk_size: " << static_cast<int32_t>(size) << "\n";
+        handleUnknown(tag, size, position, length);
         break;
     }
 }
@@ -278,6 +301,39 @@ void IFF::Scan::handleShoc(uint64_t position, uint32_t length) {
         output << "This SHOC chunk is either too small or has an invalid tag.\n";
         reportUnusable(position);
     }
+}
+
+// Mission files may hold chunks of kinds the reader does not take, and
+// those are only printed. A chunk whose payload has "SHDR" or "SDAT" where a
+// "SHOC" chunk's sub-tag stands is most likely a "SHOC" chunk whose tag was
+// damaged; the record or the data it holds is lost, and nothing else would
+// tell of a record without data after it.
+void IFF::Scan::handleUnknown(uint32_t tag, uint32_t size, uint64_t position, uint32_t length) {
+    output << "typeID: 0x" << std::hex << tag << std::dec << " chunk_size: " << static_cast<int32_t>(size) << "\n";
+    uint8_t prefix[SHDR_PREFIX_SIZE];
+    if(length < SHOC_PREFIX_SIZE || !file.read(prefix, SHOC_PREFIX_SIZE))
+        return;
+    const uint32_t subTag = readU32(prefix + 8, settings.endian);
+    if(subTag == SHDR_TAG)
+        reportDamagedShoc(position, describeLostRecord(prefix, length));
+    else if(subTag == SDAT_TAG)
+        reportDamagedShoc(position, describeLostData(length));
+}
+
+// A record too short for its fields is named without them.
+std::string IFF::Scan::describeLostRecord(uint8_t *prefix, uint32_t length) {
+    if(length < SHDR_PREFIX_SIZE || !file.read(prefix + SHOC_PREFIX_SIZE, SHDR_PREFIX_SIZE - SHOC_PREFIX_SIZE))
+        return "a header record is";
+    return "the header record of a " + tagText(readU32(prefix + 16, settings.endian)) + " resource with id " +
+        std::to_string(readU32(prefix + 20, settings.endian)) + " is";
+}
+
+// The data would have gone to the latest record, if there is one.
+std::string IFF::Scan::describeLostData(uint32_t length) const {
+    std::string text = std::to_string(length - SHOC_PREFIX_SIZE) + " bytes of data";
+    if(!records.empty())
+        text += " of the " + tagText(records.back().tag) + " resource at offset " + std::to_string(records.back().offset);
+    return text + " are";
 }
 
 // A piece that takes the data past its announced size most likely belongs
@@ -329,6 +385,12 @@ void IFF::Scan::reportUnopened(const char *reason) const {
 void IFF::Scan::reportUnusable(uint64_t position) {
     unusableChunk = true;
     std::cerr << "\"" << path << "\": the SHOC chunk at offset " << position << " is either too small or has an invalid tag\n";
+}
+
+void IFF::Scan::reportDamagedShoc(uint64_t position, const std::string &lost) {
+    unusableChunk = true;
+    std::cerr << "\"" << path << "\": the chunk at offset " << position << " is a damaged SHOC chunk, and " << lost
+              << " lost with it\n";
 }
 
 // What was read before still loads; the line tells that the rest was lost.
@@ -386,7 +448,7 @@ void IFF::makeResources(Scan &scan) {
         const size_t arrived = record.data->getByteAmount();
         resource->setMemory(std::move(record.header), std::move(record.data));
         const Resource &added = addDecoded(std::move(resource), scan.settings, true);
-        if(record.dataSize != arrived) {
+        if(isDataSizeMismatch(record.dataSize, arrived)) {
             reportDataSize(added, arrived, record.dataSize, record.beyondOffset);
             reading = Reading::READ_IN_PART;
         }
@@ -402,8 +464,8 @@ void IFF::makeResources(Scan &scan) {
 
 // The data of a record comes in pieces after it. A file cut short, or a
 // chunk size that skips pieces, leaves the resource without some of them;
-// pieces that go on past the announced size are most likely those of a
-// resource whose header record was damaged, from the offset given on.
+// pieces that go on past an announced size above 0 are most likely those
+// of a resource whose header record was damaged, from the offset given on.
 void IFF::reportDataSize(const Resource &resource, uint64_t arrived, uint64_t announced, uint64_t beyondOffset) const {
     std::cerr << "\"" << name << "\": resource " << resource.getFullName(static_cast<unsigned int>(resource.getIndexWithinTag()))
               << " at offset " << resource.getOffset();

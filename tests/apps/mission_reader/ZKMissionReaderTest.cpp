@@ -323,7 +323,7 @@ TEST_F(ZKMissionReaderTest, FifoAsInputIsRefusedAtOnce) {
 }
 
 // One bit flipped in a chunk header of the sample, where the sound effect
-// sfx_0 (record 1) follows the shader shd_0 (record 0).
+// sfx_0 (record 1, id 2) follows the shader shd_0 (record 0).
 struct SampleFlip {
     const char *name;
     // A field of a chunk header, as MissionDamage names them, and its bit.
@@ -332,8 +332,12 @@ struct SampleFlip {
     unsigned bit;
     // The line after the "valid" line.
     const char *printed;
-    // Whether standard error names the "SHOC" chunk first.
-    bool unusable;
+    // How standard error names the "SHOC" chunk first: as one that cannot
+    // be used (its inner tag), or as a damaged one (its tag).
+    enum {
+        UNUSABLE,
+        DAMAGED
+    } named;
 };
 
 void PrintTo(const SampleFlip &flip, std::ostream *stream) {
@@ -361,12 +365,20 @@ TEST_P(ZKMissionReaderFlipTest, DamagedChunkHeaderIsNamed) {
     ASSERT_TRUE(Support::saveBytes(work.file("d.mis"), sample.flip(flip.name, at + flip.bit / 8, flip.bit % 8).file));
 
     Outcome outcome = run("-i d.mis -r");
+    const bool record = std::string(flip.chunk) == "record 1";
+    // A data chunk's payload starts 20 bytes into it.
+    const size_t chunk = record ? effect.headerChunk : effect.data.at(0).begin - 20;
     std::string err;
-    if(flip.unusable)
-        err = "\"d.mis\": the SHOC chunk at offset " +
-            std::to_string(std::string(flip.chunk) == "record 1" ? effect.headerChunk : effect.data.at(0).begin - 20) +
-            " is either too small or has an invalid tag\n";
-    if(std::string(flip.chunk) == "record 1")
+    if(flip.named == SampleFlip::UNUSABLE)
+        err = "\"d.mis\": the SHOC chunk at offset " + std::to_string(chunk) + " is either too small or has an invalid tag\n";
+    else if(record)
+        err = "\"d.mis\": the chunk at offset " + std::to_string(chunk) +
+            " is a damaged SHOC chunk, and the header record of a Csfx resource with id 2 is lost with it\n";
+    else
+        err = "\"d.mis\": the chunk at offset " + std::to_string(chunk) + " is a damaged SHOC chunk, and " +
+            std::to_string(effectData) + " bytes of data of the Csfx resource at offset " + std::to_string(effect.headerChunk) +
+            " are lost with it\n";
+    if(record)
         err += "\"d.mis\": resource shd_0 at offset " + std::to_string(shader.headerChunk) + " got " +
             std::to_string(effectData) + " bytes of data beyond its " + std::to_string(shaderData) + " announced, from offset " +
             std::to_string(effect.data.at(0).begin) + "\n";
@@ -379,13 +391,56 @@ TEST_P(ZKMissionReaderFlipTest, DamagedChunkHeaderIsNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, ZKMissionReaderFlipTest,
-    testing::Values(SampleFlip{"RecordTag", "record 1", "tag", 0, "typeID: 0x53484f42 chunk_size: 60", false},
-        SampleFlip{
-            "RecordInnerTag", "record 1", "inner tag", 0, "This SHOC chunk is either too small or has an invalid tag.", true},
-        SampleFlip{"DataTag", "data 1.0", "tag", 0, "typeID: 0x53484f42 chunk_size: 32", false},
-        SampleFlip{
-            "DataInnerTag", "data 1.0", "inner tag", 0, "This SHOC chunk is either too small or has an invalid tag.", true}),
+    testing::Values(SampleFlip{"RecordTag", "record 1", "tag", 0, "typeID: 0x53484f42 chunk_size: 60", SampleFlip::DAMAGED},
+        SampleFlip{"RecordInnerTag", "record 1", "inner tag", 0, "This SHOC chunk is either too small or has an invalid tag.",
+            SampleFlip::UNUSABLE},
+        SampleFlip{"DataTag", "data 1.0", "tag", 0, "typeID: 0x53484f42 chunk_size: 32", SampleFlip::DAMAGED},
+        SampleFlip{"DataInnerTag", "data 1.0", "inner tag", 0, "This SHOC chunk is either too small or has an invalid tag.",
+            SampleFlip::UNUSABLE}),
     [](const testing::TestParamInfo<SampleFlip> &info) { return std::string(info.param.name); });
+
+// The data size a header announces only reserves room, so a header that
+// announces 0 and then gets its data is read whole. A header whose chunk
+// tag was damaged is lost, data or not, and the status says so.
+TEST_F(ZKMissionReaderTest, StatusOfARecordAnnouncingNoDataSize) {
+    struct Case {
+        const char *name;
+        Bytes file;
+        int status;
+        std::string out;
+        std::string err;
+        std::vector<std::string> exported;
+        // The raw export of shd_0.
+        std::string shader;
+    };
+    MissionFileBuilder whole(Utilities::Buffer::BIG), damaged(Utilities::Buffer::BIG);
+    whole.ctrl().resourceHeader(tagID("Cshd"), 5, 0).resourceData({1, 2, 3, 4}).resourceData({5, 6, 7, 8, 9, 10}).fill(0);
+    damaged.ctrl().resource(tagID("Cshd"), 1, {1, 2});
+    const size_t lost = damaged.size();
+    damaged.resourceHeader(tagID("Csfx"), 2, 0).resource(tagID("Ctos"), 3, {3}).fill(0);
+    Bytes flipped = damaged.bytes();
+    // "SHOC" becomes "SHOB".
+    flipped.at(lost + 3) ^= 1;
+    const Case cases[] = {
+        {"data after a size of 0", whole.bytes(), 0, valid("d.mis", "big"), "", {"shd_0.shd"},
+            std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a", 10)},
+        {"damaged header without data", flipped, 1, valid("d.mis", "big") + "typeID: 0x53484f42 chunk_size: 60\n",
+            "\"d.mis\": the chunk at offset " + std::to_string(lost) +
+                " is a damaged SHOC chunk, and the header record of a Csfx resource with id 2 is lost with it\n",
+            {"shd_0.shd", "tos_0.tos"}, std::string("\x01\x02", 2)},
+    };
+    for(const Case &c : cases) {
+        std::filesystem::remove_all(work.file("output"));
+        ASSERT_TRUE(std::filesystem::create_directory(work.file("output")));
+        ASSERT_TRUE(Support::saveBytes(work.file("d.mis"), c.file));
+        Outcome outcome = run("-i d.mis -r");
+        EXPECT_EQ(outcome.status, c.status) << c.name;
+        EXPECT_EQ(outcome.out, c.out) << c.name;
+        EXPECT_EQ(outcome.err, c.err) << c.name;
+        EXPECT_EQ(work.listFiles("output"), c.exported) << c.name;
+        EXPECT_EQ(slurp(work.file("output/shd_0.shd")), c.shader) << c.name;
+    }
+}
 
 TEST_F(ZKMissionReaderTest, SwitchThatNoDecoderReadsIsNamed) {
     MissionFileBuilder textured;

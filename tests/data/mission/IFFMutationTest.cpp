@@ -120,7 +120,8 @@ void expectNoSilentLoss(const Support::MissionDamage &mission, const std::vector
 }
 
 // A few resources of the generic types, their data in pieces, between the
-// other kinds of chunk a file holds.
+// other kinds of chunk a file holds; the last announces a data size of 0
+// and then gets its data.
 Bytes genericMission(Buffer::Endian endian) {
     Support::MissionFileBuilder file(endian);
     const Bytes header = Support::MissionFileBuilder::defaultResourceHeader();
@@ -134,6 +135,9 @@ Bytes genericMission(Buffer::Endian endian) {
         .music(music)
         .swvr({16})
         .resource(tagID("Cctr"), 4, {17})
+        .resourceHeader(tagID("Cshd"), 6, 0)
+        .resourceData({18})
+        .resourceData({19, 20})
         .fill(4);
     return file.bytes();
 }

@@ -360,8 +360,9 @@ std::string unusableShoc(size_t offset) {
 const HeaderFlip HEADER_FLIPS[] = {
     // "SHOC" becomes "SHOB": the record is lost and its data goes to the one before.
     {"RecordTag", "record 1", "tag", 0, {"typeID: 0x53484f42 chunk_size: 60"},
-        {": resource shd_0 at offset 16 got 3 bytes of data beyond its 4 announced, from offset 200"}, IFF::Reading::READ_IN_PART,
-        {{"shd_0", {1, 2, 3, 4, 5, 6, 7}}}},
+        {": the chunk at offset 120 is a damaged SHOC chunk, and the header record of a Csfx resource with id 2 is lost with it",
+            ": resource shd_0 at offset 16 got 3 bytes of data beyond its 4 announced, from offset 200"},
+        IFF::Reading::READ_IN_PART, {{"shd_0", {1, 2, 3, 4, 5, 6, 7}}}},
     {"RecordInnerTag", "record 1", "inner tag", 0, {SHOC_LINE},
         {unusableShoc(120), ": resource shd_0 at offset 16 got 3 bytes of data beyond its 4 announced, from offset 200"},
         IFF::Reading::READ_IN_PART, {{"shd_0", {1, 2, 3, 4, 5, 6, 7}}}},
@@ -378,8 +379,10 @@ const HeaderFlip HEADER_FLIPS[] = {
     {"ResourceType", "record 1", "resource type", 0, {}, {}, IFF::Reading::READ_WHOLE,
         {{"shd_0", {1, 2, 3, 4}}, {"unk_0", {5, 6, 7}}}},
     {"DataTag", "data 0.1", "tag", 0, {"typeID: 0x53484f42 chunk_size: 22"},
-        {": resource shd_0 at offset 16 has 2 of its 4 bytes of data"}, IFF::Reading::READ_IN_PART,
-        {{"shd_0", {1, 2}}, {"sfx_0", {5, 6, 7}}}},
+        {": the chunk at offset 98 is a damaged SHOC chunk, and 2 bytes of data of the Cshd resource at offset 16 "
+         "are lost with it",
+            ": resource shd_0 at offset 16 has 2 of its 4 bytes of data"},
+        IFF::Reading::READ_IN_PART, {{"shd_0", {1, 2}}, {"sfx_0", {5, 6, 7}}}},
     {"DataInnerTag", "data 0.1", "inner tag", 0, {SHOC_LINE},
         {unusableShoc(98), ": resource shd_0 at offset 16 has 2 of its 4 bytes of data"}, IFF::Reading::READ_IN_PART,
         {{"shd_0", {1, 2}}, {"sfx_0", {5, 6, 7}}}},
@@ -445,6 +448,183 @@ TEST_P(IFFHeaderFlipTest, NamesWhatTheDamageLosesOrMoves) {
 INSTANTIATE_TEST_SUITE_P(EachPlace, IFFHeaderFlipTest,
     testing::Combine(testing::ValuesIn(HEADER_FLIPS), testing::Values(Buffer::LITTLE, Buffer::BIG)),
     [](const testing::TestParamInfo<IFFHeaderFlipTest::ParamType> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::BIG ? "Big" : "Little");
+    });
+
+// What the data that comes for a record, against the size it announced,
+// and a "SHOC" chunk whose tag was damaged give, in small files. The data
+// size only reserves room: a record announcing 0 takes every piece that
+// comes for it. A chunk of an unknown kind holding "SHDR" or "SDAT" where a
+// "SHOC" chunk's sub-tag stands is named, since a record without data after
+// it would otherwise be lost with nothing said.
+struct ReadingCase {
+    const char *name;
+    std::function<void(MissionFileBuilder &)> build;
+    // Lines after the "valid" line.
+    std::vector<std::string> printed;
+    // Lines on standard error, each after the quoted path of the file.
+    std::vector<std::string> errors;
+    IFF::Reading reading;
+    struct Loaded {
+        std::string name;
+        uint32_t resourceID;
+        int32_t index;
+        Bytes data;
+
+        bool operator==(const Loaded &other) const {
+            return name == other.name && resourceID == other.resourceID && index == other.index && data == other.data;
+        }
+    };
+    // Each resource as it was loaded, tags ascending.
+    std::vector<Loaded> resources;
+};
+
+void PrintTo(const ReadingCase &row, std::ostream *stream) {
+    *stream << row.name;
+}
+
+void PrintTo(const ReadingCase::Loaded &loaded, std::ostream *stream) {
+    *stream << loaded.name << " id " << loaded.resourceID << " index " << loaded.index << " with " << loaded.data.size()
+            << " bytes";
+}
+
+// A "SHOC" chunk whose tag became "SHOB" (one bit flipped), holding a
+// header record or a piece of data.
+void damagedRecord(MissionFileBuilder &file, uint32_t tag, uint32_t resourceID, uint32_t dataSize) {
+    file.chunk(tagID("SHOB"),
+        file.payload()
+            .zeros(8)
+            .tag(tagID("SHDR"))
+            .zeros(4)
+            .tag(tag)
+            .u32(resourceID)
+            .u32(dataSize)
+            .bytes(MissionFileBuilder::defaultResourceHeader())
+            .take());
+}
+
+void damagedData(MissionFileBuilder &file, const Bytes &data) {
+    file.chunk(tagID("SHOB"), file.payload().zeros(8).tag(tagID("SDAT")).bytes(data).take());
+}
+
+const std::string DAMAGED = ": the chunk at offset ";
+
+const ReadingCase READING_CASES[] = {
+    // A "CTRL" chunk, one "SHOC"/"SHDR" chunk for the generic tag Cshd with
+    // resource id 5 and data size 0, two "SHOC"/"SDAT" chunks of 4 and 6
+    // data bytes, and a final "FILL" chunk: one generic resource with
+    // extension "shd", id 5, index 0, index within its tag 0 and a data
+    // buffer of 10 bytes.
+    {"AnnouncedZeroGetsTwoPieces",
+        [](MissionFileBuilder &f) {
+            f.ctrl().resourceHeader(tagID("Cshd"), 5, 0).resourceData({1, 2, 3, 4}).resourceData({5, 6, 7, 8, 9, 10}).fill(0);
+        },
+        {}, {}, IFF::Reading::READ_WHOLE, {{"shd_0", 5, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}}},
+    // A record that announces less than came is not short.
+    {"AnnouncedZeroAmongShortRecords",
+        [](MissionFileBuilder &f) {
+            f.ctrl().resourceHeader(tagID("Cshd"), 1, 10).resourceData({1, 2, 3});
+            f.resourceHeader(tagID("Csfx"), 2, 4).resourceHeader(tagID("Ctos"), 3, 0).resourceData({9}).fill(0);
+        },
+        {},
+        {": resource shd_0 at offset 16 has 3 of its 10 bytes of data",
+            ": resource sfx_0 at offset 99 has 0 of its 4 bytes of data"},
+        IFF::Reading::READ_IN_PART, {{"sfx_0", 2, 1, {}}, {"shd_0", 1, 0, {1, 2, 3}}, {"tos_0", 3, 2, {9}}}},
+    {"AnnouncedZeroGetsNothing", [](MissionFileBuilder &f) { f.ctrl().resourceHeader(tagID("Cshd"), 1, 0).fill(0); }, {}, {},
+        IFF::Reading::READ_WHOLE, {{"shd_0", 1, 0, {}}}},
+    {"AnnouncedSizeCame",
+        [](MissionFileBuilder &f) {
+            f.ctrl().resource(tagID("Cshd"), 1, {1, 2, 3}, MissionFileBuilder::defaultResourceHeader(), 2).fill(0);
+        },
+        {}, {}, IFF::Reading::READ_WHOLE, {{"shd_0", 1, 0, {1, 2, 3}}}},
+    // Beyond a size above 0, from the first byte past it (the data of the
+    // second piece starts at 98 + 20).
+    {"AnnouncedSizeAboveZeroExceeded",
+        [](MissionFileBuilder &f) {
+            f.ctrl().resourceHeader(tagID("Cshd"), 1, 2).resourceData({1, 2}).resourceData({3}).fill(0);
+        },
+        {}, {": resource shd_0 at offset 16 got 1 bytes of data beyond its 2 announced, from offset 118"},
+        IFF::Reading::READ_IN_PART, {{"shd_0", 1, 0, {1, 2, 3}}}},
+    // A record that announces 0 and has no data, between two whole
+    // resources: its damaged chunk is all there is of it.
+    {"DamagedHeaderOnlyRecord",
+        [](MissionFileBuilder &f) {
+            f.ctrl().resource(tagID("Cshd"), 1, {1, 2});
+            damagedRecord(f, tagID("Csfx"), 2, 0);
+            f.resource(tagID("Ctos"), 3, {3, 4, 5}).fill(0);
+        },
+        {"typeID: 0x53484f42 chunk_size: 60"},
+        {DAMAGED + "98 is a damaged SHOC chunk, and the header record of a Csfx resource with id 2 is lost with it"},
+        IFF::Reading::READ_IN_PART, {{"shd_0", 1, 0, {1, 2}}, {"tos_0", 3, 1, {3, 4, 5}}}},
+    {"DamagedRecordTooShortForItsFields",
+        [](MissionFileBuilder &f) {
+            f.ctrl().chunk(tagID("SHOB"), f.payload().zeros(8).tag(tagID("SHDR")).zeros(4).take()).fill(0);
+        },
+        {"typeID: 0x53484f42 chunk_size: 24"}, {DAMAGED + "16 is a damaged SHOC chunk, and a header record is lost with it"},
+        IFF::Reading::READ_IN_PART, {}},
+    // The data of a record announcing 0 cannot come short; the damaged
+    // piece is named instead.
+    {"DamagedDataOfARecordAnnouncingZero",
+        [](MissionFileBuilder &f) {
+            f.ctrl().resourceHeader(tagID("Cshd"), 1, 0).resourceData({1, 2});
+            damagedData(f, {3, 4});
+            f.fill(0);
+        },
+        {"typeID: 0x53484f42 chunk_size: 22"},
+        {DAMAGED + "98 is a damaged SHOC chunk, and 2 bytes of data of the Cshd resource at offset 16 are lost with it"},
+        IFF::Reading::READ_IN_PART, {{"shd_0", 1, 0, {1, 2}}}},
+    {"DamagedDataBeforeAnyRecord",
+        [](MissionFileBuilder &f) {
+            f.ctrl();
+            damagedData(f, {1});
+            f.fill(0);
+        },
+        {"typeID: 0x53484f42 chunk_size: 21"}, {DAMAGED + "16 is a damaged SHOC chunk, and 1 bytes of data are lost with it"},
+        IFF::Reading::READ_IN_PART, {}},
+    // Any other sub-tag, or none, in a chunk of an unknown kind: such chunks
+    // may stand in real files.
+    {"UnknownChunksWithoutARecordOrData",
+        [](MissionFileBuilder &f) {
+            f.ctrl().chunk(tagID("ABCD"), f.payload().zeros(8).tag(tagID("SHDX")).bytes({1}).take()).chunk(tagID("ABCE"), {1, 2});
+            f.resource(tagID("Cshd"), 1, {3}).fill(0);
+        },
+        {"typeID: 0x41424344 chunk_size: 21", "typeID: 0x41424345 chunk_size: 10"}, {}, IFF::Reading::READ_WHOLE,
+        {{"shd_0", 1, 0, {3}}}},
+};
+
+class IFFReadingTest : public testing::TestWithParam<std::tuple<ReadingCase, Buffer::Endian>> {};
+
+TEST_P(IFFReadingTest, WhatCameForEachRecordAndWhatWasLost) {
+    const ReadingCase &row = std::get<0>(GetParam());
+    const Buffer::Endian endian = std::get<1>(GetParam());
+    MissionFileBuilder file(endian);
+    row.build(file);
+    Support::ScratchFolder scratch;
+    const std::string path = scratch.file("test.mis");
+    ASSERT_TRUE(file.save(path));
+    IFF container;
+    Support::OutputCapture output(std::cout), errors(std::cerr);
+    container.open(path.c_str());
+
+    std::string printed = "\"" + path + "\" is a valid " + (endian == Buffer::BIG ? "big" : "little") + " endian mission file\n";
+    for(const std::string &line : row.printed)
+        printed += line + "\n";
+    std::string expectedErrors;
+    for(const std::string &line : row.errors)
+        expectedErrors += "\"" + path + "\"" + line + "\n";
+    EXPECT_EQ(output.text(), printed);
+    EXPECT_EQ(errors.text(), expectedErrors);
+    EXPECT_EQ(container.getReading(), row.reading);
+    std::vector<ReadingCase::Loaded> loaded;
+    for(const Resource *resource : container.getAllResources())
+        loaded.push_back({resource->getFullName(static_cast<unsigned int>(resource->getIndexWithinTag())),
+            resource->getResourceID(), resource->getIndex(), dataOf(resource)});
+    EXPECT_EQ(loaded, row.resources);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCase, IFFReadingTest,
+    testing::Combine(testing::ValuesIn(READING_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
+    [](const testing::TestParamInfo<IFFReadingTest::ParamType> &info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::BIG ? "Big" : "Little");
     });
 
