@@ -119,8 +119,9 @@ int pinFolderOf(const FileDescriptor &end, const struct stat &status, FileDescri
     splitPath(path, folderPath, name);
     folder = FileDescriptor(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat found;
+    // A file removed meanwhile has a path that names nothing ("NAME (deleted)").
     if(!folder.isOpen() || ::fstatat(folder.get(), name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
+        return errno == ENOENT ? FileWriter::CHANGED_MEANWHILE : errno;
     return S_ISREG(found.st_mode) && isSameFile(found, status) ? 0 : FileWriter::CHANGED_MEANWHILE;
 }
 
