@@ -17,10 +17,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -802,5 +805,202 @@ INSTANTIATE_TEST_SUITE_P(Streams, FileWriterStreamTest,
         StreamCase{"StandardErrorAsTargetWithOutputClosed", {STDOUT_FILENO}, {"file err before "}, "/dev/stderr", true,
             {"err: file beforenew"}}),
     [](const testing::TestParamInfo<StreamCase> &info) { return std::string(info.param.name); });
+
+
+// Runs body in a child that first takes the namespaces of flags
+// (CLONE_NEWUSER, CLONE_NEWNS) with setup done in them; the result begins
+// with "cannot: " and says why when the machine cannot make them.
+Support::RestrictedRun runUnshared(int flags, const std::function<std::string()> &setup, const std::function<std::string()> &body) {
+    return Support::runRestricted({}, [&] {
+        if(::unshare(flags) != 0)
+            return std::string("cannot: unshare: ") + std::strerror(errno);
+        const std::string failed = setup();
+        return failed.empty() ? body() : "cannot: " + failed;
+    });
+}
+
+// In a new mount namespace, so that nothing mounted is seen outside it.
+std::string privateMounts() {
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? "" : std::string("private mounts: ") + std::strerror(errno);
+}
+
+bool writeText(const std::string &path, const std::string &text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    return static_cast<bool>(out << text);
+}
+
+// This process as root of a new user namespace in which only root is
+// mapped (to root): the owner of every other file shows as unmapped.
+std::string mapOnlyRoot() {
+    return writeText("/proc/self/setgroups", "deny") && writeText("/proc/self/uid_map", "0 0 1") &&
+            writeText("/proc/self/gid_map", "0 0 1")
+        ? ""
+        : std::string("user mapping: ") + std::strerror(errno);
+}
+
+std::string writeNew(const std::string &path) {
+    const std::string text = "new";
+    return FileWriter::write(path, text) ? "written" : "not written";
+}
+
+// In a user namespace (a rootless container), the earlier file's owner is
+// not mapped and cannot be given back (EINVAL): the new file stays the
+// writer's, as where the writer may not give it (EPERM), and keeps its mode.
+TEST_F(FileWriterTest, UnmappedOwnerInAUserNamespaceLeavesTheFileTheWriters) {
+    if(::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give the earlier file an owner that the namespace does not map";
+    ASSERT_TRUE(scratch.writeText("f.bin", "earlier"));
+    ASSERT_EQ(::chown(scratch.file("f.bin").c_str(), 12345, 12345), 0);
+    ASSERT_EQ(::chmod(scratch.file("f.bin").c_str(), 0640), 0);
+    const Support::RestrictedRun written = runUnshared(CLONE_NEWUSER, mapOnlyRoot, [&] { return writeNew(scratch.file("f.bin")); });
+    ASSERT_TRUE(written.ran) << written.errors;
+    if(written.result.compare(0, 8, "cannot: ") == 0)
+        GTEST_SKIP() << "this machine makes no user namespace here: " << written.result.substr(8);
+    EXPECT_EQ(written.result, "written");
+    EXPECT_EQ(written.errors, "");
+    struct stat status = {};
+    ASSERT_EQ(::stat(scratch.file("f.bin").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(Support::describeTree(scratch), std::vector<std::string>{"f.bin: file new"});
+}
+
+// A file mounted over its name (docker -v report.txt:...) cannot be renamed
+// over (EBUSY); it is written in place, as cp writes, and the file under the
+// mount is not touched.
+TEST_F(FileWriterTest, FileMountedOverItsNameIsWrittenInPlace) {
+    ASSERT_TRUE(scratch.writeText("mounted", "earlier"));
+    ASSERT_TRUE(scratch.writeText("report.txt", "under the mount"));
+    const Support::RestrictedRun written = runUnshared(
+        CLONE_NEWNS,
+        [&] {
+            const std::string failed = privateMounts();
+            if(!failed.empty())
+                return failed;
+            return ::mount(scratch.file("mounted").c_str(), scratch.file("report.txt").c_str(), nullptr, MS_BIND, nullptr) == 0
+                ? ""
+                : std::string("bind mount: ") + std::strerror(errno);
+        },
+        [&] { return writeNew(scratch.file("report.txt")); });
+    ASSERT_TRUE(written.ran) << written.errors;
+    if(written.result.compare(0, 8, "cannot: ") == 0)
+        GTEST_SKIP() << "this machine mounts no file here: " << written.result.substr(8);
+    EXPECT_EQ(written.result, "written");
+    EXPECT_EQ(written.errors, "");
+    EXPECT_EQ(Support::describeTree(scratch), (std::vector<std::string>{"mounted: file new", "report.txt: file under the mount"}));
+}
+
+class FileWriterWithoutProcTest : public FileWriterTest, public testing::WithParamInterface<TargetCase> {};
+
+// Without /proc (a private mount namespace), a device, a FIFO and a regular
+// file are judged and written as with it; only a write through a link to a
+// file needs it, and the line says so.
+TEST_P(FileWriterWithoutProcTest, OnlyALinkToAFileNeedsProc) {
+    const TargetCase &row = GetParam();
+    for(const std::string &what : row.made)
+        ASSERT_TRUE(Support::makeTarget(scratch, what)) << what << ": " << std::strerror(errno);
+    const std::string path = scratch.file(row.target);
+    const Support::RestrictedRun written = runUnshared(
+        CLONE_NEWNS,
+        [] {
+            const std::string failed = privateMounts();
+            if(!failed.empty())
+                return failed;
+            return ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0 ? "" : std::string("mount over /proc: ") + std::strerror(errno);
+        },
+        [&] { return writeNew(path); });
+    ASSERT_TRUE(written.ran) << written.errors;
+    if(written.result.compare(0, 8, "cannot: ") == 0)
+        GTEST_SKIP() << "this machine cannot hide /proc here: " << written.result.substr(8);
+    EXPECT_EQ(written.result, row.reason == 0 ? "written" : "not written");
+    const std::string needsProc = failureLine(path, "following a link needs /proc");
+    EXPECT_EQ(written.errors, row.reason == 0 ? "" : row.reason == FileWriter::LINK_NEEDS_PROC ? needsProc : failureLine(path, row.reason));
+    std::vector<std::string> after = row.after;
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(Support::describeTree(scratch), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FileWriterWithoutProcTest,
+    testing::Values(TargetCase{"NewFile", {}, "f", 0, {"f: file new"}},
+        TargetCase{"EarlierFile", {"file f earlier"}, "f", 0, {"f: file new"}},
+        TargetCase{"LinkToDevice", {"link null /dev/null"}, "null", 0, {"null: link to /dev/null"}},
+        TargetCase{"LinkToFullDevice", {"link full /dev/full"}, "full", ENOSPC, {"full: link to /dev/full"}},
+        TargetCase{"FifoThatNobodyReads", {"fifo f"}, "f", ENXIO, {"f: fifo"}},
+        TargetCase{"LinkToFile", {"file f earlier", "link l f"}, "l", FileWriter::LINK_NEEDS_PROC, {"f: file earlier", "l: link to f"}},
+        TargetCase{"LinkThatNamesNothingYet", {"link l f"}, "l", FileWriter::LINK_NEEDS_PROC, {"l: link to f"}}),
+    [](const testing::TestParamInfo<TargetCase> &info) { return std::string(info.param.name); });
+
+// Folders below the scratch folder deeper than a path the system can name
+// (PATH_MAX): each name is 250 bytes long, and each is opened from the one
+// above it. Removed with all they hold when the object goes, from the
+// deepest up, which remove_all cannot do by path.
+class DeepFolders {
+public:
+    DeepFolders(const std::string &top, size_t depth) : name(250, 'd') {
+        levels.push_back(::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        while(levels.size() <= depth && levels.back() >= 0) {
+            ::mkdirat(levels.back(), name.c_str(), 0755);
+            levels.push_back(::openat(levels.back(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        }
+    }
+    ~DeepFolders() {
+        for(size_t level = levels.size(); level-- > 1;) {
+            for(const char *entry : {"f", "m"})
+                ::unlinkat(levels[level], entry, 0);
+            ::close(levels[level]);
+            ::unlinkat(levels[level - 1], name.c_str(), AT_REMOVEDIR);
+        }
+        ::close(levels[0]);
+    }
+    DeepFolders(const DeepFolders &) = delete;
+    DeepFolders &operator=(const DeepFolders &) = delete;
+
+    bool isMade() const { return levels.back() >= 0; }
+    // The folder at that depth (0: the top), open as O_PATH.
+    int at(size_t depth) const { return levels.at(depth); }
+    // The relative path down count levels, ending in a slash.
+    std::string down(size_t count) const {
+        std::string path;
+        for(size_t i = 0; i < count; i++)
+            path += name + "/";
+        return path;
+    }
+
+private:
+    std::string name;
+    std::vector<int> levels;
+};
+
+// A write through a link that names nothing yet makes that file first; when
+// the write then fails, whenever that comes, the file it made is removed
+// again. Here the file lies deeper than /proc can name it (the write fails
+// with ENAMETOOLONG after the file is made).
+TEST_F(FileWriterTest, FailedWriteThroughALinkToNothingRemovesTheFileItMade) {
+    const DeepFolders deep(scratch.path(), 17);
+    ASSERT_TRUE(deep.isMade()) << std::strerror(errno);
+    // l leads down 8 levels to m, and m down 9 more to f: 17 names of 251 bytes.
+    ASSERT_EQ(::symlink((deep.down(8) + "m").c_str(), scratch.file("l").c_str()), 0);
+    ASSERT_EQ(::symlinkat((deep.down(9) + "f").c_str(), deep.at(8), "m"), 0);
+    const Written written = writeCaught(scratch.file("l"), {1, 2});
+    EXPECT_FALSE(written.result);
+    EXPECT_EQ(written.errors, failureLine(scratch.file("l"), ENAMETOOLONG));
+    struct stat status;
+    EXPECT_NE(::fstatat(deep.at(17), "f", &status, AT_SYMLINK_NOFOLLOW), 0) << "the file made is left";
+    EXPECT_EQ(::fstatat(deep.at(8), "m", &status, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_EQ(scratch.listFiles().size(), 2u);
+}
+
+// The same with a failure that comes later: the other file of a pair
+// cannot be written, so neither is, and the file made through the link goes.
+TEST_F(FileWriterTest, PairWhoseOtherHalfFailsRemovesTheFileMadeThroughALink) {
+    ASSERT_TRUE(Support::makeTarget(scratch, "folder e"));
+    ASSERT_TRUE(Support::makeTarget(scratch, "link l e/f"));
+    ASSERT_TRUE(Support::makeTarget(scratch, "folder d"));
+    const std::string first = "first", second = "second";
+    Support::OutputCapture errors(std::cerr);
+    EXPECT_FALSE(FileWriter::writeTogether({{scratch.file("l"), first.data(), first.size()}, {scratch.file("d"), second.data(), second.size()}}));
+    EXPECT_EQ(errors.text(), failureLine(scratch.file("d"), EISDIR));
+    EXPECT_EQ(Support::describeTree(scratch), (std::vector<std::string>{"d: folder", "e: folder", "l: link to e/f"}));
+}
 
 }
