@@ -10,38 +10,28 @@
 namespace Utilities {
 
 // The one way the programs write a file: whole or not at all, where the user
-// pointed, in a folder that no other user can swap meanwhile. What the
-// target is gets judged at the end of any links, which the kernel follows as
-// it does for this user:
-//  - a regular file, or nothing yet: the bytes go into a new temporary file
-//    in the target's folder, opened once and used for every later step
-//    (WriteTarget), renamed over the target once every byte was written and
-//    the file closed without error. A file that replaces an earlier one is
-//    its owner's alone until its bytes are in, then takes the earlier
-//    file's permission bits, and its owner where the writer may give it
-//    (root). A new file is made as any new file of the user. A link stays a
-//    link, and a link that names nothing yet makes that file. A file
-//    mounted over its name (rename: EBUSY) is written in place, as cp
-//    writes, and is not whole after a failure.
-//  - a device or a FIFO: opened and written in place, as cp and tee write;
-//    it is never replaced or removed, and what it took before a failure
-//    stays taken. A FIFO that nobody reads fails at once; a socket, which
-//    cannot be opened, fails with "No such device or address".
-//  - this program's own standard output or error, also a regular file
-//    there (-o /dev/stdout > file): written in place, after what the
-//    program printed.
-//  - a folder, or an input of this run (ProtectedFiles): refused.
-// What it does not promise: a link that another user planted in a sticky
-// folder such as /tmp is refused only where the system protects links
-// (fs.protected_symlinks = 1). A rewrite is a new file, so another hard
-// link to the earlier one keeps the earlier bytes, as install and editors
-// leave them; ACLs and extended attributes of the earlier file are not
-// carried over. Following a link to a file needs /proc.
-// On any failure the temporary file is removed, a file of the target's
-// name is left as it was, and one line on standard error says
-// `Cannot write "PATH": REASON`, with the path as given and the C
-// library's reason or one of the writer's own below. Every file made and
-// not yet in place is listed for removal on a signal (PendingNames).
+// pointed, judged at the end of any links, which the kernel follows as it
+// does for this user.
+//  - a regular file, or nothing yet: the bytes go into a temporary file in
+//    the target's folder, which is opened once and used for every later
+//    step (WriteTarget), so that a folder swapped meanwhile can make the
+//    write fail but never send it elsewhere. The file is renamed over the
+//    target once every byte was written and it was closed without error.
+//    Replacing an earlier file, it is its owner's alone until its bytes are
+//    in, then takes the earlier mode, and the owner where the writer may
+//    give it (root). A link stays a link; one that names nothing yet makes
+//    that file. A file mounted over its name is written in place.
+//  - a device, a FIFO, or this program's own standard output or error:
+//    written in place, after what the program printed; never replaced.
+//  - a folder, or a file that this run reads (ProtectedFiles): refused.
+// It does not promise more: a link that another user planted in a sticky
+// folder is refused only where the system protects links
+// (fs.protected_symlinks = 1); following a link to a file needs /proc; a
+// rewrite is a new file, so other hard links keep the earlier bytes; ACLs
+// and extended attributes are not carried over.
+// A failure leaves the target's name as it was, removes every file made
+// (each is listed for removal on a signal meanwhile, PendingNames), and
+// gives one line on standard error: `Cannot write "PATH": REASON`.
 class FileWriter {
 public:
     // One file of a group written together; the bytes must outlive the write.
