@@ -58,6 +58,12 @@ Written writeCaught(const std::string &path, const Bytes &bytes) {
     return {result, errors.text(), FileWriter::getFailureCount() - before};
 }
 
+std::string octal(mode_t mode) {
+    std::ostringstream text;
+    text << std::oct << mode;
+    return text.str();
+}
+
 // The names in a folder of the scratch folder beside those given: the
 // temporary files of a write.
 std::vector<std::string> otherNames(const Support::ScratchFolder &scratch, const std::vector<std::string> &known,
@@ -660,14 +666,14 @@ TEST_P(FileWriterTemporaryModeTest, TemporaryFileModeBeforeItsFirstByte) {
         struct stat status = {};
         for(const std::string &name : otherNames(scratch, {"f.bin"})) {
             if(point == WriteStep::MADE && ::stat(scratch.file(name).c_str(), &status) == 0)
-                seen.push_back(std::to_string(status.st_size) + " bytes, mode " + std::to_string(status.st_mode & 07777));
+                seen.push_back(std::to_string(status.st_size) + " bytes, mode " + octal(status.st_mode & 07777));
         }
     });
     const mode_t earlierMask = ::umask(row.umask);
     const Written written = writeCaught(scratch.file("f.bin"), {1, 2});
     ::umask(earlierMask);
     EXPECT_TRUE(written.result);
-    EXPECT_EQ(seen, std::vector<std::string>{"0 bytes, mode " + std::to_string(row.temporary)});
+    EXPECT_EQ(seen, std::vector<std::string>{"0 bytes, mode " + octal(row.temporary)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FileWriterTemporaryModeTest,
@@ -725,7 +731,7 @@ TEST_P(FileWriterOwnerTest, RewriteInASharedFolderKeepsWhatItMay) {
             struct stat status = {};
             for(const std::string &name : otherNames(shared, {"f.bin"})) {
                 if(point == WriteStep::MADE && ::stat(shared.file(name).c_str(), &status) == 0)
-                    temporary = std::to_string(status.st_mode & 07777);
+                    temporary = octal(status.st_mode & 07777);
             }
         });
         const std::string text = "new";
@@ -733,7 +739,7 @@ TEST_P(FileWriterOwnerTest, RewriteInASharedFolderKeepsWhatItMay) {
         return std::string(result ? "written" : "not written") + ", temporary mode " + temporary;
     });
     ASSERT_TRUE(written.ran) << written.errors;
-    EXPECT_EQ(written.result, "written, temporary mode " + std::to_string(0600));
+    EXPECT_EQ(written.result, "written, temporary mode 600");
     EXPECT_EQ(written.errors, "");
     struct stat status = {};
     ASSERT_EQ(::stat(shared.file("f.bin").c_str(), &status), 0);
