@@ -5,6 +5,7 @@
 #include "utilities/FileSizeSignal.h"
 #include "utilities/FileWriter.h"
 #include "utilities/PrintableText.h"
+#include "utilities/ProtectedFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -157,6 +158,8 @@ bool act(Run &run, int argc, char **argv, int &at) {
             return false;
         }
         run.containers[run.opened++].open(argv[++at]);
+        // No write of the run may replace what it read.
+        Utilities::ProtectedFiles::add(argv[at]);
     } else if(argument == OUTPUT_OPERATION) {
         run.output = argv[++at];
         run.outputGiven = true;

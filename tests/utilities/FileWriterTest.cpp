@@ -1,4 +1,5 @@
 #include "utilities/FileWriter.h"
+#include "utilities/WriteStep.h"
 
 #include "tests/support/files/ScratchFolder.h"
 #include "tests/support/files/Targets.h"
@@ -16,10 +17,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -31,9 +35,13 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// The line a failed write gives.
+// The line a failed write gives, for the C library's reason or one of the writer's own.
+std::string failureLine(const std::string &path, const std::string &reason) {
+    return "Cannot write \"" + path + "\": " + reason + "\n";
+}
+
 std::string failureLine(const std::string &path, int reason) {
-    return "Cannot write \"" + path + "\": " + std::strerror(reason) + "\n";
+    return failureLine(path, std::strerror(reason));
 }
 
 // A write with its standard error caught and the failures it added counted.
@@ -49,6 +57,33 @@ Written writeCaught(const std::string &path, const Bytes &bytes) {
     const bool result = FileWriter::write(path, bytes.data(), bytes.size());
     return {result, errors.text(), FileWriter::getFailureCount() - before};
 }
+
+std::string octal(mode_t mode) {
+    std::ostringstream text;
+    text << std::oct << mode;
+    return text.str();
+}
+
+// The names in a folder of the scratch folder beside those given: the
+// temporary files of a write.
+std::vector<std::string> otherNames(const Support::ScratchFolder &scratch, const std::vector<std::string> &known,
+    const std::string &below = "") {
+    std::vector<std::string> names;
+    for(const std::string &name : scratch.listFiles(below)) {
+        if(std::find(known.begin(), known.end(), name) == known.end())
+            names.push_back(name);
+    }
+    return names;
+}
+
+// The writer's step hook, set while it lives.
+class StepHookInUse {
+public:
+    explicit StepHookInUse(Utilities::WriteStep::Hook hook) { Utilities::WriteStep::setHook(std::move(hook)); }
+    ~StepHookInUse() { Utilities::WriteStep::setHook({}); }
+    StepHookInUse(const StepHookInUse &) = delete;
+    StepHookInUse &operator=(const StepHookInUse &) = delete;
+};
 
 class FileWriterTest : public testing::Test {
 protected:
@@ -227,9 +262,13 @@ INSTANTIATE_TEST_SUITE_P(Modes, FileWriterModeTest,
 struct NameCase {
     const char *name;
     size_t length;
-    // Bytes of each character: 1, or 2 for "é".
-    size_t characterBytes;
+    // The character the name repeats: "r", "\xC3\xA9" (é in UTF-8),
+    // "\xE2\x82\xAC" (€) or "\xB0" (° in Latin-1, which is no UTF-8).
+    const char *character;
     int reason;
+    // How long the temporary name is: its stem cut short only as far as the
+    // folder's longest name needs, between UTF-8 characters; 0 for none.
+    size_t temporaryLength;
 };
 
 void PrintTo(const NameCase &row, std::ostream *out) {
@@ -243,9 +282,14 @@ class FileWriterNameTest : public FileWriterTest, public testing::WithParamInter
 TEST_P(FileWriterNameTest, EveryNameTheFolderTakesIsWritten) {
     const NameCase &row = GetParam();
     std::string name;
-    while(name.size() < row.length)
-        name += row.characterBytes == 1 ? "r" : "\xC3\xA9";
-    ASSERT_EQ(name.size(), row.length);
+    while(name.size() + std::strlen(row.character) <= row.length)
+        name += row.character;
+    name.append(row.length - name.size(), 'r');
+    std::vector<size_t> temporaryLengths;
+    const StepHookInUse hook([&](Utilities::WriteStep::Point point, const std::string &) {
+        if(point == Utilities::WriteStep::MADE)
+            temporaryLengths.push_back(otherNames(scratch, {name}).at(0).size());
+    });
     for(const char *round : {"new", "over the earlier file"}) {
         SCOPED_TRACE(round);
         const Written written = writeCaught(scratch.file(name), {9, 8, 7});
@@ -255,13 +299,15 @@ TEST_P(FileWriterNameTest, EveryNameTheFolderTakesIsWritten) {
     }
     if(row.reason == 0) {
         EXPECT_EQ(scratch.read(name), (Bytes{9, 8, 7}));
+        EXPECT_EQ(temporaryLengths, (std::vector<size_t>{row.temporaryLength, row.temporaryLength}));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FileWriterNameTest,
-    testing::Values(NameCase{"RoomForTheTemporaryEnding", 248, 1, 0}, NameCase{"NoRoomForTheTemporaryEnding", 249, 1, 0},
-        NameCase{"LongestName", 255, 1, 0}, NameCase{"LongestNameOfTwoByteCharacters", 254, 2, 0},
-        NameCase{"NameTooLong", 256, 1, ENAMETOOLONG}),
+    testing::Values(NameCase{"RoomForTheTemporaryEnding", 248, "r", 0, 255}, NameCase{"NoRoomForTheTemporaryEnding", 249, "r", 0, 255},
+        NameCase{"LongestName", 255, "r", 0, 255}, NameCase{"LongestNameOfTwoByteCharacters", 254, "\xC3\xA9", 0, 255},
+        NameCase{"LongestNameOfThreeByteCharacters", 255, "\xE2\x82\xAC", 0, 253},
+        NameCase{"LongestNameInLatin1", 255, "\xB0", 0, 255}, NameCase{"NameTooLong", 256, "r", ENAMETOOLONG, 0}),
     [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
 
 struct TargetCase {
@@ -461,27 +507,30 @@ TEST_F(FileWriterTest, PairWhoseSecondRenameFailsPutsTheFirstBack) {
     const std::optional<Support::UserIdentity> other = Support::unprivilegedIdentity();
     if(!other)
         GTEST_SKIP() << "needs root and the user \"nobody\"";
-    ASSERT_EQ(::chmod(scratch.path().c_str(), 01777), 0);
-    ASSERT_TRUE(scratch.writeText("a.gltf", "earlier"));
+    if(Support::ScratchFolder::anyUserReaches().empty())
+        GTEST_SKIP() << "no temporary folder that \"nobody\" may reach (TMPDIR is its owner's alone, and so is /tmp)";
+    const Support::ScratchFolder shared(Support::ScratchFolder::anyUserReaches());
+    ASSERT_EQ(::chmod(shared.path().c_str(), 01777), 0);
+    ASSERT_TRUE(shared.writeText("a.gltf", "earlier"));
     const std::string first = "first", second = "second";
     for(const bool earlierFirst : {true, false}) {
         SCOPED_TRACE(earlierFirst ? "the first half has an earlier file" : "the first half is new");
         if(earlierFirst) {
-            ASSERT_TRUE(scratch.writeText("a.bin", "earlier"));
-            ASSERT_EQ(::chown(scratch.file("a.bin").c_str(), other->user, other->group), 0);
+            ASSERT_TRUE(shared.writeText("a.bin", "earlier"));
+            ASSERT_EQ(::chown(shared.file("a.bin").c_str(), other->user, other->group), 0);
         } else {
-            ASSERT_EQ(::unlink(scratch.file("a.bin").c_str()), 0);
+            ASSERT_EQ(::unlink(shared.file("a.bin").c_str()), 0);
         }
-        const std::vector<std::string> before = Support::describeTree(scratch);
+        const std::vector<std::string> before = Support::describeTree(shared);
         const Support::RestrictedRun written = Support::runRestricted({std::nullopt, other}, [&] {
             const bool result = FileWriter::writeTogether(
-                {{scratch.file("a.bin"), first.data(), first.size()}, {scratch.file("a.gltf"), second.data(), second.size()}});
+                {{shared.file("a.bin"), first.data(), first.size()}, {shared.file("a.gltf"), second.data(), second.size()}});
             return std::string(result ? "written" : "not written");
         });
         ASSERT_TRUE(written.ran) << written.errors;
         EXPECT_EQ(written.result, "not written");
-        EXPECT_EQ(written.errors, failureLine(scratch.file("a.gltf"), EPERM));
-        EXPECT_EQ(Support::describeTree(scratch), before);
+        EXPECT_EQ(written.errors, failureLine(shared.file("a.gltf"), EPERM));
+        EXPECT_EQ(Support::describeTree(shared), before);
     }
 }
 
@@ -502,6 +551,462 @@ TEST_F(FileWriterTest, ReportFailureGivesTheLineAndCounts) {
     FileWriter::reportFailure("out/", ENOENT);
     EXPECT_EQ(errors.text(), failureLine("out/", ENOENT));
     EXPECT_EQ(FileWriter::getFailureCount(), before + 1);
+}
+
+
+using Utilities::WriteStep;
+
+struct SwapCase {
+    const char *name;
+    std::vector<std::string> made;
+    const char *target;
+    // Where another process steps in: it renames from to to, then, with a
+    // link given, puts a link at from (relative, so that the tree reads the same).
+    WriteStep::Point point;
+    const char *from;
+    const char *to;
+    const char *link;
+    // An empty text when the write is done; else the writer's reason.
+    const char *reason;
+    std::vector<std::string> after;
+    // The file written, which keeps the earlier file's owner: "nobody"'s,
+    // where the test runs as root and every file made is given to "nobody".
+    const char *keepsOwner;
+};
+
+void PrintTo(const SwapCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class FileWriterSwapTest : public FileWriterTest, public testing::WithParamInterface<SwapCase> {};
+
+// The folder a file lands in is opened once: a folder swapped for a link to
+// another (root's) folder between the steps of the write leaves that other
+// folder untouched, with no file given to the earlier file's owner and no
+// temporary file; the write lands in the folder judged, or fails. A link's
+// end that is replaced before its folder is opened is refused.
+TEST_P(FileWriterSwapTest, SwappedFolderNeitherRedirectsTheWriteNorGivesAFileAway) {
+    const SwapCase &row = GetParam();
+    const std::optional<Support::UserIdentity> other = Support::unprivilegedIdentity();
+    // Every file and folder but "mine" (root's own, where the test is root) becomes "nobody"'s.
+    for(const std::string &what : row.made) {
+        ASSERT_TRUE(Support::makeTarget(scratch, what)) << what << ": " << std::strerror(errno);
+        const std::string name = what.substr(what.find(' ') + 1, what.find(' ', what.find(' ') + 1) - what.find(' ') - 1);
+        if(other && name != "mine") {
+            ASSERT_EQ(::lchown(scratch.file(name).c_str(), other->user, other->group), 0) << name;
+        }
+    }
+    bool swapped = false;
+    const StepHookInUse hook([&](WriteStep::Point point, const std::string &) {
+        if(point != row.point || swapped)
+            return;
+        swapped = std::rename(scratch.file(row.from).c_str(), scratch.file(row.to).c_str()) == 0 &&
+            (std::strlen(row.link) == 0 || ::symlink(row.link, scratch.file(row.from).c_str()) == 0);
+    });
+    const Written written = writeCaught(scratch.file(row.target), {'n', 'e', 'w'});
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(written.result, std::strlen(row.reason) == 0);
+    EXPECT_EQ(written.errors, std::strlen(row.reason) == 0 ? "" : failureLine(scratch.file(row.target), row.reason));
+    std::vector<std::string> after = row.after;
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(Support::describeTree(scratch), after);
+    struct stat status = {};
+    if(other && row.keepsOwner != nullptr && ::stat(scratch.file(row.keepsOwner).c_str(), &status) == 0) {
+        EXPECT_EQ(status.st_uid, other->user);
+    }
+}
+
+const char *const CHANGED = "it changed while it was being written";
+
+INSTANTIATE_TEST_SUITE_P(Swaps, FileWriterSwapTest,
+    testing::Values(SwapCase{"FolderSwappedOnceJudged", {"folder sw", "folder sw/out", "file sw/out/x earlier", "folder mine"},
+                        "sw/out/x", WriteStep::JUDGED, "sw/out", "sw/old", "../mine", "",
+                        {"mine: folder", "sw: folder", "sw/old: folder", "sw/old/x: file new", "sw/out: link to ../mine"}, "sw/old/x"},
+        SwapCase{"FolderSwappedOnceMade", {"folder sw", "folder sw/out", "file sw/out/x earlier", "folder mine"}, "sw/out/x",
+            WriteStep::MADE, "sw/out", "sw/old", "../mine", "",
+            {"mine: folder", "sw: folder", "sw/old: folder", "sw/old/x: file new", "sw/out: link to ../mine"}, "sw/old/x"},
+        SwapCase{"FolderSwappedOnceFilled", {"folder sw", "folder sw/out", "file sw/out/x earlier", "folder mine"}, "sw/out/x",
+            WriteStep::FILLED, "sw/out", "sw/old", "../mine", "",
+            {"mine: folder", "sw: folder", "sw/old: folder", "sw/old/x: file new", "sw/out: link to ../mine"}, "sw/old/x"},
+        SwapCase{"NewFileFolderSwappedOnceFilled", {"folder sw", "folder sw/out", "folder mine"}, "sw/out/x", WriteStep::FILLED,
+            "sw/out", "sw/old", "../mine", "",
+            {"mine: folder", "sw: folder", "sw/old: folder", "sw/old/x: file new", "sw/out: link to ../mine"}, nullptr},
+        SwapCase{"LinkEndFolderSwappedOnceJudged", {"folder e", "file e/f earlier", "link l e/f", "folder mine"}, "l",
+            WriteStep::JUDGED, "e", "e.old", "mine", "",
+            {"e: link to mine", "e.old: folder", "e.old/f: file new", "l: link to e/f", "mine: folder"}, "e.old/f"},
+        SwapCase{"LinkEndReplacedOnceFollowed", {"folder e", "file e/f earlier", "file e/g other", "link l e/f"}, "l",
+            WriteStep::LINK_FOLLOWED, "e/g", "e/f", "", CHANGED, {"e: folder", "e/f: file other", "l: link to e/f"}, nullptr}),
+    [](const testing::TestParamInfo<SwapCase> &info) { return std::string(info.param.name); });
+
+struct TemporaryModeCase {
+    const char *name;
+    // The earlier file's mode; none when negative.
+    int earlier;
+    mode_t umask;
+    mode_t temporary;
+};
+
+void PrintTo(const TemporaryModeCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class FileWriterTemporaryModeTest : public FileWriterTest, public testing::WithParamInterface<TemporaryModeCase> {};
+
+// Before its first byte, the temporary file that will replace an earlier
+// file is its owner's alone, whatever the earlier mode and the umask; one
+// that makes a new file has the mode of any new file of the user.
+TEST_P(FileWriterTemporaryModeTest, TemporaryFileModeBeforeItsFirstByte) {
+    const TemporaryModeCase &row = GetParam();
+    if(row.earlier >= 0) {
+        ASSERT_TRUE(scratch.writeText("f.bin", "earlier"));
+        ASSERT_EQ(::chmod(scratch.file("f.bin").c_str(), static_cast<mode_t>(row.earlier)), 0);
+    }
+    std::vector<std::string> seen;
+    const StepHookInUse hook([&](WriteStep::Point point, const std::string &) {
+        struct stat status = {};
+        for(const std::string &name : otherNames(scratch, {"f.bin"})) {
+            if(point == WriteStep::MADE && ::stat(scratch.file(name).c_str(), &status) == 0)
+                seen.push_back(std::to_string(status.st_size) + " bytes, mode " + octal(status.st_mode & 07777));
+        }
+    });
+    const mode_t earlierMask = ::umask(row.umask);
+    const Written written = writeCaught(scratch.file("f.bin"), {1, 2});
+    ::umask(earlierMask);
+    EXPECT_TRUE(written.result);
+    EXPECT_EQ(seen, std::vector<std::string>{"0 bytes, mode " + octal(row.temporary)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FileWriterTemporaryModeTest,
+    testing::Values(TemporaryModeCase{"EarlierFileOpenToAll", 0666, 0, 0600},
+        TemporaryModeCase{"EarlierFileReadByAll", 0644, 022, 0600}, TemporaryModeCase{"EarlierSetUserIdFile", 04755, 022, 0600},
+        TemporaryModeCase{"NewFile", -1, 022, 0644}, TemporaryModeCase{"NewFileUnderAStrictUmask", -1, 077, 0600}),
+    [](const testing::TestParamInfo<TemporaryModeCase> &info) { return std::string(info.param.name); });
+
+enum class Who {
+    ROOT,
+    USER
+};
+
+struct OwnerCase {
+    const char *name;
+    Who writer;
+    Who owner;
+    Who group;
+    mode_t earlier;
+    // The file written: owner, group and mode.
+    Who ownerAfter;
+    Who groupAfter;
+    mode_t after;
+};
+
+void PrintTo(const OwnerCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class FileWriterOwnerTest : public FileWriterTest, public testing::WithParamInterface<OwnerCase> {};
+
+// A rewrite in a folder that root and a user share (mode 0777): the file
+// keeps its owner and group where the writer may give them (root), else it
+// becomes the writer's; its mode is kept, but a set-user-ID or set-group-ID
+// bit only where the owner or the group stays. Its temporary file is owner-only
+// until then.
+TEST_P(FileWriterOwnerTest, RewriteInASharedFolderKeepsWhatItMay) {
+    const OwnerCase &row = GetParam();
+    const std::optional<Support::UserIdentity> user = Support::unprivilegedIdentity();
+    if(!user)
+        GTEST_SKIP() << "needs root and the user \"nobody\"";
+    if(Support::ScratchFolder::anyUserReaches().empty())
+        GTEST_SKIP() << "no temporary folder that \"nobody\" may reach (TMPDIR is its owner's alone, and so is /tmp)";
+    const Support::ScratchFolder shared(Support::ScratchFolder::anyUserReaches());
+    ASSERT_EQ(::chmod(shared.path().c_str(), 0777), 0);
+    const auto idOf = [&](Who who) { return who == Who::ROOT ? 0u : user->user; };
+    const auto groupOf = [&](Who who) { return who == Who::ROOT ? 0u : user->group; };
+    ASSERT_TRUE(shared.writeText("f.bin", "earlier"));
+    ASSERT_EQ(::chown(shared.file("f.bin").c_str(), idOf(row.owner), groupOf(row.group)), 0);
+    ASSERT_EQ(::chmod(shared.file("f.bin").c_str(), row.earlier), 0);
+    const Support::Restrictions as = {std::nullopt, row.writer == Who::USER ? user : std::nullopt};
+    const Support::RestrictedRun written = Support::runRestricted(as, [&] {
+        std::string temporary;
+        Utilities::WriteStep::setHook([&](WriteStep::Point point, const std::string &) {
+            struct stat status = {};
+            for(const std::string &name : otherNames(shared, {"f.bin"})) {
+                if(point == WriteStep::MADE && ::stat(shared.file(name).c_str(), &status) == 0)
+                    temporary = octal(status.st_mode & 07777);
+            }
+        });
+        const std::string text = "new";
+        const bool result = FileWriter::write(shared.file("f.bin"), text);
+        return std::string(result ? "written" : "not written") + ", temporary mode " + temporary;
+    });
+    ASSERT_TRUE(written.ran) << written.errors;
+    EXPECT_EQ(written.result, "written, temporary mode 600");
+    EXPECT_EQ(written.errors, "");
+    struct stat status = {};
+    ASSERT_EQ(::stat(shared.file("f.bin").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, idOf(row.ownerAfter));
+    EXPECT_EQ(status.st_gid, groupOf(row.groupAfter));
+    EXPECT_EQ(status.st_mode & 07777, row.after) << std::oct << (status.st_mode & 07777);
+    EXPECT_EQ(shared.readText("f.bin"), "new");
+    EXPECT_EQ(shared.listFiles(), std::vector<std::string>{"f.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, FileWriterOwnerTest,
+    testing::Values(OwnerCase{"RootRewritesAUsersFile", Who::ROOT, Who::USER, Who::USER, 0640, Who::USER, Who::USER, 0640},
+        OwnerCase{"UserRewritesRootsFile", Who::USER, Who::ROOT, Who::ROOT, 0666, Who::USER, Who::USER, 0666},
+        OwnerCase{"SetUserIdFileWhoseOwnerChanges", Who::USER, Who::ROOT, Who::ROOT, 04755, Who::USER, Who::USER, 0755},
+        OwnerCase{"SetUserIdFileWhoseOwnerStays", Who::ROOT, Who::USER, Who::USER, 04755, Who::USER, Who::USER, 04755},
+        OwnerCase{"SetGroupIdFileWhoseGroupChanges", Who::USER, Who::ROOT, Who::ROOT, 02755, Who::USER, Who::USER, 0755},
+        OwnerCase{"SetGroupIdFileWhoseGroupStays", Who::USER, Who::ROOT, Who::USER, 02775, Who::USER, Who::USER, 02775}),
+    [](const testing::TestParamInfo<OwnerCase> &info) { return std::string(info.param.name); });
+
+struct StreamCase {
+    const char *name;
+    // The standard streams closed before the write.
+    std::vector<int> closed;
+    std::vector<std::string> made;
+    const char *target;
+    // Standard error is then the file "err" of the scratch folder.
+    bool errorsIntoFile;
+    std::vector<std::string> after;
+};
+
+void PrintTo(const StreamCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class FileWriterStreamTest : public FileWriterTest, public testing::WithParamInterface<StreamCase> {};
+
+// With standard output or error closed, the next descriptor the writer
+// opens would get that number; it is never taken for the program's own
+// stream. Standard error is still written in place through /dev/stderr.
+TEST_P(FileWriterStreamTest, ClosedStreamsAreNotTakenForTheWritersFiles) {
+    const StreamCase &row = GetParam();
+    for(const std::string &what : row.made)
+        ASSERT_TRUE(Support::makeTarget(scratch, what)) << what;
+    const std::string target = row.target[0] == '/' ? row.target : scratch.file(row.target);
+    const Support::RestrictedRun written = Support::runRestricted({}, [&] {
+        if(row.errorsIntoFile) {
+            const int file = ::open(scratch.file("err").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            if(file < 0 || ::dup2(file, STDERR_FILENO) < 0)
+                return std::string("no standard error file");
+            ::close(file);
+        }
+        for(const int stream : row.closed)
+            ::close(stream);
+        const std::string text = "new";
+        return std::string(FileWriter::write(target, text) ? "written" : "not written");
+    });
+    ASSERT_TRUE(written.ran) << written.errors;
+    EXPECT_EQ(written.result, "written");
+    EXPECT_EQ(written.errors, "");
+    EXPECT_EQ(Support::describeTree(scratch), row.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, FileWriterStreamTest,
+    testing::Values(StreamCase{"OutputClosedEarlierFile", {STDOUT_FILENO}, {"file f earlier"}, "f", false, {"f: file new"}},
+        StreamCase{"ErrorsClosedEarlierFile", {STDERR_FILENO}, {"file f earlier"}, "f", false, {"f: file new"}},
+        StreamCase{"InputAndOutputClosedLinkToFile", {STDIN_FILENO, STDOUT_FILENO}, {"file f earlier", "link l f"}, "l", false,
+            {"f: file new", "l: link to f"}},
+        StreamCase{"BothClosedNewFile", {STDOUT_FILENO, STDERR_FILENO}, {}, "f", false, {"f: file new"}},
+        StreamCase{"StandardErrorAsTargetWithOutputClosed", {STDOUT_FILENO}, {"file err before "}, "/dev/stderr", true,
+            {"err: file beforenew"}}),
+    [](const testing::TestParamInfo<StreamCase> &info) { return std::string(info.param.name); });
+
+
+// Runs body in a child that first takes the namespaces of flags
+// (CLONE_NEWUSER, CLONE_NEWNS) with setup done in them; the result begins
+// with "cannot: " and says why when the machine cannot make them.
+Support::RestrictedRun runUnshared(int flags, const std::function<std::string()> &setup, const std::function<std::string()> &body) {
+    return Support::runRestricted({}, [&] {
+        if(::unshare(flags) != 0)
+            return std::string("cannot: unshare: ") + std::strerror(errno);
+        const std::string failed = setup();
+        return failed.empty() ? body() : "cannot: " + failed;
+    });
+}
+
+// In a new mount namespace, so that nothing mounted is seen outside it.
+std::string privateMounts() {
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? "" : std::string("private mounts: ") + std::strerror(errno);
+}
+
+bool writeText(const std::string &path, const std::string &text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    return static_cast<bool>(out << text);
+}
+
+// This process as root of a new user namespace in which only root is
+// mapped (to root): the owner of every other file shows as unmapped.
+std::string mapOnlyRoot() {
+    return writeText("/proc/self/setgroups", "deny") && writeText("/proc/self/uid_map", "0 0 1") &&
+            writeText("/proc/self/gid_map", "0 0 1")
+        ? ""
+        : std::string("user mapping: ") + std::strerror(errno);
+}
+
+std::string writeNew(const std::string &path) {
+    const std::string text = "new";
+    return FileWriter::write(path, text) ? "written" : "not written";
+}
+
+// In a user namespace (a rootless container), the earlier file's owner is
+// not mapped and cannot be given back (EINVAL): the new file stays the
+// writer's, as where the writer may not give it (EPERM), and keeps its mode.
+TEST_F(FileWriterTest, UnmappedOwnerInAUserNamespaceLeavesTheFileTheWriters) {
+    if(::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give the earlier file an owner that the namespace does not map";
+    ASSERT_TRUE(scratch.writeText("f.bin", "earlier"));
+    ASSERT_EQ(::chown(scratch.file("f.bin").c_str(), 12345, 12345), 0);
+    ASSERT_EQ(::chmod(scratch.file("f.bin").c_str(), 0640), 0);
+    const Support::RestrictedRun written = runUnshared(CLONE_NEWUSER, mapOnlyRoot, [&] { return writeNew(scratch.file("f.bin")); });
+    ASSERT_TRUE(written.ran) << written.errors;
+    if(written.result.compare(0, 8, "cannot: ") == 0)
+        GTEST_SKIP() << "this machine makes no user namespace here: " << written.result.substr(8);
+    EXPECT_EQ(written.result, "written");
+    EXPECT_EQ(written.errors, "");
+    struct stat status = {};
+    ASSERT_EQ(::stat(scratch.file("f.bin").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(Support::describeTree(scratch), std::vector<std::string>{"f.bin: file new"});
+}
+
+// A file mounted over its name (docker -v report.txt:...) cannot be renamed
+// over (EBUSY); it is written in place, as cp writes, and the file under the
+// mount is not touched.
+TEST_F(FileWriterTest, FileMountedOverItsNameIsWrittenInPlace) {
+    ASSERT_TRUE(scratch.writeText("mounted", "earlier"));
+    ASSERT_TRUE(scratch.writeText("report.txt", "under the mount"));
+    const Support::RestrictedRun written = runUnshared(
+        CLONE_NEWNS,
+        [&] {
+            const std::string failed = privateMounts();
+            if(!failed.empty())
+                return failed;
+            return ::mount(scratch.file("mounted").c_str(), scratch.file("report.txt").c_str(), nullptr, MS_BIND, nullptr) == 0
+                ? ""
+                : std::string("bind mount: ") + std::strerror(errno);
+        },
+        [&] { return writeNew(scratch.file("report.txt")); });
+    ASSERT_TRUE(written.ran) << written.errors;
+    if(written.result.compare(0, 8, "cannot: ") == 0)
+        GTEST_SKIP() << "this machine mounts no file here: " << written.result.substr(8);
+    EXPECT_EQ(written.result, "written");
+    EXPECT_EQ(written.errors, "");
+    EXPECT_EQ(Support::describeTree(scratch), (std::vector<std::string>{"mounted: file new", "report.txt: file under the mount"}));
+}
+
+class FileWriterWithoutProcTest : public FileWriterTest, public testing::WithParamInterface<TargetCase> {};
+
+// Without /proc (a private mount namespace), a device, a FIFO and a regular
+// file are judged and written as with it; only a write through a link to a
+// file needs it, and the line says so.
+TEST_P(FileWriterWithoutProcTest, OnlyALinkToAFileNeedsProc) {
+    const TargetCase &row = GetParam();
+    for(const std::string &what : row.made)
+        ASSERT_TRUE(Support::makeTarget(scratch, what)) << what << ": " << std::strerror(errno);
+    const std::string path = scratch.file(row.target);
+    const Support::RestrictedRun written = runUnshared(
+        CLONE_NEWNS,
+        [] {
+            const std::string failed = privateMounts();
+            if(!failed.empty())
+                return failed;
+            return ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0 ? "" : std::string("mount over /proc: ") + std::strerror(errno);
+        },
+        [&] { return writeNew(path); });
+    ASSERT_TRUE(written.ran) << written.errors;
+    if(written.result.compare(0, 8, "cannot: ") == 0)
+        GTEST_SKIP() << "this machine cannot hide /proc here: " << written.result.substr(8);
+    EXPECT_EQ(written.result, row.reason == 0 ? "written" : "not written");
+    const std::string needsProc = failureLine(path, "following a link needs /proc");
+    EXPECT_EQ(written.errors, row.reason == 0 ? "" : row.reason == FileWriter::LINK_NEEDS_PROC ? needsProc : failureLine(path, row.reason));
+    std::vector<std::string> after = row.after;
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(Support::describeTree(scratch), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FileWriterWithoutProcTest,
+    testing::Values(TargetCase{"NewFile", {}, "f", 0, {"f: file new"}},
+        TargetCase{"EarlierFile", {"file f earlier"}, "f", 0, {"f: file new"}},
+        TargetCase{"LinkToDevice", {"link null /dev/null"}, "null", 0, {"null: link to /dev/null"}},
+        TargetCase{"LinkToFullDevice", {"link full /dev/full"}, "full", ENOSPC, {"full: link to /dev/full"}},
+        TargetCase{"FifoThatNobodyReads", {"fifo f"}, "f", ENXIO, {"f: fifo"}},
+        TargetCase{"LinkToFile", {"file f earlier", "link l f"}, "l", FileWriter::LINK_NEEDS_PROC, {"f: file earlier", "l: link to f"}},
+        TargetCase{"LinkThatNamesNothingYet", {"link l f"}, "l", FileWriter::LINK_NEEDS_PROC, {"l: link to f"}}),
+    [](const testing::TestParamInfo<TargetCase> &info) { return std::string(info.param.name); });
+
+// Folders below the scratch folder deeper than a path the system can name
+// (PATH_MAX): each name is 250 bytes long, and each is opened from the one
+// above it. Removed with all they hold when the object goes, from the
+// deepest up, which remove_all cannot do by path.
+class DeepFolders {
+public:
+    DeepFolders(const std::string &top, size_t depth) : name(250, 'd') {
+        levels.push_back(::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        while(levels.size() <= depth && levels.back() >= 0) {
+            ::mkdirat(levels.back(), name.c_str(), 0755);
+            levels.push_back(::openat(levels.back(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        }
+    }
+    ~DeepFolders() {
+        for(size_t level = levels.size(); level-- > 1;) {
+            for(const char *entry : {"f", "m"})
+                ::unlinkat(levels[level], entry, 0);
+            ::close(levels[level]);
+            ::unlinkat(levels[level - 1], name.c_str(), AT_REMOVEDIR);
+        }
+        ::close(levels[0]);
+    }
+    DeepFolders(const DeepFolders &) = delete;
+    DeepFolders &operator=(const DeepFolders &) = delete;
+
+    bool isMade() const { return levels.back() >= 0; }
+    // The folder at that depth (0: the top), open as O_PATH.
+    int at(size_t depth) const { return levels.at(depth); }
+    // The relative path down count levels, ending in a slash.
+    std::string down(size_t count) const {
+        std::string path;
+        for(size_t i = 0; i < count; i++)
+            path += name + "/";
+        return path;
+    }
+
+private:
+    std::string name;
+    std::vector<int> levels;
+};
+
+// A write through a link that names nothing yet makes that file first; when
+// the write then fails, whenever that comes, the file it made is removed
+// again. Here the file lies deeper than /proc can name it (the write fails
+// with ENAMETOOLONG after the file is made).
+TEST_F(FileWriterTest, FailedWriteThroughALinkToNothingRemovesTheFileItMade) {
+    const DeepFolders deep(scratch.path(), 17);
+    ASSERT_TRUE(deep.isMade()) << std::strerror(errno);
+    // l leads down 8 levels to m, and m down 9 more to f: 17 names of 251 bytes.
+    ASSERT_EQ(::symlink((deep.down(8) + "m").c_str(), scratch.file("l").c_str()), 0);
+    ASSERT_EQ(::symlinkat((deep.down(9) + "f").c_str(), deep.at(8), "m"), 0);
+    const Written written = writeCaught(scratch.file("l"), {1, 2});
+    EXPECT_FALSE(written.result);
+    EXPECT_EQ(written.errors, failureLine(scratch.file("l"), ENAMETOOLONG));
+    struct stat status;
+    EXPECT_NE(::fstatat(deep.at(17), "f", &status, AT_SYMLINK_NOFOLLOW), 0) << "the file made is left";
+    EXPECT_EQ(::fstatat(deep.at(8), "m", &status, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_EQ(scratch.listFiles().size(), 2u);
+}
+
+// The same with a failure that comes later: the other file of a pair
+// cannot be written, so neither is, and the file made through the link goes.
+TEST_F(FileWriterTest, PairWhoseOtherHalfFailsRemovesTheFileMadeThroughALink) {
+    ASSERT_TRUE(Support::makeTarget(scratch, "folder e"));
+    ASSERT_TRUE(Support::makeTarget(scratch, "link l e/f"));
+    ASSERT_TRUE(Support::makeTarget(scratch, "folder d"));
+    const std::string first = "first", second = "second";
+    Support::OutputCapture errors(std::cerr);
+    EXPECT_FALSE(FileWriter::writeTogether({{scratch.file("l"), first.data(), first.size()}, {scratch.file("d"), second.data(), second.size()}}));
+    EXPECT_EQ(errors.text(), failureLine(scratch.file("d"), EISDIR));
+    EXPECT_EQ(Support::describeTree(scratch), (std::vector<std::string>{"d: folder", "e: folder", "l: link to e/f"}));
 }
 
 }

@@ -38,8 +38,12 @@ namespace {
 const std::string LONGEST_NAME_TEXT(255, 'r');
 const char *const LONGEST_NAME = LONGEST_NAME_TEXT.c_str();
 
+std::string failureLine(const std::string &path, const std::string &reason) {
+    return "Cannot write \"" + path + "\": " + reason + "\n";
+}
+
 std::string failureLine(const std::string &path, int reason) {
-    return "Cannot write \"" + path + "\": " + std::strerror(reason) + "\n";
+    return failureLine(path, std::strerror(reason));
 }
 
 std::string valid(const char *name) {
@@ -76,6 +80,15 @@ struct Outcome {
 // as another user.
 using Start = Support::Restrictions;
 
+// Where a folder that another user must reach is made: the system's
+// temporary folder when every user may pass through it, else /tmp, else
+// the system's temporary folder all the same (a test that needs another
+// user then skips, as anyUserReaches is empty).
+std::string reachableParent() {
+    const std::string reached = Support::ScratchFolder::anyUserReaches();
+    return reached.empty() ? std::filesystem::temp_directory_path().string() : reached;
+}
+
 class ZKMissionReaderWriteTest : public testing::Test {
 protected:
     Support::ScratchFolder work;
@@ -88,9 +101,10 @@ protected:
         ASSERT_TRUE(Support::saveBytes(work.file("s.mis"), Support::makeSampleMission(Utilities::Buffer::LITTLE)));
     }
 
-    // Runs ZKMissionReader in the working folder; its standard output and
-    // error go to files outside it, so that they are not among its files.
-    Outcome run(const std::vector<std::string> &arguments, const Start &start = {}) {
+    // Runs ZKMissionReader in the working folder (work, or folder); its
+    // standard output and error go to files outside it, so that they are
+    // not among its files.
+    Outcome run(const std::vector<std::string> &arguments, const Start &start = {}, const Support::ScratchFolder *folder = nullptr) {
         const std::string out = streams.file("out"), err = streams.file("err");
         const int outFile = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -98,7 +112,7 @@ protected:
         launch.command = {start.identity ? readerCopy() : ZK_MISSION_READER};
         launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
         launch.environment = Support::currentEnvironment();
-        launch.workingDirectory = work.path();
+        launch.workingDirectory = folder != nullptr ? folder->path() : work.path();
         launch.descriptors = {{1, outFile}, {2, errFile}};
         launch.restrictions = start;
         Support::ChildProcess reader;
@@ -128,7 +142,7 @@ private:
     }
 
     Support::ScratchFolder streams;
-    Support::ScratchFolder programs;
+    Support::ScratchFolder programs{reachableParent()};
 };
 
 struct FolderCase {
@@ -179,19 +193,83 @@ TEST_F(ZKMissionReaderWriteTest, FolderTheUserMayNotWriteToNamesEachFile) {
         start.identity = Support::unprivilegedIdentity();
         if(!start.identity)
             GTEST_SKIP() << "running as root, and there is no unprivileged user \"nobody\" to run the reader as";
+        if(Support::ScratchFolder::anyUserReaches().empty())
+            GTEST_SKIP() << "no temporary folder that \"nobody\" may reach (TMPDIR is its owner's alone, and so is /tmp)";
     }
-    ASSERT_TRUE(work.letOthersIn()) << std::strerror(errno);
-    ASSERT_TRUE(std::filesystem::create_directory(work.file("locked")));
-    ASSERT_TRUE(work.writeText("locked/shd_0.shd", "earlier"));
-    ASSERT_EQ(::chmod(work.file("locked").c_str(), 0555), 0);
-    const auto before = tree(work);
-    const Outcome outcome = run({"-i", "a.mis", "-o", "locked", "-r"}, start);
-    ::chmod(work.file("locked").c_str(), 0755);
+    // Where the user that runs the reader can reach it, whatever TMPDIR is.
+    const Support::ScratchFolder shared(reachableParent());
+    ASSERT_TRUE(shared.letOthersIn()) << std::strerror(errno);
+    ASSERT_TRUE(shared.write("a.mis", work.read("a.mis")));
+    ASSERT_TRUE(std::filesystem::create_directory(shared.file("locked")));
+    ASSERT_TRUE(shared.writeText("locked/shd_0.shd", "earlier"));
+    ASSERT_EQ(::chmod(shared.file("locked").c_str(), 0555), 0);
+    const auto before = tree(shared);
+    const Outcome outcome = run({"-i", "a.mis", "-o", "locked", "-r"}, start, &shared);
+    ::chmod(shared.file("locked").c_str(), 0755);
     EXPECT_EQ(outcome.out, valid("a.mis"));
     EXPECT_EQ(outcome.err, failureLine("locked/shd_0.shd", EACCES) + failureLine("locked/tos_0.tos", EACCES));
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(tree(work), before);
+    EXPECT_EQ(tree(shared), before);
 }
+
+struct InputCase {
+    const char *name;
+    // What is made in the working folder first (Support::makeTarget), or
+    // "hard NAME" for another name of a.mis.
+    std::vector<std::string> made;
+    std::vector<std::string> arguments;
+    // The path the refusal names.
+    const char *refused;
+    // The files the run writes all the same, below the working folder.
+    std::vector<std::string> written;
+};
+
+void PrintTo(const InputCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class ZKMissionReaderInputTest : public ZKMissionReaderWriteTest, public testing::WithParamInterface<InputCase> {};
+
+// A file that the run opened with -i is never written over, be the target
+// that very path, a link to it or another name for it (a hard link): the
+// report or the export is refused with a line, the status is 1, the input
+// stays as it was, and every other file is written.
+TEST_P(ZKMissionReaderInputTest, InputIsNotWrittenOver) {
+    const InputCase &row = GetParam();
+    for(const std::string &what : row.made) {
+        if(what.compare(0, 5, "hard ") == 0) {
+            ASSERT_EQ(::link(work.file("a.mis").c_str(), work.file(what.substr(5)).c_str()), 0) << std::strerror(errno);
+        } else {
+            ASSERT_TRUE(Support::makeTarget(work, what)) << what << ": " << std::strerror(errno);
+        }
+    }
+    const Bytes input = work.read("a.mis");
+    const Outcome outcome = run(row.arguments);
+    EXPECT_EQ(outcome.err, failureLine(row.refused, "it is an input of this run"));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(work.read("a.mis"), input);
+    for(const std::string &name : row.written)
+        EXPECT_TRUE(work.exists(name)) << name;
+    std::vector<std::string> names = {"a.mis", "empty.mis", "s.mis"};
+    for(const std::string &what : row.made) {
+        const std::string name = what.substr(what.find(' ') + 1);
+        names.push_back(name.substr(0, name.find_first_of("/ ")));
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    EXPECT_EQ(work.listFiles(), names) << "a file is left beside the input";
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ZKMissionReaderInputTest,
+    testing::Values(InputCase{"ReportOverTheInput", {}, {"-i", "a.mis", "-i", "s.mis", "-o", "a.mis", "-c"}, "a.mis", {}},
+        InputCase{"ReportOverTheSecondInput", {}, {"-i", "s.mis", "-i", "a.mis", "-o", "./a.mis", "-c"}, "./a.mis", {}},
+        InputCase{"ReportThroughALinkToTheInput", {"link l a.mis"}, {"-i", "a.mis", "-i", "s.mis", "-o", "l", "-c"}, "l", {}},
+        InputCase{"ReportOverAnotherNameOfTheInput", {"hard h.mis"}, {"-i", "a.mis", "-i", "s.mis", "-o", "h.mis", "-c"}, "h.mis", {}},
+        InputCase{"ExportOverAnotherNameOfTheInput", {"folder out", "hard out/shd_0.shd"}, {"-i", "a.mis", "-o", "out/", "-r"},
+            "out/shd_0.shd", {"out/tos_0.tos"}},
+        InputCase{"ExportThroughALinkToTheInput", {"folder out", "link out/tos_0.tos ../a.mis"}, {"-i", "a.mis", "-o", "out/", "-r"},
+            "out/tos_0.tos", {"out/shd_0.shd"}}),
+    [](const testing::TestParamInfo<InputCase> &info) { return std::string(info.param.name); });
 
 // The files an export writes together with name, in the order written: a
 // decoded model's ".bin" and ".gltf", a decoded font's ".fnt" and ".png";

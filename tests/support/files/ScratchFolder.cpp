@@ -17,13 +17,43 @@ namespace Support {
 // mkdtemp picks a name no one else has and makes the folder in one step, so
 // two runs that share the temporary folder (but perhaps not process ids)
 // never pick the same folder, and nothing that was there before is touched.
-ScratchFolder::ScratchFolder() {
-    const std::string pattern = (std::filesystem::temp_directory_path() / "zk_test_XXXXXX").string();
+ScratchFolder::ScratchFolder() : ScratchFolder(std::filesystem::temp_directory_path().string()) {}
+
+ScratchFolder::ScratchFolder(const std::string &parent) {
+    const std::string pattern = (std::filesystem::path(parent) / "zk_test_XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if(::mkdtemp(name.data()) == nullptr)
         throw std::system_error(errno, std::generic_category(), "Cannot make a scratch folder like \"" + pattern + "\"");
     folder = std::string(name.data()) + "/";
+}
+
+namespace {
+
+// Whether every folder from the root down to path lets any user pass (the
+// search bit for others).
+bool letsAnyUserThrough(const std::filesystem::path &path) {
+    std::error_code failed;
+    const std::filesystem::path whole = std::filesystem::canonical(path, failed);
+    if(failed)
+        return false;
+    for(std::filesystem::path folder = whole;; folder = folder.parent_path()) {
+        struct stat status;
+        if(::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || (status.st_mode & S_IXOTH) == 0)
+            return false;
+        if(folder == folder.root_path())
+            return true;
+    }
+}
+
+}
+
+std::string ScratchFolder::anyUserReaches() {
+    for(const std::filesystem::path &candidate : {std::filesystem::temp_directory_path(), std::filesystem::path("/tmp")}) {
+        if(letsAnyUserThrough(candidate))
+            return candidate.string();
+    }
+    return "";
 }
 
 ScratchFolder::~ScratchFolder() {

@@ -14,6 +14,9 @@ class ScratchFolder {
 public:
     // Throws std::system_error when the folder cannot be made.
     ScratchFolder();
+    // The folder below parent instead, for a folder that another user must
+    // reach (anyUserReaches).
+    explicit ScratchFolder(const std::string &parent);
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder &) = delete;
     ScratchFolder &operator=(const ScratchFolder &) = delete;
@@ -36,6 +39,12 @@ public:
     // Lets other users enter the folder and read it (mode 0755), for a test
     // that runs a program as another user in it; false when it could not.
     [[nodiscard]] bool letOthersIn() const;
+
+    // A folder that every user may pass through to a scratch folder below it:
+    // the system's temporary folder when every folder on its path lets
+    // others in, else /tmp when that does; empty when neither does (TMPDIR
+    // names a folder of mode 0700 and there is no /tmp).
+    static std::string anyUserReaches();
 
 private:
     std::string folder;
