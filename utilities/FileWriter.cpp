@@ -51,8 +51,6 @@ bool FileWriter::write(const std::string &path, const std::function<bool(std::os
 bool FileWriter::writeTogether(const std::vector<File> &files) {
     // A file size limit makes a write fail, as a full disk does, rather than end the process.
     FileSizeSignal::ignore();
-    // A file size limit makes a write fail, as a full disk does, rather than end the process.
-    FileSizeSignal::ignore();
     std::vector<PendingFile> pending(files.size());
     const auto fail = [&](size_t failed) {
         const int reason = errno;
