@@ -1,12 +1,14 @@
 #include "FileWriter.h"
 
 #include "utilities/FileSizeSignal.h"
+#include "utilities/HeldSignals.h"
 #include "utilities/PendingFile.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace Utilities {
@@ -69,6 +71,13 @@ bool FileWriter::writeTogether(const std::vector<File> &files) {
     // The renames of a group can be undone: when one fails, those before it
     // are put back, so that the earlier files are all as they were.
     const bool undoable = files.size() > 1;
+    // Meanwhile an earlier file swapped aside sits under a temporary name
+    // that is listed for removal: a signal then would lose it and leave the
+    // group half new. The ending signals wait until the group is whole or
+    // put back.
+    std::optional<HeldSignals> held;
+    if(undoable)
+        held.emplace();
     for(size_t i = 0; i < files.size(); i++) {
         if(pending[i].rename(undoable))
             continue;
