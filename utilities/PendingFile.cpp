@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <iostream>
+#include <optional>
 #include <pthread.h>
 #include <random>
 #include <unistd.h>
@@ -145,7 +146,8 @@ bool isEntry(int folder, const std::string &name, dev_t device, ino_t inode) {
 
 }
 
-bool PendingFile::prepare(const std::string &path, const void *fileBytes, size_t fileSize) {
+bool PendingFile::prepare(const std::string &filePath, const void *fileBytes, size_t fileSize) {
+    path = filePath;
     bytes = static_cast<const unsigned char *>(fileBytes);
     size = fileSize;
     if(const int reason = WriteTarget::judge(path, target); reason != 0) {
@@ -259,8 +261,14 @@ bool PendingFile::rename(bool undoable) {
         if(errno != EINVAL && errno != ENOSYS && errno != ENOENT)
             return false;
     }
+    // The file made through a link is listed under the name the new bytes
+    // now take: a signal must not find it listed once they are there.
+    std::optional<HeldSignals> held;
+    if(target.madeThroughLink)
+        held.emplace();
     if(::renameat(folder, temporary.c_str(), folder, target.name.c_str()) != 0)
         return errno == EBUSY && target.earlier && writeOverMountPoint();
+    WriteStep::reach(WriteStep::PLACED, path);
     forgetSlot(temporarySlot);
     temporary.clear();
     if(target.madeThroughLink)

@@ -40,6 +40,8 @@ private:
     void removeTemporary();
     void discard();
 
+    // The path as the caller gave it, for the step hook.
+    std::string path;
     const unsigned char *bytes = nullptr;
     size_t size = 0;
     WriteTarget target;

@@ -21,7 +21,10 @@ public:
         MADE,
         // The temporary file holds every byte, its owner and its mode, and
         // is closed; it is not yet renamed into place.
-        FILLED
+        FILLED,
+        // The file is renamed into place; the names it was made under are
+        // still listed as pending.
+        PLACED
     };
     // Called at each point with the path as the caller gave it.
     using Hook = std::function<void(Point point, const std::string &path)>;

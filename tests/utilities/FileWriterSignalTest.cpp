@@ -2,6 +2,7 @@
 // files it made are removed and the process ends by that signal, as it
 // would have without any write going on.
 #include "utilities/FileWriter.h"
+#include "utilities/WriteStep.h"
 
 #include "tests/support/files/ScratchFolder.h"
 #include "tests/support/process/ChildProcess.h"
@@ -76,6 +77,33 @@ TEST_P(FileWriterSignalTest, SignalDuringAWriteLeavesNoTemporaryFile) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal)
         << "ended with status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     EXPECT_EQ(scratch.listFiles(), std::vector<std::string>{"buffer.bin"});
+}
+
+// A write through a link that names nothing yet makes the file at the
+// link's end and lists it, so that a signal before the rename removes it.
+// A signal that comes once the new bytes are renamed over it must find
+// that name off the list: the file at the link's end is then the new one.
+TEST_P(FileWriterSignalTest, SignalOnceTheFileIsInPlaceLeavesIt) {
+    const SignalCase &row = GetParam();
+    ASSERT_EQ(::symlink("f", scratch.file("l").c_str()), 0) << std::strerror(errno);
+    const std::string bytes = "new";
+    Support::ChildProcess child;
+    ASSERT_TRUE(child.start({}, [&] {
+        struct sigaction found = {};
+        if(::sigaction(row.signal, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_IGN)
+            std::signal(row.signal, SIG_DFL);
+        Utilities::WriteStep::setHook([&](Utilities::WriteStep::Point point, const std::string &) {
+            if(point == Utilities::WriteStep::PLACED)
+                ::raise(row.signal);
+        });
+        return FileWriter::write(scratch.file("l"), bytes) ? 0 : 1;
+    }));
+    ASSERT_TRUE(child.waitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
+    const int status = child.getWaitStatus();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal)
+        << "ended with status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    EXPECT_EQ(scratch.listFiles(), (std::vector<std::string>{"f", "l"}));
+    EXPECT_EQ(scratch.readText("f"), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, FileWriterSignalTest,
