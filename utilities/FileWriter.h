@@ -20,7 +20,8 @@ namespace Utilities {
 //    Replacing an earlier file, it is its owner's alone until its bytes are
 //    in, then takes the earlier mode, and the owner where the writer may
 //    give it (root). A link stays a link; one that names nothing yet makes
-//    that file. A file mounted over its name is written in place.
+//    that file. A file mounted over its name is written in place, and is
+//    not whole after a failure.
 //  - a device, a FIFO, or this program's own standard output or error:
 //    written in place, after what the program printed; never replaced.
 //  - a folder, or a file that this run reads (ProtectedFiles): refused.
