@@ -178,6 +178,8 @@ private:
     bool readChunk(uint64_t position, uint64_t &next);
     bool recognise(const uint8_t *chunkHeader, uint64_t &next);
     void handleChunk(uint32_t tag, uint32_t size, uint64_t position, uint32_t length);
+    uint32_t readSubTag(uint8_t *prefix, uint32_t length);
+    bool readRecordFields(uint8_t *prefix, uint32_t length);
     void handleShoc(uint64_t position, uint32_t length);
     void handleUnknown(uint32_t tag, uint32_t size, uint64_t position, uint32_t length);
     void handleResourceHeader(uint64_t position, const uint8_t *prefix, uint32_t length);
@@ -282,16 +284,28 @@ void IFF::Scan::handleChunk(uint32_t tag, uint32_t size, uint64_t position, uint
     }
 }
 
+// The sub-tag of a payload of length bytes read as a "SHOC" chunk's, with
+// the prefix before it; 0 when the payload is too short for it.
+uint32_t IFF::Scan::readSubTag(uint8_t *prefix, uint32_t length) {
+    if(length < SHOC_PREFIX_SIZE || !file.read(prefix, SHOC_PREFIX_SIZE))
+        return 0;
+    return readU32(prefix + 8, settings.endian);
+}
+
+// The rest of a header record's fixed fields after the sub-tag; false when
+// the payload is too short for them.
+bool IFF::Scan::readRecordFields(uint8_t *prefix, uint32_t length) {
+    return length >= SHDR_PREFIX_SIZE && file.read(prefix + SHOC_PREFIX_SIZE, SHDR_PREFIX_SIZE - SHOC_PREFIX_SIZE);
+}
+
 void IFF::Scan::handleShoc(uint64_t position, uint32_t length) {
     uint8_t prefix[SHDR_PREFIX_SIZE];
-    uint32_t subTag = 0;
-    if(length >= SHOC_PREFIX_SIZE && file.read(prefix, SHOC_PREFIX_SIZE))
-        subTag = readU32(prefix + 8, settings.endian);
+    const uint32_t subTag = readSubTag(prefix, length);
 
     if(subTag == SHDR_TAG) {
         // A record too small for its fields is skipped without the line on
         // standard output, but its resource is lost all the same.
-        if(length >= SHDR_PREFIX_SIZE && file.read(prefix + SHOC_PREFIX_SIZE, SHDR_PREFIX_SIZE - SHOC_PREFIX_SIZE))
+        if(readRecordFields(prefix, length))
             handleResourceHeader(position, prefix, length);
         else
             reportUnusable(position);
@@ -311,9 +325,7 @@ void IFF::Scan::handleShoc(uint64_t position, uint32_t length) {
 void IFF::Scan::handleUnknown(uint32_t tag, uint32_t size, uint64_t position, uint32_t length) {
     output << "typeID: 0x" << std::hex << tag << std::dec << " chunk_size: " << static_cast<int32_t>(size) << "\n";
     uint8_t prefix[SHDR_PREFIX_SIZE];
-    if(length < SHOC_PREFIX_SIZE || !file.read(prefix, SHOC_PREFIX_SIZE))
-        return;
-    const uint32_t subTag = readU32(prefix + 8, settings.endian);
+    const uint32_t subTag = readSubTag(prefix, length);
     if(subTag == SHDR_TAG)
         reportDamagedShoc(position, describeLostRecord(prefix, length));
     else if(subTag == SDAT_TAG)
@@ -322,7 +334,7 @@ void IFF::Scan::handleUnknown(uint32_t tag, uint32_t size, uint64_t position, ui
 
 // A record too short for its fields is named without them.
 std::string IFF::Scan::describeLostRecord(uint8_t *prefix, uint32_t length) {
-    if(length < SHDR_PREFIX_SIZE || !file.read(prefix + SHOC_PREFIX_SIZE, SHDR_PREFIX_SIZE - SHOC_PREFIX_SIZE))
+    if(!readRecordFields(prefix, length))
         return "a header record is";
     return "the header record of a " + tagText(readU32(prefix + 16, settings.endian)) + " resource with id " +
         std::to_string(readU32(prefix + 20, settings.endian)) + " is";

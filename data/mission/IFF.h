@@ -29,9 +29,9 @@ public:
         // The first chunk is not "CTRL": nothing was read.
         NOT_MISSION_FILE,
         // The reading stopped before the end of the file, a "SHOC" chunk was
-        // skipped (also one whose tag was damaged), or a resource got fewer data bytes than its header
-        // announced or, when it announced more than 0, more (each said in a
-        // line).
+        // skipped (also one whose tag was damaged), or a resource got fewer
+        // data bytes than its header announced or, when it announced more
+        // than 0, more (each said in a line).
         READ_IN_PART,
         READ_WHOLE
     };
@@ -46,8 +46,8 @@ public:
     // the container empty and says why in one line on standard error; a
     // damaged one keeps what was read before the damage, and lines on
     // standard error say where the reading stopped, which "SHOC" chunks were
-    // skipped or had their tag damaged, and which resources lack data or got more than the size above
-    // 0 that they announced.
+    // skipped or had their tag damaged, and which resources lack data or got
+    // more than the size above 0 that they announced.
     void open(const char *path);
 
     // Files the resource under the tag it reports; the container takes it over.
