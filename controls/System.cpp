@@ -1,6 +1,6 @@
 #include "controls/System.h"
 
-#include "utilities/FileWriter.h"
+#include "utilities/Writing/FileWriter.h"
 
 #include <json/json.h>
 
@@ -305,7 +305,7 @@ int System::writeBindingFile() const {
     for(const std::unique_ptr<InputSet> &set : inputSets)
         sets[set->getName()] = writeInputSet(*set);
 
-    const bool written = Utilities::FileWriter::write(BINDING_FILE_NAME + BINDING_FILE_EXTENSION, [&root](std::ostream &file) {
+    const bool written = Utilities::Writing::FileWriter::write(BINDING_FILE_NAME + BINDING_FILE_EXTENSION, [&root](std::ostream &file) {
         file << root;
         return true;
     });

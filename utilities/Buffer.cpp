@@ -1,6 +1,6 @@
 #include "Buffer.h"
 
-#include "FileWriter.h"
+#include "utilities/Writing/FileWriter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -216,7 +216,7 @@ void Buffer::reserve(size_t count) {
 }
 
 bool Buffer::write(const std::string &path) const {
-    return FileWriter::write(path, data.data(), data.size());
+    return Writing::FileWriter::write(path, data.data(), data.size());
 }
 
 Buffer::Reader Buffer::getReader() const {

@@ -1,6 +1,6 @@
 #include "utilities/GltfWriter.h"
 
-#include "utilities/FileWriter.h"
+#include "utilities/Writing/FileWriter.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -423,7 +423,7 @@ bool GltfWriter::writeFiles(const std::string &path) const {
     std::ostringstream text;
     text << root;
     const std::string document = text.str();
-    return FileWriter::writeTogether(
+    return Writing::FileWriter::writeTogether(
         {{path + ".bin", binary.data(), binary.size()}, {path + ".gltf", document.data(), document.size()}});
 }
 

@@ -2,10 +2,10 @@
 // decoded and compares the two. Arguments are acted on from left to right.
 #include "apps/mission_reader/UnreadArguments.h"
 #include "data/mission/IFF.h"
-#include "utilities/FileSizeSignal.h"
-#include "utilities/FileWriter.h"
+#include "utilities/Writing/FileSizeSignal.h"
+#include "utilities/Writing/FileWriter.h"
 #include "utilities/PrintableText.h"
-#include "utilities/ProtectedFiles.h"
+#include "utilities/Writing/ProtectedFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -84,7 +84,7 @@ void writeComparison(const Run &run) {
         first.compare(second, std::cout);
         return;
     }
-    Utilities::FileWriter::write(run.output, [&](std::ostream &report) {
+    Utilities::Writing::FileWriter::write(run.output, [&](std::ostream &report) {
         first.compare(second, report);
         return true;
     });
@@ -139,7 +139,7 @@ bool didAll(const Run &run) {
         if(run.containers[i].getReading() != Data::Mission::IFF::Reading::READ_WHOLE)
             return false;
     }
-    return !run.refused && Utilities::FileWriter::getFailureCount() == 0;
+    return !run.refused && Utilities::Writing::FileWriter::getFailureCount() == 0;
 }
 
 // Acts on the arguments from left to right; false ends the scan.
@@ -159,7 +159,7 @@ bool act(Run &run, int argc, char **argv, int &at) {
         }
         run.containers[run.opened++].open(argv[++at]);
         // No write of the run may replace what it read.
-        Utilities::ProtectedFiles::add(argv[at]);
+        Utilities::Writing::ProtectedFiles::add(argv[at]);
     } else if(argument == OUTPUT_OPERATION) {
         run.output = argv[++at];
         run.outputGiven = true;
@@ -221,7 +221,7 @@ int readMissions(int argc, char **argv) {
 
 int main(int argc, char **argv) {
     // A file size limit makes a write fail, named as any other, instead of ending the program.
-    Utilities::FileSizeSignal::ignore();
+    Utilities::Writing::FileSizeSignal::ignore();
     const int status = readMissions(argc, argv);
     return StandardOutput::finish() ? status : 1;
 }

@@ -7,7 +7,7 @@
 #include "apps/model_viewer/FrameLoop.h"
 #include "apps/model_viewer/Options.h"
 #include "apps/model_viewer/Session.h"
-#include "utilities/FileSizeSignal.h"
+#include "utilities/Writing/FileSizeSignal.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ int run(const Options &options) {
 
 int main(int argc, char **argv) {
     // A file size limit makes a write fail, named as any other, instead of ending the program.
-    Utilities::FileSizeSignal::ignore();
+    Utilities::Writing::FileSizeSignal::ignore();
     Options options;
     return ViewerMain::run(argc, argv, options, STOP_MESSAGES, [&options] { return run(options); });
 }

@@ -5,7 +5,7 @@
 #include "ACT/Unknown.h"
 #include "IFF.h"
 #include "TagID.h"
-#include "utilities/FileWriter.h"
+#include "utilities/Writing/FileWriter.h"
 
 #include <json/writer.h>
 
@@ -154,7 +154,7 @@ int ACTResource::write(const char *path, const std::vector<std::string> &argumen
     if(hasSwitch(arguments, DRY_SWITCH))
         return 1;
     const Json::Value root = makeJson();
-    const bool written = Utilities::FileWriter::write(std::string(path) + ".json", [&root](std::ostream &file) {
+    const bool written = Utilities::Writing::FileWriter::write(std::string(path) + ".json", [&root](std::ostream &file) {
         file << root;
         return true;
     });

@@ -2,7 +2,7 @@
 
 #include "IFF.h"
 #include "utilities/ColorPalette.h"
-#include "utilities/FileWriter.h"
+#include "utilities/Writing/FileWriter.h"
 #include "utilities/ImageFormat/ImageFile.h"
 #include "utilities/ImagePalette2D.h"
 #include "utilities/PixelFormatColor_W8.h"
@@ -213,7 +213,7 @@ int FontResource::write(const char *path, const std::vector<std::string> &argume
     const std::string textBytes = text.str();
     const Utilities::Buffer &pageBytes = page.getEncoding();
     const bool written =
-        Utilities::FileWriter::writeTogether({{std::string(path) + "." + getFileExtension(), textBytes.data(), textBytes.size()},
+        Utilities::Writing::FileWriter::writeTogether({{std::string(path) + "." + getFileExtension(), textBytes.data(), textBytes.size()},
             {pagePath, pageBytes.dat(), pageBytes.getByteAmount()}});
     return written ? page.getResult() : WRITE_FILE_FAILED;
 }

@@ -16,7 +16,7 @@
 #include "TilResource.h"
 #include "UnkResource.h"
 #include "WAVResource.h"
-#include "utilities/FileWriter.h"
+#include "utilities/Writing/FileWriter.h"
 
 #include "utilities/PrintableText.h"
 
@@ -113,7 +113,7 @@ void writeRaw(const Resource &resource, const std::string &path) {
     if(data != nullptr)
         data->write(path);
     else
-        Utilities::FileWriter::write(path, nullptr, 0);
+        Utilities::Writing::FileWriter::write(path, nullptr, 0);
 }
 
 // The folder an export writes into, "" standing for the working folder.
@@ -122,11 +122,11 @@ void writeRaw(const Resource &resource, const std::string &path) {
 bool isExportFolder(const std::string &folder) {
     struct stat status;
     if(::stat(folder.empty() ? "." : folder.c_str(), &status) != 0) {
-        Utilities::FileWriter::reportFailure(folder, errno);
+        Utilities::Writing::FileWriter::reportFailure(folder, errno);
         return false;
     }
     if(!S_ISDIR(status.st_mode)) {
-        Utilities::FileWriter::reportFailure(folder, ENOTDIR);
+        Utilities::Writing::FileWriter::reportFailure(folder, ENOTDIR);
         return false;
     }
     return true;

@@ -2,7 +2,7 @@
 
 #include "IFF.h"
 #include "TagID.h"
-#include "utilities/FileWriter.h"
+#include "utilities/Writing/FileWriter.h"
 
 #include <json/value.h>
 #include <json/writer.h>
@@ -122,7 +122,7 @@ int NetResource::writeObj(const std::string &path) const {
                 file << "l " << (number + 1) << " " << (link + 1) << "\n";
         }
     }
-    return Utilities::FileWriter::write(path, file.str()) ? 1 : 0;
+    return Utilities::Writing::FileWriter::write(path, file.str()) ? 1 : 0;
 }
 
 int NetResource::writeJson(const std::string &path) const {
@@ -140,7 +140,7 @@ int NetResource::writeJson(const std::string &path) const {
             item["path"].append(Json::UInt(link));
         root["Nodes"].append(item);
     }
-    const bool written = Utilities::FileWriter::write(path, [&root](std::ostream &file) {
+    const bool written = Utilities::Writing::FileWriter::write(path, [&root](std::ostream &file) {
         file << root;
         return true;
     });

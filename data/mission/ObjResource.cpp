@@ -7,7 +7,7 @@
 #include "utilities/DataTypes/Vec2UByteType.h"
 #include "utilities/DataTypes/Vec3Type.h"
 #include "utilities/DataTypes/Vec4UByteType.h"
-#include "utilities/FileWriter.h"
+#include "utilities/Writing/FileWriter.h"
 #include "utilities/ModelBuilder.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -835,7 +835,7 @@ int ObjResource::write(const char *path, const std::vector<std::string> &argumen
         return 0;
     std::unique_ptr<ModelBuilder> model(createModel(&arguments));
     if(model->getCurrentVertex() < 3) {
-        Utilities::FileWriter::write(std::string(path) + "_empty.txt",
+        Utilities::Writing::FileWriter::write(std::string(path) + "_empty.txt",
             "Obj with index number of " + std::to_string(getIndexWithinTag()) + " or with id number " +
                 std::to_string(getResourceID()) + " is empty.\n");
         return 0;

@@ -50,6 +50,15 @@ std::vector<std::string> Resource::getExportSwitches() const {
     return {};
 }
 
+bool Resource::hasExportFiles() const {
+    return false;
+}
+
+void Resource::noteDamage(const std::string &what) {
+    if(damage.empty())
+        damage = what;
+}
+
 bool Resource::hasSwitch(const std::vector<std::string> &arguments, const char *name) const {
     // The container's list of known switches is gathered from the
     // declarations, so a switch read but not declared would be called unknown.

@@ -56,6 +56,18 @@ public:
     // The export switches that this type's write reads, which the container
     // gathers into its list of known switches; the base reads none.
     virtual std::vector<std::string> getExportSwitches() const;
+    // Whether a decoded export of this resource, as parsed, writes at least
+    // one file when no switch asks for nothing: the container names a
+    // resource for which it holds and that got no file. False for a type
+    // without an export (the base) and for a whole payload whose type gives
+    // no file.
+    virtual bool hasExportFiles() const;
+    // What the parse found damaged and so did not decode, in a few
+    // words ("its glyph table ends past the data, so nothing was decoded");
+    // empty when the payload was whole, or a form the type accepts. The
+    // container names it once on standard error, with the file, the
+    // resource's name and its offset.
+    const std::string &getDamage() const { return damage; }
 
     // Replaces both buffers with copies of these; null leaves the resource without one.
     void setMemory(const Utilities::Buffer *header, const Utilities::Buffer *data);
@@ -79,6 +91,10 @@ protected:
     // lookup every type's write makes, by the whole argument. The switch must
     // be one that getExportSwitches declares.
     bool hasSwitch(const std::vector<std::string> &arguments, const char *name) const;
+    // Called by a parse that meets damage (a required tag missing, fewer
+    // bytes than announced, a count, size or offset past the data, an
+    // unknown magic); the first note of a parse is kept.
+    void noteDamage(const std::string &what);
 
 private:
     std::unique_ptr<Utilities::Buffer> header;
@@ -87,6 +103,7 @@ private:
     int32_t indexWithinTag;
     size_t offset;
     uint32_t resourceID;
+    std::string damage;
 };
 
 // Orders resources by tag, then by data presence, size and bytes; two

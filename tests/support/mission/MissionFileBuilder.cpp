@@ -4,7 +4,7 @@
 
 #include "data/mission/IFF.h"
 #include "data/mission/TagID.h"
-#include "utilities/FileWriter.h"
+#include "utilities/Writing/FileWriter.h"
 
 #include <algorithm>
 #include <iostream>
@@ -85,7 +85,7 @@ bool MissionFileBuilder::save(const std::string &path) const {
 }
 
 bool saveBytes(const std::string &path, const Bytes &bytes) {
-    return Utilities::FileWriter::write(path, bytes.data(), bytes.size());
+    return Utilities::Writing::FileWriter::write(path, bytes.data(), bytes.size());
 }
 
 void openQuietly(Data::Mission::IFF &container, const std::string &path) {

@@ -7,7 +7,7 @@
 
 #include "data/Manager.h"
 #include "data/mission/TagID.h"
-#include "utilities/FileWriter.h"
+#include "utilities/Writing/FileWriter.h"
 
 #include <array>
 #include <cmath>
@@ -461,7 +461,7 @@ bool writeFile(const std::string &path, const Bytes &bytes) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if(error) {
-        Utilities::FileWriter::reportFailure(folder.string(), error.value());
+        Utilities::Writing::FileWriter::reportFailure(folder.string(), error.value());
         return false;
     }
     return saveBytes(path, bytes);

@@ -3,7 +3,7 @@
 #include <csignal>
 #include <mutex>
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 void FileSizeSignal::ignore() {
     static std::once_flag ignoring;

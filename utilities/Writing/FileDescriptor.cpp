@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 FileDescriptor::FileDescriptor(int descriptor) : descriptor(descriptor) {
     if(descriptor < 0 || descriptor > STDERR_FILENO)

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <pthread.h>
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 namespace {
 

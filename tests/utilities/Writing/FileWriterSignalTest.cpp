@@ -1,8 +1,8 @@
 // A write that a signal ends, in a child process of its own: the temporary
 // files it made are removed and the process ends by that signal, as it
 // would have without any write going on.
-#include "utilities/FileWriter.h"
-#include "utilities/WriteStep.h"
+#include "utilities/Writing/FileWriter.h"
+#include "utilities/Writing/WriteStep.h"
 
 #include "tests/support/files/ScratchFolder.h"
 #include "tests/support/process/ChildProcess.h"
@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-using Utilities::FileWriter;
+using Utilities::Writing::FileWriter;
 
 namespace {
 
@@ -92,8 +92,8 @@ TEST_P(FileWriterSignalTest, SignalOnceTheFileIsInPlaceLeavesIt) {
         struct sigaction found = {};
         if(::sigaction(row.signal, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_IGN)
             std::signal(row.signal, SIG_DFL);
-        Utilities::WriteStep::setHook([&](Utilities::WriteStep::Point point, const std::string &) {
-            if(point == Utilities::WriteStep::PLACED)
+        Utilities::Writing::WriteStep::setHook([&](Utilities::Writing::WriteStep::Point point, const std::string &) {
+            if(point == Utilities::Writing::WriteStep::PLACED)
                 ::raise(row.signal);
         });
         return FileWriter::write(scratch.file("l"), bytes) ? 0 : 1;

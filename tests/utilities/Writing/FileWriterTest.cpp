@@ -1,5 +1,5 @@
-#include "utilities/FileWriter.h"
-#include "utilities/WriteStep.h"
+#include "utilities/Writing/FileWriter.h"
+#include "utilities/Writing/WriteStep.h"
 
 #include "tests/support/files/ScratchFolder.h"
 #include "tests/support/files/Targets.h"
@@ -29,7 +29,7 @@
 #include <unistd.h>
 #include <vector>
 
-using Utilities::FileWriter;
+using Utilities::Writing::FileWriter;
 
 namespace {
 
@@ -79,8 +79,8 @@ std::vector<std::string> otherNames(const Support::ScratchFolder &scratch, const
 // The writer's step hook, set while it lives.
 class StepHookInUse {
 public:
-    explicit StepHookInUse(Utilities::WriteStep::Hook hook) { Utilities::WriteStep::setHook(std::move(hook)); }
-    ~StepHookInUse() { Utilities::WriteStep::setHook({}); }
+    explicit StepHookInUse(Utilities::Writing::WriteStep::Hook hook) { Utilities::Writing::WriteStep::setHook(std::move(hook)); }
+    ~StepHookInUse() { Utilities::Writing::WriteStep::setHook({}); }
     StepHookInUse(const StepHookInUse &) = delete;
     StepHookInUse &operator=(const StepHookInUse &) = delete;
 };
@@ -286,8 +286,8 @@ TEST_P(FileWriterNameTest, EveryNameTheFolderTakesIsWritten) {
         name += row.character;
     name.append(row.length - name.size(), 'r');
     std::vector<size_t> temporaryLengths;
-    const StepHookInUse hook([&](Utilities::WriteStep::Point point, const std::string &) {
-        if(point == Utilities::WriteStep::MADE)
+    const StepHookInUse hook([&](Utilities::Writing::WriteStep::Point point, const std::string &) {
+        if(point == Utilities::Writing::WriteStep::MADE)
             temporaryLengths.push_back(otherNames(scratch, {name}).at(0).size());
     });
     for(const char *round : {"new", "over the earlier file"}) {
@@ -554,7 +554,7 @@ TEST_F(FileWriterTest, ReportFailureGivesTheLineAndCounts) {
 }
 
 
-using Utilities::WriteStep;
+using Utilities::Writing::WriteStep;
 
 struct SwapCase {
     const char *name;
@@ -727,7 +727,7 @@ TEST_P(FileWriterOwnerTest, RewriteInASharedFolderKeepsWhatItMay) {
     const Support::Restrictions as = {std::nullopt, row.writer == Who::USER ? user : std::nullopt};
     const Support::RestrictedRun written = Support::runRestricted(as, [&] {
         std::string temporary;
-        Utilities::WriteStep::setHook([&](WriteStep::Point point, const std::string &) {
+        Utilities::Writing::WriteStep::setHook([&](WriteStep::Point point, const std::string &) {
             struct stat status = {};
             for(const std::string &name : otherNames(shared, {"f.bin"})) {
                 if(point == WriteStep::MADE && ::stat(shared.file(name).c_str(), &status) == 0)

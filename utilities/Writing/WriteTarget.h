@@ -1,12 +1,12 @@
-#ifndef UTILITIES_WRITE_TARGET_H
-#define UTILITIES_WRITE_TARGET_H
+#ifndef UTILITIES_WRITING_WRITE_TARGET_H
+#define UTILITIES_WRITING_WRITE_TARGET_H
 
-#include "utilities/FileDescriptor.h"
+#include "utilities/Writing/FileDescriptor.h"
 
 #include <string>
 #include <sys/stat.h>
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 // Where the bytes of one file go, judged at the end of any links. The folder
 // of a file that is replaced is opened once, the kernel following any links
@@ -49,4 +49,4 @@ public:
 
 }
 
-#endif // UTILITIES_WRITE_TARGET_H
+#endif // UTILITIES_WRITING_WRITE_TARGET_H

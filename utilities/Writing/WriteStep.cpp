@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 void WriteStep::setHook(Hook newHook) {
     hook = std::move(newHook);

@@ -1,9 +1,9 @@
 #include "PendingFile.h"
 
-#include "utilities/FileWriter.h"
-#include "utilities/HeldSignals.h"
-#include "utilities/PendingNames.h"
-#include "utilities/WriteStep.h"
+#include "utilities/Writing/FileWriter.h"
+#include "utilities/Writing/HeldSignals.h"
+#include "utilities/Writing/PendingNames.h"
+#include "utilities/Writing/WriteStep.h"
 
 #include <cerrno>
 #include <climits>
@@ -16,7 +16,7 @@
 #include <random>
 #include <unistd.h>
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 namespace {
 
@@ -252,6 +252,7 @@ bool PendingFile::rename(bool undoable) {
     // meanwhile) takes the plain rename, which cannot be undone.
     if(undoable && target.earlier) {
         if(::renameat2(folder, temporary.c_str(), folder, target.name.c_str(), RENAME_EXCHANGE) == 0) {
+            PendingNames::markEarlierFile(temporarySlot);
             swapped = true;
             return true;
         }

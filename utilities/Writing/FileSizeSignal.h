@@ -1,7 +1,7 @@
-#ifndef UTILITIES_FILE_SIZE_SIGNAL_H
-#define UTILITIES_FILE_SIZE_SIGNAL_H
+#ifndef UTILITIES_WRITING_FILE_SIZE_SIGNAL_H
+#define UTILITIES_WRITING_FILE_SIZE_SIGNAL_H
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 // SIGXFSZ, which by default ends a process whose write passes its file size
 // limit (ulimit -f) before it can say anything. Ignored, the write fails
@@ -17,4 +17,4 @@ public:
 
 }
 
-#endif // UTILITIES_FILE_SIZE_SIGNAL_H
+#endif // UTILITIES_WRITING_FILE_SIZE_SIGNAL_H

@@ -1,5 +1,5 @@
-#ifndef UTILITIES_FILE_WRITER_H
-#define UTILITIES_FILE_WRITER_H
+#ifndef UTILITIES_WRITING_FILE_WRITER_H
+#define UTILITIES_WRITING_FILE_WRITER_H
 
 #include <cstddef>
 #include <functional>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 // The one way the programs write a file: whole or not at all, where the user
 // pointed, judged at the end of any links, which the kernel follows as it
@@ -74,8 +74,12 @@ public:
     // How many writes of this process have failed so far, for a program
     // whose exit status says whether it did all it was asked.
     static unsigned int getFailureCount();
+    // How many files the writes of this process have put in place whole so
+    // far (each file of a group counts), for a caller that checks that an
+    // export wrote something.
+    static unsigned int getWrittenCount();
 };
 
 }
 
-#endif // UTILITIES_FILE_WRITER_H
+#endif // UTILITIES_WRITING_FILE_WRITER_H

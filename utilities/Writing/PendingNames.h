@@ -1,7 +1,7 @@
-#ifndef UTILITIES_PENDING_NAMES_H
-#define UTILITIES_PENDING_NAMES_H
+#ifndef UTILITIES_WRITING_PENDING_NAMES_H
+#define UTILITIES_WRITING_PENDING_NAMES_H
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 // The names of files that a write has made and not yet put into place, kept
 // where a signal handler can reach them, as git's tempfile list does: when
@@ -22,10 +22,14 @@ public:
     // when the list could not take it (no memory, or no handler could be
     // set).
     static int remember(int folder, const char *name);
+    // The file listed at slot now holds an earlier file of the user, swapped
+    // aside while a group is renamed into place (it held new bytes until
+    // then): a crash, which cannot wait for the group, leaves it.
+    static void markEarlierFile(int slot);
     // Takes the slot off the list; the file itself is left alone.
     static void forget(int slot);
 };
 
 }
 
-#endif // UTILITIES_PENDING_NAMES_H
+#endif // UTILITIES_WRITING_PENDING_NAMES_H

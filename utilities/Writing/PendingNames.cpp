@@ -10,7 +10,7 @@
 #include <sched.h>
 #include <unistd.h>
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 namespace {
 
@@ -33,6 +33,8 @@ struct Entry {
     pid_t owner = 0;
     char *name = nullptr;
     size_t capacity = 0;
+    // Set once the file holds an earlier file of the user rather than new bytes.
+    std::atomic<bool> earlier{false};
 };
 
 // The entries are made outside any handler, in blocks that double in size
@@ -164,6 +166,7 @@ bool fill(Entry &entry, int folder, const char *name) {
     std::memcpy(entry.name, name, length);
     entry.folder = folder;
     entry.owner = ::getpid();
+    entry.earlier.store(false, std::memory_order_relaxed);
     return true;
 }
 
@@ -199,15 +202,32 @@ int PendingNames::remember(int folder, const char *name) {
     return -1;
 }
 
-void PendingNames::forget(int slot) {
+namespace {
+
+// The entry of slot; null for one that was never given.
+Entry *entryOf(int slot) {
     if(slot < 0)
-        return;
+        return nullptr;
     size_t first = 0;
     const size_t block = blockOf(static_cast<size_t>(slot), first);
     Entry *entries = blocks[block].load(std::memory_order_acquire);
     if(entries == nullptr || static_cast<size_t>(slot) - first >= blockSize(block))
+        return nullptr;
+    return &entries[static_cast<size_t>(slot) - first];
+}
+
+}
+
+void PendingNames::markEarlierFile(int slot) {
+    if(Entry *entry = entryOf(slot))
+        entry->earlier.store(true, std::memory_order_release);
+}
+
+void PendingNames::forget(int slot) {
+    Entry *found = entryOf(slot);
+    if(found == nullptr)
         return;
-    Entry &entry = entries[static_cast<size_t>(slot) - first];
+    Entry &entry = *found;
     // A handler on another thread that is removing the file is let finish.
     for(int state = LISTED; !entry.state.compare_exchange_strong(state, FREE, std::memory_order_acq_rel); state = LISTED) {
         if(state != REMOVING)

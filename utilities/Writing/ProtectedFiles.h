@@ -1,10 +1,10 @@
-#ifndef UTILITIES_PROTECTED_FILES_H
-#define UTILITIES_PROTECTED_FILES_H
+#ifndef UTILITIES_WRITING_PROTECTED_FILES_H
+#define UTILITIES_WRITING_PROTECTED_FILES_H
 
 #include <string>
 #include <sys/stat.h>
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 // The files that no write of this process may replace or write into: the
 // inputs of the run. A file is known by its device and inode, so that a
@@ -21,4 +21,4 @@ public:
 
 }
 
-#endif // UTILITIES_PROTECTED_FILES_H
+#endif // UTILITIES_WRITING_PROTECTED_FILES_H

@@ -1,10 +1,10 @@
-#ifndef UTILITIES_WRITE_STEP_H
-#define UTILITIES_WRITE_STEP_H
+#ifndef UTILITIES_WRITING_WRITE_STEP_H
+#define UTILITIES_WRITING_WRITE_STEP_H
 
 #include <functional>
 #include <string>
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 // The points between the steps of one file's write, where a test may change
 // what the writer meets next, as another process could meanwhile (swap a
@@ -42,4 +42,4 @@ private:
 
 }
 
-#endif // UTILITIES_WRITE_STEP_H
+#endif // UTILITIES_WRITING_WRITE_STEP_H

@@ -1,8 +1,8 @@
 #include "FileWriter.h"
 
-#include "utilities/FileSizeSignal.h"
-#include "utilities/HeldSignals.h"
-#include "utilities/PendingFile.h"
+#include "utilities/Writing/FileSizeSignal.h"
+#include "utilities/Writing/HeldSignals.h"
+#include "utilities/Writing/PendingFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,11 +11,12 @@
 #include <optional>
 #include <sstream>
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 namespace {
 
 std::atomic<unsigned int> failures{0};
+std::atomic<unsigned int> written{0};
 
 const char *describeReason(int reason) {
     switch(reason) {
@@ -89,6 +90,7 @@ bool FileWriter::writeTogether(const std::vector<File> &files) {
     }
     for(PendingFile &file : pending)
         file.commit();
+    written += static_cast<unsigned int>(files.size());
     return true;
 }
 
@@ -99,6 +101,10 @@ void FileWriter::reportFailure(const std::string &path, int reason) {
 
 unsigned int FileWriter::getFailureCount() {
     return failures;
+}
+
+unsigned int FileWriter::getWrittenCount() {
+    return written;
 }
 
 }

@@ -1,13 +1,13 @@
-#ifndef UTILITIES_PENDING_FILE_H
-#define UTILITIES_PENDING_FILE_H
+#ifndef UTILITIES_WRITING_PENDING_FILE_H
+#define UTILITIES_WRITING_PENDING_FILE_H
 
-#include "utilities/WriteTarget.h"
+#include "utilities/Writing/WriteTarget.h"
 
 #include <cstddef>
 #include <string>
 #include <sys/types.h>
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 // One file of a write: made whole beside its target in the target's folder
 // (or opened in place), then put into place. Every file it makes is listed
@@ -62,4 +62,4 @@ private:
 
 }
 
-#endif // UTILITIES_PENDING_FILE_H
+#endif // UTILITIES_WRITING_PENDING_FILE_H

@@ -1,10 +1,10 @@
 #include "WriteTarget.h"
 
-#include "utilities/FileWriter.h"
-#include "utilities/HeldSignals.h"
-#include "utilities/PendingNames.h"
-#include "utilities/ProtectedFiles.h"
-#include "utilities/WriteStep.h"
+#include "utilities/Writing/FileWriter.h"
+#include "utilities/Writing/HeldSignals.h"
+#include "utilities/Writing/PendingNames.h"
+#include "utilities/Writing/ProtectedFiles.h"
+#include "utilities/Writing/WriteStep.h"
 
 #include <cerrno>
 #include <climits>
@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 namespace {
 

@@ -1,7 +1,7 @@
-#ifndef UTILITIES_FILE_DESCRIPTOR_H
-#define UTILITIES_FILE_DESCRIPTOR_H
+#ifndef UTILITIES_WRITING_FILE_DESCRIPTOR_H
+#define UTILITIES_WRITING_FILE_DESCRIPTOR_H
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 // One open descriptor of the file writer, closed when it goes. It never
 // holds the number of a standard stream (0, 1 or 2): with standard output
@@ -30,4 +30,4 @@ private:
 
 }
 
-#endif // UTILITIES_FILE_DESCRIPTOR_H
+#endif // UTILITIES_WRITING_FILE_DESCRIPTOR_H

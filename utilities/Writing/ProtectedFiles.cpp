@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 namespace {
 

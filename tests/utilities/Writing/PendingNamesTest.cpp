@@ -2,7 +2,7 @@
 // process of its own: a signal that would end the process removes every
 // file still listed and ends it as before; one that is ignored, or that the
 // program handles itself, removes nothing and the process goes on.
-#include "utilities/PendingNames.h"
+#include "utilities/Writing/PendingNames.h"
 
 #include "tests/support/files/ScratchFolder.h"
 #include "tests/support/process/ChildProcess.h"
@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-using Utilities::PendingNames;
+using Utilities::Writing::PendingNames;
 
 namespace {
 

@@ -1,9 +1,9 @@
-#ifndef UTILITIES_HELD_SIGNALS_H
-#define UTILITIES_HELD_SIGNALS_H
+#ifndef UTILITIES_WRITING_HELD_SIGNALS_H
+#define UTILITIES_WRITING_HELD_SIGNALS_H
 
 #include <csignal>
 
-namespace Utilities {
+namespace Utilities::Writing {
 
 // While it lives, SIGINT, SIGTERM and SIGHUP wait: a file made meanwhile is
 // on the list of pending names (PendingNames) before any of them can end
@@ -23,4 +23,4 @@ private:
 
 }
 
-#endif // UTILITIES_HELD_SIGNALS_H
+#endif // UTILITIES_WRITING_HELD_SIGNALS_H
