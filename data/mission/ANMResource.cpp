@@ -103,6 +103,8 @@ bool ANMResource::parse(const ParseSettings &settings) {
     if(reader.totalSize() <= PREFIX_SIZE) {
         if(settings.outputLevel >= 1)
             *settings.output << "This file is not valid!\n";
+        noteDamage("its data holds " + std::to_string(reader.totalSize()) +
+            " bytes, no more than its frame count and palette, so no video was decoded");
         return false;
     }
     parsePalette(reader, settings);
@@ -121,11 +123,16 @@ bool ANMResource::parseBlocks(Buffer::Reader &reader, uint32_t frameCount, const
     size_t blockBytes = reader.totalSize() - reader.getPosition();
     // Counted in 64 bits, so that no frame count can wrap into a match.
     uint64_t frameBlocks = static_cast<uint64_t>(frameCount) * BLOCKS_PER_FRAME;
-    if(frameBlocks != blockBytes / BLOCK_SIZE)
+    if(frameBlocks != blockBytes / BLOCK_SIZE) {
+        noteDamage("its frame count " + std::to_string(frameCount) + " needs " + std::to_string(frameBlocks) +
+            " blocks of 256 bytes but its data holds " + std::to_string(blockBytes / BLOCK_SIZE) + ", so no video was decoded");
         return false;
+    }
+    // With the count matching, this is a count of 0 frames.
     if(blockBytes < MINIMUM_BLOCK_BYTES) {
         if(settings.outputLevel >= 1)
             *settings.output << "Unexpected error: Image data not big enough!\n";
+        noteDamage("its frame count is 0, so no video was decoded");
         return false;
     }
     Buffer::Reader bytes = reader.getReader(frameBlocks * BLOCK_SIZE);
@@ -148,9 +155,7 @@ int ANMResource::write(const char *path, const std::vector<std::string> &argumen
         video.readScanline(k, k);
 
     uint64_t frames = getFrameCount();
-    // 48 rows per frame in a 16-bit height.
-    auto sheetHeight = static_cast<unsigned short>(16 * ((3 * frames) % 4096));
-    Utilities::ImagePalette2D sheet(FRAME_WIDTH, sheetHeight, exportPalette(palette));
+    Utilities::ImagePalette2D sheet(FRAME_WIDTH, sheetHeight(), exportPalette(palette));
 
     if(hasSwitch(arguments, DRY_SWITCH))
         return 0;
@@ -169,6 +174,16 @@ int ANMResource::write(const char *path, const std::vector<std::string> &argumen
 
 std::vector<std::string> ANMResource::getExportSwitches() const {
     return {DRY_SWITCH, PALETTE_SWITCH};
+}
+
+// 48 rows per frame in a 16-bit height, so a count of frames that is a
+// multiple of 4096 gives a sheet without rows, which no image file can hold.
+unsigned short ANMResource::sheetHeight() const {
+    return static_cast<unsigned short>(16 * ((3 * getFrameCount()) % 4096));
+}
+
+bool ANMResource::hasExportFiles() const {
+    return blockCount != 0 && sheetHeight() != 0;
 }
 
 std::vector<ANMResource *> ANMResource::getVector(IFF &container) {

@@ -59,6 +59,8 @@ public:
     int write(const char *path, const std::vector<std::string> &arguments) const override;
     // The switches write reads: DRY_SWITCH and PALETTE_SWITCH.
     std::vector<std::string> getExportSwitches() const override;
+    // True when the resource holds a video whose frame sheet has rows.
+    bool hasExportFiles() const override;
 
     // The resources filed under the type's tag, in container order; null where
     // one was kept raw because it could not be decoded. Not owning.
@@ -73,6 +75,8 @@ private:
 
     void parsePalette(Utilities::Buffer::Reader &reader, const ParseSettings &settings);
     bool parseBlocks(Utilities::Buffer::Reader &reader, uint32_t frameCount, const ParseSettings &settings);
+    // The height of the sheet that write stacks the frames into.
+    unsigned short sheetHeight() const;
 
     Utilities::ColorPalette palette;
     uint64_t blockCount;

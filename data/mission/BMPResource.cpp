@@ -159,6 +159,9 @@ bool BMPResource::parse(const ParseSettings &settings) {
         if(!parsePDAT(found.pdat))
             failed = true;
     }
+    // A texture is its image: without one there is nothing to draw or export.
+    if(image == nullptr)
+        noteDamage("it has neither PX16 pixels nor PLUT and PDAT chunks, so no image was decoded");
     chooseImageFormat();
     return !failed;
 }
@@ -227,7 +230,11 @@ void BMPResource::parseLkUp(Buffer::Reader payload) {
 // bytes leave the image all zero and report false.
 bool BMPResource::parsePX16(Buffer::Reader payload, const ParseSettings &settings) {
     image = std::make_unique<Utilities::Image2D>(TEXTURE_SIDE, TEXTURE_SIDE, COLOR_FORMAT, Buffer::NO_SWAP);
-    return image->fromReader(payload, settings.endian);
+    if(image->fromReader(payload, settings.endian))
+        return true;
+    noteDamage("its PX16 chunk holds " + std::to_string(payload.totalSize()) + " of the " +
+        std::to_string(image->getDirectGridSize()) + " bytes of its pixels, so its colour image was left black");
+    return false;
 }
 
 // "PLUT": the palette.
@@ -247,6 +254,10 @@ void BMPResource::parsePLUT(Buffer::Reader payload, const ParseSettings &setting
 // top. Without "PX16" they also give the colour image.
 bool BMPResource::parsePDAT(Buffer::Reader payload) {
     bool filled = paletteImage->fromReader(payload);
+    if(!filled)
+        noteDamage("its PDAT chunk holds " + std::to_string(payload.totalSize()) + " of the " +
+            std::to_string(paletteImage->getDirectGridSize()) +
+            " bytes of its indexes, so its palette image was left at index 0");
     if(image == nullptr)
         image = colorImageOf(*paletteImage);
     return filled;
@@ -288,6 +299,10 @@ int BMPResource::write(const char *path, const std::vector<std::string> &argumen
 
 std::vector<std::string> BMPResource::getExportSwitches() const {
     return {DRY_SWITCH};
+}
+
+bool BMPResource::hasExportFiles() const {
+    return image != nullptr && imageFormat != nullptr;
 }
 
 std::string BMPResource::getImageFileName() const {

@@ -38,6 +38,8 @@ public:
     int write(const char *path, const std::vector<std::string> &arguments) const override;
     // The switches write reads: DRY_SWITCH.
     std::vector<std::string> getExportSwitches() const override;
+    // True when the texture has a colour image and a format to write it in.
+    bool hasExportFiles() const override;
 
     // The 256 × 256 colour image in 5-5-5-1; null when the texture has none.
     const Utilities::Image2D *getImage() const { return image.get(); }

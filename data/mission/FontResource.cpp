@@ -24,6 +24,11 @@ constexpr size_t IMAGE_HEADER_SIZE = 16;
 constexpr unsigned int BITS_PER_PIXEL = 4;
 constexpr unsigned short PALETTE_SIZE = 16;
 
+// A count of bytes as a damage note says it: "1 byte", "3 bytes".
+std::string byteCount(uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
 // Only the top bit of a 4-bit pixel counts: 0 to 7 are black, 8 to 15 white.
 Utilities::ColorPalette makeSheetPalette() {
     Utilities::ColorPalette palette{Utilities::PixelFormatColor_W8()};
@@ -83,9 +88,11 @@ const FontGlyph *FontResource::getGlyph(uint8_t character) const {
 //     20 |    4 | glyph table offset
 //     24 |    4 | unknown, not used
 //     28 |    4 | image offset
-bool FontResource::parseHeader(Buffer::Reader &reader, Buffer::Endian endian, Header &header) const {
-    if(reader.readU32(endian) != FONT_MAGIC)
+bool FontResource::parseHeader(Buffer::Reader &reader, Buffer::Endian endian, Header &header) {
+    if(reader.readU32(endian) != FONT_MAGIC) {
+        noteDamage("its magic is not PTNF, so nothing was decoded");
         return false;
+    }
     reader.setPosition(10);
     header.glyphCount = reader.readU16(endian);
     reader.setPosition(20);
@@ -96,6 +103,10 @@ bool FontResource::parseHeader(Buffer::Reader &reader, Buffer::Endian endian, He
     uint64_t size = reader.totalSize();
     uint64_t tableEnd = header.glyphTableOffset + uint64_t(GLYPH_RECORD_SIZE) * header.glyphCount;
     uint64_t imageHeaderEnd = header.imageOffset + uint64_t(IMAGE_HEADER_SIZE);
+    if(tableEnd > size)
+        noteDamage("its glyph table ends " + byteCount(tableEnd - size) + " past the data, so nothing was decoded");
+    else if(imageHeaderEnd > size)
+        noteDamage("its image header ends " + byteCount(imageHeaderEnd - size) + " past the data, so nothing was decoded");
     return tableEnd <= size && imageHeaderEnd <= size;
 }
 
@@ -148,8 +159,12 @@ bool FontResource::parseImage(Buffer::Reader &reader, Buffer::Endian endian, con
     // The pixels are checked against the data before the sheet is made, so a
     // broken size cannot allocate more than the payload could fill.
     uint64_t pixelBytes = uint64_t(width / 2) * height;
-    if(header.imageOffset + IMAGE_HEADER_SIZE + pixelBytes > reader.totalSize())
+    uint64_t imageEnd = header.imageOffset + IMAGE_HEADER_SIZE + pixelBytes;
+    if(imageEnd > reader.totalSize()) {
+        noteDamage(
+            "its image ends " + byteCount(imageEnd - reader.totalSize()) + " past the data, so no glyph sheet was decoded");
         return false;
+    }
     reader.setPosition(header.imageOffset + IMAGE_HEADER_SIZE);
     Buffer::Reader pixels = reader.getReader(static_cast<size_t>(pixelBytes));
 
@@ -161,8 +176,13 @@ bool FontResource::parseImage(Buffer::Reader &reader, Buffer::Endian endian, con
 
 bool FontResource::parse(const ParseSettings &settings) {
     const Buffer *data = getData();
-    if(data == nullptr || data->getByteAmount() < HEADER_SIZE + 1)
+    if(data == nullptr)
         return false;
+    if(data->getByteAmount() < HEADER_SIZE + 1) {
+        noteDamage("its data holds " + byteCount(data->getByteAmount()) + ", fewer than the " + std::to_string(HEADER_SIZE + 1) +
+            " of a font, so nothing was decoded");
+        return false;
+    }
     Buffer::Reader reader = data->getReader();
     Header header;
     if(!parseHeader(reader, settings.endian, header))
@@ -220,6 +240,11 @@ int FontResource::write(const char *path, const std::vector<std::string> &argume
 
 std::vector<std::string> FontResource::getExportSwitches() const {
     return {DRY_SWITCH};
+}
+
+// A sheet without pixels cannot be encoded, and write makes no text without its page.
+bool FontResource::hasExportFiles() const {
+    return sheet != nullptr && sheet->getWidth() != 0 && sheet->getHeight() != 0;
 }
 
 std::vector<FontResource *> FontResource::getVector(IFF &container) {

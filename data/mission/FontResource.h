@@ -50,6 +50,8 @@ public:
     int write(const char *path, const std::vector<std::string> &arguments) const override;
     // The switches write reads: DRY_SWITCH.
     std::vector<std::string> getExportSwitches() const override;
+    // True when the font has a glyph sheet with pixels.
+    bool hasExportFiles() const override;
 
     const std::vector<FontGlyph> &getGlyphs() const { return glyphs; }
     // The glyph drawn for a character code, or null when the font has none.
@@ -63,7 +65,7 @@ public:
 private:
     struct Header;
 
-    bool parseHeader(Utilities::Buffer::Reader &reader, Utilities::Buffer::Endian endian, Header &header) const;
+    bool parseHeader(Utilities::Buffer::Reader &reader, Utilities::Buffer::Endian endian, Header &header);
     void parseGlyphTable(Utilities::Buffer::Reader &reader, const Header &header);
     bool parseImage(Utilities::Buffer::Reader &reader, Utilities::Buffer::Endian endian, const Header &header);
     void writeText(std::ostream &text, const std::string &pageFile) const;

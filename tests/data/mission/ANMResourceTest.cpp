@@ -166,4 +166,67 @@ TEST_P(ANMResourceTest, DuplicateOutlivesItsSource) {
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, ANMResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
+// A payload that holds no video says what kept it; whole forms stay silent.
+struct DamageCase {
+    const char *name;
+    uint32_t frameCount;
+    // The bytes after the frame count and the palette.
+    size_t blockBytes;
+    bool parsed;
+    // A phrase of the damage note; empty for a payload that is whole.
+    const char *damage;
+};
+
+void PrintTo(const DamageCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+const DamageCase DAMAGE_CASES[] = {
+    {"OneFrame", 1, 12 * BLOCK, true, ""},
+    {"BytesAfterTheLastBlock", 1, 12 * BLOCK + 255, true, ""},
+    {"NoBlocks", 1, 0, false, "its data holds 516 bytes, no more than its frame count and palette, so no video was decoded"},
+    {"OneBlockShort", 2, 23 * BLOCK, false,
+        "its frame count 2 needs 24 blocks of 256 bytes but its data holds 23, so no video was decoded"},
+    {"NoFrames", 0, 200, false, "its frame count is 0, so no video was decoded"},
+};
+
+class ANMDamageTest : public testing::TestWithParam<std::tuple<DamageCase, Buffer::Endian>> {};
+
+TEST_P(ANMDamageTest, DamageIsNotedAndTheExportForeseen) {
+    const DamageCase &row = std::get<0>(GetParam());
+    Bytes data = ByteWriter(std::get<1>(GetParam())).u32(row.frameCount).zeros(512).zeros(row.blockBytes).take();
+    ANMResource video;
+    Buffer buffer(data.data(), data.size());
+    video.setMemory(nullptr, &buffer);
+    EXPECT_EQ(video.parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
+    if(*row.damage == '\0')
+        EXPECT_EQ(video.getDamage(), "");
+    else
+        EXPECT_NE(video.getDamage().find(row.damage), std::string::npos) << video.getDamage();
+    EXPECT_EQ(video.hasExportFiles(), row.parsed);
+    Support::ScratchFolder out;
+    video.write(out.file("video").c_str(), {});
+    EXPECT_EQ(!out.listFiles().empty(), row.parsed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ANMDamageTest,
+    testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
+    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
+    });
+
+// 4096 frames stack into a sheet of 16 × ((3 × 4096) mod 4096) = 0 rows,
+// which no image file holds: the video is whole, but its export makes no file.
+TEST(ANMSheetTest, FrameCountThatLeavesTheSheetWithoutRowsForeseesNoFile) {
+    Bytes data = ByteWriter(Buffer::LITTLE).u32(4096).zeros(512).zeros(4096 * 12 * BLOCK).take();
+    ANMResource video;
+    Buffer buffer(data.data(), data.size());
+    video.setMemory(nullptr, &buffer);
+    EXPECT_TRUE(video.parse(Support::settingsFor(Buffer::LITTLE)));
+    EXPECT_EQ(video.getDamage(), "");
+    EXPECT_FALSE(video.hasExportFiles());
+    Support::ScratchFolder out;
+    video.write(out.file("video").c_str(), {});
+    EXPECT_TRUE(out.listFiles().empty());
+}
 }

@@ -342,4 +342,73 @@ TEST_P(BMPResourceTest, ContainerFilesTexturesAndGetVectorSkipsRawOnes) {
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, BMPResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
+// Payloads that leave a texture without its image, or with pixels it could
+// not read, say so; whole forms stay silent.
+struct DamageCase {
+    const char *name;
+    Bytes (*make)(Buffer::Endian);
+    bool parsed;
+    // A phrase of the damage note; empty for a payload that is whole.
+    const char *damage;
+    bool exports;
+};
+
+void PrintTo(const DamageCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+Bytes palettePair(Buffer::Endian e, size_t indexes) {
+    return join({chunkOf(e, "PLUT", 12 + 512), chunkOf(e, "PDAT", indexes)});
+}
+
+const DamageCase DAMAGE_CASES[] = {
+    {"DirectColour", [](Buffer::Endian e) { return chunkOf(e, "PX16", 2 * PIXELS); }, true, "", true},
+    {"PaletteAndIndexes", [](Buffer::Endian e) { return palettePair(e, PIXELS); }, true, "", true},
+    {"OtherChunksAndIndexesWithoutPaletteBesidePixels",
+        [](Buffer::Endian e) {
+            return join({chunkOf(e, "ABCD", 3), chunkOf(e, "PDAT", PIXELS), chunkOf(e, "PX16", 2 * PIXELS)});
+        },
+        true, "", true},
+    {"PaletteWithoutIndexesBesidePixels",
+        [](Buffer::Endian e) {
+            return join({chunkOf(e, "PLUT", 12 + 512), chunkOf(e, "PX16", 2 * PIXELS)});
+        },
+        true, "", true},
+    {"Empty", [](Buffer::Endian) { return Bytes(); }, true, "so no image was decoded", false},
+    {"PixelsUnderAnOtherTag", [](Buffer::Endian e) { return chunkOf(e, "XX16", 2 * PIXELS); }, true, "so no image was decoded",
+        false},
+    {"IndexesWithoutPalette", [](Buffer::Endian e) { return chunkOf(e, "PDAT", PIXELS); }, true, "so no image was decoded",
+        false},
+    {"PaletteWithoutIndexes", [](Buffer::Endian e) { return chunkOf(e, "PLUT", 12 + 512); }, true, "so no image was decoded",
+        false},
+    {"PixelsOneByteShort", [](Buffer::Endian e) { return chunkOf(e, "PX16", 2 * PIXELS - 1); }, false,
+        "holds 131071 of the 131072 bytes of its pixels, so its colour image was left black", true},
+    {"IndexesOneByteShort", [](Buffer::Endian e) { return palettePair(e, PIXELS - 1); }, false,
+        "holds 65535 of the 65536 bytes of its indexes, so its palette image was left at index 0", true},
+};
+
+class BMPDamageTest : public testing::TestWithParam<std::tuple<DamageCase, Buffer::Endian>> {};
+
+TEST_P(BMPDamageTest, DamageIsNotedAndTheExportForeseen) {
+    const DamageCase &row = std::get<0>(GetParam());
+    const Bytes data = row.make(std::get<1>(GetParam()));
+    BMPResource texture;
+    Buffer buffer(data.data(), data.size());
+    texture.setMemory(nullptr, &buffer);
+    EXPECT_EQ(texture.parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
+    if(*row.damage == '\0')
+        EXPECT_EQ(texture.getDamage(), "");
+    else
+        EXPECT_NE(texture.getDamage().find(row.damage), std::string::npos) << texture.getDamage();
+    EXPECT_EQ(texture.hasExportFiles(), row.exports);
+    Support::ScratchFolder out;
+    texture.write(out.file("tex").c_str(), {});
+    EXPECT_EQ(!out.listFiles().empty(), row.exports);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BMPDamageTest,
+    testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
+    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
+    });
 }

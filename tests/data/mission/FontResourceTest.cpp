@@ -245,4 +245,78 @@ TEST_P(FontResourceTest, ContainerExportsTextAndSheet) {
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, FontResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
+// A font of one glyph on a 4 × 2 sheet: header (32), glyph table (11) at 32,
+// image header (16) at 43, pixels (4) at 59; 63 bytes in all.
+Bytes smallFont(Buffer::Endian e, uint32_t magic = 0x50544E46, uint16_t glyphs = 1, uint32_t imageOffset = 43) {
+    ByteWriter out(e);
+    out.u32(magic).zeros(6).u16(glyphs).zeros(8).u32(32).zeros(4).u32(imageOffset);
+    out.bytes(Bytes(GLYPH_A.begin(), GLYPH_A.end()));
+    out.u8(1).zeros(5).u16(2).zeros(8).bytes({0x87, 0x70, 0xF8, 0x08});
+    return out.take();
+}
+
+Bytes cutBy(Bytes bytes, size_t count) {
+    bytes.resize(bytes.size() - count);
+    return bytes;
+}
+
+// Damage says what was not decoded; whole forms stay silent.
+struct DamageCase {
+    const char *name;
+    Bytes (*make)(Buffer::Endian);
+    bool parsed;
+    // A phrase of the damage note; empty for a payload that is whole.
+    const char *damage;
+    bool exports;
+};
+
+void PrintTo(const DamageCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+const DamageCase DAMAGE_CASES[] = {
+    {"Whole", [](Buffer::Endian e) { return smallFont(e); }, true, "", true},
+    {"BytesAfterTheSheet", [](Buffer::Endian e) { return ByteWriter(e).bytes(smallFont(e)).zeros(9).take(); }, true, "", true},
+    // The smallest payload taken: no glyphs, and a sheet without pixels, which no image file holds.
+    {"NoGlyphsAndAnEmptySheet",
+        [](Buffer::Endian e) { return ByteWriter(e).u32(0x50544E46).zeros(16).u32(32).zeros(4).u32(17).u8(0).take(); }, true, "",
+        false},
+    {"Empty", [](Buffer::Endian) { return Bytes(); }, false,
+        "its data holds 0 bytes, fewer than the 33 of a font, so nothing was decoded", false},
+    {"ThirtyTwoBytes", [](Buffer::Endian e) { return cutBy(smallFont(e), 31); }, false,
+        "its data holds 32 bytes, fewer than the 33", false},
+    {"WrongMagic", [](Buffer::Endian e) { return smallFont(e, 0x50544E47); }, false,
+        "its magic is not PTNF, so nothing was decoded", false},
+    {"GlyphTablePastTheData", [](Buffer::Endian e) { return smallFont(e, 0x50544E46, 3); }, false,
+        "its glyph table ends 2 bytes past the data, so nothing was decoded", false},
+    {"ImageHeaderPastTheData", [](Buffer::Endian e) { return smallFont(e, 0x50544E46, 1, 50); }, false,
+        "its image header ends 3 bytes past the data, so nothing was decoded", false},
+    {"PixelsOneByteShort", [](Buffer::Endian e) { return cutBy(smallFont(e), 1); }, false,
+        "its image ends 1 byte past the data, so no glyph sheet was decoded", false},
+};
+
+class FontDamageTest : public testing::TestWithParam<std::tuple<DamageCase, Buffer::Endian>> {};
+
+TEST_P(FontDamageTest, DamageIsNotedAndTheExportForeseen) {
+    const DamageCase &row = std::get<0>(GetParam());
+    const Bytes data = row.make(std::get<1>(GetParam()));
+    FontResource font;
+    Buffer buffer(data.data(), data.size());
+    font.setMemory(nullptr, &buffer);
+    EXPECT_EQ(font.parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
+    if(*row.damage == '\0')
+        EXPECT_EQ(font.getDamage(), "");
+    else
+        EXPECT_NE(font.getDamage().find(row.damage), std::string::npos) << font.getDamage();
+    EXPECT_EQ(font.hasExportFiles(), row.exports);
+    Support::ScratchFolder out;
+    font.write(out.file("font").c_str(), {});
+    EXPECT_EQ(!out.listFiles().empty(), row.exports);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FontDamageTest,
+    testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
+    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
+    });
 }
