@@ -69,6 +69,10 @@ std::vector<std::string> MSICResource::getExportSwitches() const {
     return audio.getExportSwitches();
 }
 
+bool MSICResource::hasExportFiles() const {
+    return audio.hasExportFiles();
+}
+
 std::vector<MSICResource *> MSICResource::getVector(IFF &container) {
     std::vector<MSICResource *> list;
     for(Resource *resource : container.getResources(IDENTIFIER_TAG))

@@ -57,6 +57,10 @@ std::vector<std::string> SNDSResource::getExportSwitches() const {
     return audio.getExportSwitches();
 }
 
+bool SNDSResource::hasExportFiles() const {
+    return audio.hasExportFiles();
+}
+
 std::vector<SNDSResource *> SNDSResource::getVector(IFF &container) {
     std::vector<SNDSResource *> list;
     for(Resource *resource : container.getResources(IDENTIFIER_TAG))

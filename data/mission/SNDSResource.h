@@ -35,6 +35,8 @@ public:
     int write(const char *path, const std::vector<std::string> &arguments) const override;
     // The switches write reads: the audio's.
     std::vector<std::string> getExportSwitches() const override;
+    // True: the audio's write always makes its file.
+    bool hasExportFiles() const override;
 
     const WAVResource &getAudio() const { return audio; }
 

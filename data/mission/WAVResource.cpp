@@ -3,6 +3,7 @@
 #include "IFF.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Data::Mission {
 
@@ -22,6 +23,11 @@ constexpr uint32_t FORMAT_CHUNK_SIZE = 16;
 // The RIFF size counts "WAVE", the format chunk and the data chunk header.
 constexpr uint32_t RIFF_SIZE_BEYOND_SAMPLES = 36;
 constexpr uint32_t PCM = 1;
+
+// A count of bytes as a damage note says it: "1 byte", "3 bytes".
+std::string byteCount(uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
 
 }
 
@@ -49,24 +55,51 @@ uint32_t WAVResource::getResourceTagID() const {
 //     12 |    4 | "fmt "
 //     16 |    4 | format chunk size: 16, the only layout read
 //     36 |    4 | "data"
-bool WAVResource::parseRiffHeader(Buffer::Reader &reader, const ParseSettings &settings) const {
-    uint32_t riffTag = reader.readU32(Buffer::BIG);
-    uint32_t riffSize = reader.readU32(Buffer::LITTLE);
-    uint32_t waveTag = reader.readU32(Buffer::BIG);
-    uint32_t formatTag = reader.readU32(Buffer::BIG);
-    uint32_t formatSize = reader.readU32(Buffer::LITTLE);
+WAVResource::RiffHeader WAVResource::readRiffHeader(Buffer::Reader &reader) {
+    RiffHeader header;
+    header.riffTag = reader.readU32(Buffer::BIG);
+    header.riffSize = reader.readU32(Buffer::LITTLE);
+    header.waveTag = reader.readU32(Buffer::BIG);
+    header.formatTag = reader.readU32(Buffer::BIG);
+    header.formatSize = reader.readU32(Buffer::LITTLE);
     reader.setPosition(36);
-    uint32_t dataTag = reader.readU32(Buffer::BIG);
+    header.dataTag = reader.readU32(Buffer::BIG);
+    return header;
+}
 
-    bool tagsMatch = riffTag == RIFF_TAG && waveTag == WAVE_TAG && formatTag == FORMAT_TAG && dataTag == DATA_TAG;
-    if(tagsMatch && formatSize == FORMAT_CHUNK_SIZE && riffSize <= reader.totalSize() - 8)
+// What keeps the header from being read, in the words of a damage note; empty when it can be.
+std::string WAVResource::riffDamage(const RiffHeader &header, size_t payloadSize) {
+    struct Expected {
+        uint32_t found;
+        uint32_t tag;
+        const char *offsetAndName;
+    };
+    const Expected tags[] = {{header.riffTag, RIFF_TAG, "0 is not \"RIFF\""}, {header.waveTag, WAVE_TAG, "8 is not \"WAVE\""},
+        {header.formatTag, FORMAT_TAG, "12 is not \"fmt \""}, {header.dataTag, DATA_TAG, "36 is not \"data\""}};
+    for(const Expected &tag : tags) {
+        if(tag.found != tag.tag)
+            return std::string("its tag at offset ") + tag.offsetAndName + ", so no sound was decoded";
+    }
+    if(header.formatSize != FORMAT_CHUNK_SIZE)
+        return "its format chunk holds " + std::to_string(header.formatSize) + " bytes, not 16, so no sound was decoded";
+    if(header.riffSize > payloadSize - 8)
+        return "its RIFF size " + std::to_string(header.riffSize) + " runs " + byteCount(header.riffSize - (payloadSize - 8)) +
+            " past the data, so no sound was decoded";
+    return std::string();
+}
+
+bool WAVResource::parseRiffHeader(Buffer::Reader &reader, const ParseSettings &settings) {
+    const RiffHeader header = readRiffHeader(reader);
+    const std::string damage = riffDamage(header, reader.totalSize());
+    if(damage.empty())
         return true;
     if(settings.outputLevel >= 1) {
-        if(formatSize == FORMAT_CHUNK_SIZE)
+        if(header.formatSize == FORMAT_CHUNK_SIZE)
             *settings.output << "This is not a wav file.\n";
         else
             *settings.output << "This pariticalar wav file's format is not supported.\n";
     }
+    noteDamage(damage);
     return false;
 }
 
@@ -78,33 +111,82 @@ bool WAVResource::parseRiffHeader(Buffer::Reader &reader, const ParseSettings &s
 //     32 |    2 | block align: must equal channel count * bits per sample / 8
 //     34 |    2 | bits per sample
 //     40 |    4 | data chunk size: at most the bytes after the header
+WAVResource::FormatChunk WAVResource::readFormatChunk(Buffer::Reader &reader) {
+    FormatChunk format;
+    reader.setPosition(20);
+    format.audioFormat = reader.readU16(Buffer::LITTLE);
+    format.channelCount = reader.readU16(Buffer::LITTLE);
+    format.sampleRate = reader.readU32(Buffer::LITTLE);
+    format.byteRate = reader.readU32(Buffer::LITTLE);
+    format.blockAlign = reader.readU16(Buffer::LITTLE);
+    format.bitsPerSample = reader.readU16(Buffer::LITTLE);
+    reader.setPosition(40);
+    format.dataSize = reader.readU32(Buffer::LITTLE);
+    return format;
+}
+
+// What keeps the samples from being read, in the words of a damage note; empty when they can be.
+std::string WAVResource::formatDamage(const FormatChunk &format, size_t payloadSize) {
+    const uint32_t blockAlign = format.channelCount * format.bitsPerSample / 8;
+    const uint32_t byteRate = format.sampleRate * blockAlign;
+    if(format.dataSize > payloadSize - HEADER_SIZE)
+        return "its data chunk size " + std::to_string(format.dataSize) + " runs " +
+            byteCount(format.dataSize - (payloadSize - HEADER_SIZE)) + " past the data, so no sound was decoded";
+    if(byteRate != format.byteRate)
+        return "its byte rate " + std::to_string(format.byteRate) + " is not " + std::to_string(byteRate) +
+            ", its sample rate times its block align, so no sound was decoded";
+    if(blockAlign != format.blockAlign)
+        return "its block align " + std::to_string(format.blockAlign) + " is not " + std::to_string(blockAlign) +
+            ", its channels times its bits per sample / 8, so no sound was decoded";
+    return std::string();
+}
+
 // The settings are kept even when the checks fail.
 bool WAVResource::parseFormatChunk(Buffer::Reader &reader, const ParseSettings &settings) {
-    reader.setPosition(20);
-    audioFormat = reader.readU16(Buffer::LITTLE);
-    channelCount = reader.readU16(Buffer::LITTLE);
-    sampleRate = reader.readU32(Buffer::LITTLE);
-    uint32_t fileByteRate = reader.readU32(Buffer::LITTLE);
-    uint32_t fileBlockAlign = reader.readU16(Buffer::LITTLE);
-    bitsPerSample = reader.readU16(Buffer::LITTLE);
-    reader.setPosition(40);
-    dataSize = reader.readU32(Buffer::LITTLE);
-
+    const FormatChunk format = readFormatChunk(reader);
+    audioFormat = format.audioFormat;
+    channelCount = format.channelCount;
+    sampleRate = format.sampleRate;
+    bitsPerSample = format.bitsPerSample;
+    dataSize = format.dataSize;
     blockAlign = channelCount * bitsPerSample / 8;
     byteRate = sampleRate * blockAlign;
-    if(dataSize <= reader.totalSize() - HEADER_SIZE && byteRate == fileByteRate && blockAlign == fileBlockAlign)
+    const std::string damage = formatDamage(format, reader.totalSize());
+    if(damage.empty())
         return true;
     if(settings.outputLevel >= 1)
         *settings.output << "Potential buffer overflow attempt detected. Please at least scan it for viruses if you got this one "
                             "from the internet!\n";
+    noteDamage(damage);
     return false;
+}
+
+// A payload too short to carry a sample. A whole header that announces no
+// samples is a sound without any, which the export's header-only file
+// holds; anything else is damage.
+void WAVResource::noteShortPayload(const Buffer &data) {
+    if(data.getByteAmount() < HEADER_SIZE) {
+        noteDamage(
+            "its data holds " + byteCount(data.getByteAmount()) + ", fewer than the 44 of a RIFF WAVE header, so no sound was decoded");
+        return;
+    }
+    Buffer::Reader reader = data.getReader();
+    std::string damage = riffDamage(readRiffHeader(reader), reader.totalSize());
+    if(damage.empty())
+        damage = formatDamage(readFormatChunk(reader), reader.totalSize());
+    if(!damage.empty())
+        noteDamage(damage);
 }
 
 bool WAVResource::parse(const ParseSettings &settings) {
     const Buffer *data = getData();
-    // A header alone carries no sound: at least one sample byte is needed.
-    if(data == nullptr || data->getByteAmount() < HEADER_SIZE + 1)
+    if(data == nullptr)
         return false;
+    // A header alone carries no sound: at least one sample byte is needed.
+    if(data->getByteAmount() < HEADER_SIZE + 1) {
+        noteShortPayload(*data);
+        return false;
+    }
     Buffer::Reader reader = data->getReader();
     if(!parseRiffHeader(reader, settings) || !parseFormatChunk(reader, settings))
         return false;
@@ -181,6 +263,10 @@ int WAVResource::write(const char *path, const std::vector<std::string> &argumen
 
 std::vector<std::string> WAVResource::getExportSwitches() const {
     return {DRY_SWITCH};
+}
+
+bool WAVResource::hasExportFiles() const {
+    return true;
 }
 
 std::vector<WAVResource *> WAVResource::getVector(IFF &container) {

@@ -36,6 +36,8 @@ public:
     int write(const char *path, const std::vector<std::string> &arguments) const override;
     // The switches write reads: DRY_SWITCH.
     std::vector<std::string> getExportSwitches() const override;
+    // True: write always makes its file, a header without samples at least.
+    bool hasExportFiles() const override;
 
     // Appends every byte from the reader's position to its end to the
     // samples; the data size is left alone.
@@ -58,8 +60,22 @@ public:
     static std::vector<WAVResource *> getVector(IFF &container);
 
 private:
-    bool parseRiffHeader(Utilities::Buffer::Reader &reader, const ParseSettings &settings) const;
+    // The header fields that say whether the payload is a canonical PCM file.
+    struct RiffHeader {
+        uint32_t riffTag, riffSize, waveTag, formatTag, formatSize, dataTag;
+    };
+    // The format chunk's fields and the data chunk size, as stored.
+    struct FormatChunk {
+        uint32_t audioFormat, channelCount, sampleRate, byteRate, blockAlign, bitsPerSample, dataSize;
+    };
+
+    static RiffHeader readRiffHeader(Utilities::Buffer::Reader &reader);
+    static std::string riffDamage(const RiffHeader &header, size_t payloadSize);
+    static FormatChunk readFormatChunk(Utilities::Buffer::Reader &reader);
+    static std::string formatDamage(const FormatChunk &format, size_t payloadSize);
+    bool parseRiffHeader(Utilities::Buffer::Reader &reader, const ParseSettings &settings);
     bool parseFormatChunk(Utilities::Buffer::Reader &reader, const ParseSettings &settings);
+    void noteShortPayload(const Utilities::Buffer &data);
     Utilities::Buffer makeHeader() const;
 
     uint32_t audioFormat;

@@ -85,6 +85,8 @@ TEST_P(MSICResourceTest, ChunksJoinIntoOneSoundAt28000Hertz) {
 TEST_P(MSICResourceTest, EmptyBlockAddsNothing) {
     MSICResource music;
     ASSERT_TRUE(decode(music, joined({block({}), block(counting(2, 1)), block({})})));
+    EXPECT_EQ(music.getDamage(), "");
+    EXPECT_TRUE(music.hasExportFiles());
     EXPECT_EQ(music.getAudio().getSamples(), counting(2, 1));
     EXPECT_EQ(music.getAudio().getDataSize(), 2u);
     EXPECT_EQ(music.getAudio().getSampleRate(), 28000u);

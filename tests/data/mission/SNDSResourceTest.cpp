@@ -47,6 +47,8 @@ TEST_P(SNDSResourceTest, SamplesFollowTheFourBytePrefix) {
         SCOPED_TRACE(count);
         SNDSResource sound;
         ASSERT_TRUE(decode(sound, payload(counting(count))));
+        EXPECT_EQ(sound.getDamage(), "");
+        EXPECT_TRUE(sound.hasExportFiles());
         EXPECT_EQ(sound.getAudio().getSamples(), counting(count));
         ASSERT_EQ(sound.write(scratch.file("sound").c_str(), {}), 1);
         Bytes body = counting(count);
@@ -96,15 +98,16 @@ TEST_P(SNDSResourceTest, ContainerDecodesAndKeepsAShortOneRaw) {
     IFF container;
     std::string printed;
     {
-        Support::OutputCapture capture(std::cout);
+        // The line may go to either stream; it names the resource by its name.
+        Support::OutputCapture capture(std::cout), errors(std::cerr);
         container.open(scratch.file("test.mis").c_str());
-        printed = capture.text();
+        printed = capture.text() + errors.text();
     }
     std::vector<SNDSResource *> sounds = SNDSResource::getVector(container);
     ASSERT_EQ(sounds.size(), 2u);
     ASSERT_NE(sounds[0], nullptr);
     EXPECT_EQ(sounds[1], nullptr);
-    EXPECT_NE(printed.find("Resource snds_1 at offset"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("snds_1 at offset"), std::string::npos) << printed;
 
     Support::ScratchFolder out;
     container.exportAllResources(out.path().c_str(), true, {});

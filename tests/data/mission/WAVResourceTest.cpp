@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <sstream>
 
@@ -215,4 +217,71 @@ TEST_P(WAVResourceTest, MissionFileResourceExportsAsWav) {
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, WAVResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
+// One field of a mono 8-bit 22050 Hz file of 100 samples changed, or the file
+// cut; the damage note says what kept the sound from being read. A header
+// alone is refused too, but it is whole when it announces no samples.
+struct DamageCase {
+    const char *name;
+    size_t samples;
+    size_t offset;
+    uint32_t value;
+    size_t width;
+    size_t length;
+    bool parsed;
+    // A phrase of the damage note; empty for a payload that is whole.
+    const char *damage;
+};
+
+void PrintTo(const DamageCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+const size_t WHOLE = SIZE_MAX;
+
+const DamageCase DAMAGE_CASES[] = {
+    {"Whole", 100, 0, 'R', 1, WHOLE, true, ""},
+    {"HeaderAlone", 0, 0, 'R', 1, WHOLE, false, ""},
+    {"HeaderAloneAnnouncingSamples", 0, 40, 1, 4, WHOLE, false,
+        "its data chunk size 1 runs 1 byte past the data, so no sound was decoded"},
+    {"HeaderAloneWithOtherTag", 0, 8, 'w', 1, WHOLE, false, "its tag at offset 8 is not \"WAVE\", so no sound was decoded"},
+    {"ShorterThanAHeader", 100, 0, 'R', 1, 43, false,
+        "its data holds 43 bytes, fewer than the 44 of a RIFF WAVE header, so no sound was decoded"},
+    {"Empty", 100, 0, 'R', 1, 0, false, "its data holds 0 bytes, fewer than the 44"},
+    {"RifxTag", 100, 3, 'X', 1, WHOLE, false, "its tag at offset 0 is not \"RIFF\", so no sound was decoded"},
+    {"FmtTag", 100, 12, 'F', 1, WHOLE, false, "its tag at offset 12 is not \"fmt \", so no sound was decoded"},
+    {"DataTag", 100, 36, 'D', 1, WHOLE, false, "its tag at offset 36 is not \"data\", so no sound was decoded"},
+    {"FormatChunkOf18", 100, 16, 18, 4, WHOLE, false, "its format chunk holds 18 bytes, not 16, so no sound was decoded"},
+    {"RiffSizePastPayload", 100, 4, 137, 4, WHOLE, false, "its RIFF size 137 runs 1 byte past the data, so no sound was decoded"},
+    {"DataSizePastPayload", 100, 40, 103, 4, WHOLE, false,
+        "its data chunk size 103 runs 3 bytes past the data, so no sound was decoded"},
+    {"ByteRateOff", 100, 28, 22051, 4, WHOLE, false, "its byte rate 22051 is not 22050, its sample rate times its block align"},
+    {"BlockAlign2InMono8Bit", 100, 32, 2, 2, WHOLE, false,
+        "its block align 2 is not 1, its channels times its bits per sample / 8"},
+};
+
+class WAVDamageTest : public testing::TestWithParam<std::tuple<DamageCase, Buffer::Endian>> {};
+
+TEST_P(WAVDamageTest, DamageIsNotedAndTheFileStillWritten) {
+    const DamageCase &row = std::get<0>(GetParam());
+    Bytes file = waveFile(1, 22050, 8, counting(row.samples));
+    patch(file, row.offset, row.value, row.width);
+    file.resize(std::min(file.size(), row.length));
+    WAVResource sound;
+    Buffer data(file.data(), file.size());
+    sound.setMemory(nullptr, &data);
+    EXPECT_EQ(sound.parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
+    if(*row.damage == '\0')
+        EXPECT_EQ(sound.getDamage(), "");
+    else
+        EXPECT_NE(sound.getDamage().find(row.damage), std::string::npos) << sound.getDamage();
+    EXPECT_TRUE(sound.hasExportFiles());
+    Support::ScratchFolder out;
+    EXPECT_EQ(sound.write(out.file("sound").c_str(), {}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WAVDamageTest,
+    testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
+    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
+    });
 }
