@@ -97,8 +97,10 @@ bool ACTResource::parse(const ParseSettings &settings) {
 //   13  3   unused
 //   16  ..  type payload, read by the kind
 bool ACTResource::parseACTChunk(Buffer::Reader &reader, Buffer::Endian endian) {
-    if(reader.readU32(endian) != ACT_CHUNK_TAG)
+    if(reader.readU32(endian) != ACT_CHUNK_TAG) {
+        noteDamage("its first tag is not tACT, so nothing was decoded");
         return false;
+    }
     uint32_t size = reader.readU32(endian);
     actorID = reader.readU32(endian);
     uint8_t type = reader.readU8();
@@ -114,8 +116,10 @@ bool ACTResource::parseACTChunk(Buffer::Reader &reader, Buffer::Endian endian) {
 //   8   4   unused
 //   12  ..  (size - 12) / 8 entries: tag (4), index (4)
 bool ACTResource::parseRSLChunk(Buffer::Reader &reader, Buffer::Endian endian) {
-    if(reader.readU32(endian) != RSL_CHUNK_TAG)
+    if(reader.readU32(endian) != RSL_CHUNK_TAG) {
+        noteDamage("its tag after the tACT chunk is not aRSL, so neither its resource list nor a SAC block was decoded");
         return false;
+    }
     uint32_t size = reader.readU32(endian);
     reader.readU32(endian);
     size_t count = size < LIST_HEADER_SIZE ? 0 : (size - LIST_HEADER_SIZE) / RSL_ENTRY_SIZE;
@@ -137,8 +141,10 @@ bool ACTResource::parseRSLChunk(Buffer::Reader &reader, Buffer::Endian endian) {
 //   8   4   unused
 //   12  8   four 16-bit values
 bool ACTResource::parseSACChunk(Buffer::Reader &reader, Buffer::Endian endian) {
-    if(reader.readU32(endian) != SAC_CHUNK_TAG)
+    if(reader.readU32(endian) != SAC_CHUNK_TAG) {
+        noteDamage("its tag after the resource list is not tSAC, so no SAC block was decoded");
         return false;
+    }
     uint32_t size = reader.readU32(endian);
     reader.readU32(endian);
     Buffer::Reader block = reader.getReader(bodySize(size, LIST_HEADER_SIZE));
@@ -146,6 +152,9 @@ bool ACTResource::parseSACChunk(Buffer::Reader &reader, Buffer::Endian endian) {
         hasSAC = true;
         for(uint16_t &value : sacValues)
             value = block.readU16(endian);
+    } else {
+        noteDamage("its tSAC chunk holds " + std::to_string(block.totalSize()) +
+            " of the 8 bytes of its values, so no SAC block was decoded");
     }
     return size != 0;
 }
@@ -163,6 +172,10 @@ int ACTResource::write(const char *path, const std::vector<std::string> &argumen
 
 std::vector<std::string> ACTResource::getExportSwitches() const {
     return {DRY_SWITCH};
+}
+
+bool ACTResource::hasExportFiles() const {
+    return true;
 }
 
 Json::Value ACTResource::makeJson() const {

@@ -47,6 +47,8 @@ public:
     int write(const char *path, const std::vector<std::string> &arguments) const override;
     // The switches write reads: DRY_SWITCH.
     std::vector<std::string> getExportSwitches() const override;
+    // True: write always makes its JSON file.
+    bool hasExportFiles() const override;
 
     // The actor as a JSON document.
     virtual Json::Value makeJson() const;

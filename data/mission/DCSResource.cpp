@@ -3,6 +3,8 @@
 #include "IFF.h"
 #include "TagID.h"
 
+#include <string>
+
 namespace Data::Mission {
 
 namespace {
@@ -13,6 +15,22 @@ constexpr size_t HEADER_SIZE = 12;
 constexpr size_t RECORD_SIZE = 8;
 // The smallest payload taken: the header and one record.
 constexpr size_t MINIMUM_SIZE = HEADER_SIZE + RECORD_SIZE;
+const char *const MARK_DAMAGE = "its mark is not Cdcs, so no elements were decoded";
+
+// A count of bytes as a damage note says it: "1 byte", "3 bytes".
+std::string byteCount(uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+// The records a count announces, in the words of a damage note, when they
+// end past the data of this size; empty when they fit.
+std::string countDamage(uint32_t count, size_t size) {
+    const uint64_t end = HEADER_SIZE + uint64_t(RECORD_SIZE) * count;
+    if(end <= size)
+        return std::string();
+    return "its record count " + std::to_string(count) + " runs " + byteCount(end - size) +
+        " past the data, so no elements were decoded";
+}
 
 }
 
@@ -48,19 +66,46 @@ int DCSResource::write(const char *, const std::vector<std::string> &) const {
 //   12  ..  eight-byte records
 bool DCSResource::parse(const ParseSettings &settings) {
     const Buffer *data = getData();
-    if(data == nullptr || data->getByteAmount() < MINIMUM_SIZE)
+    if(data == nullptr)
         return false;
+    if(data->getByteAmount() < MINIMUM_SIZE) {
+        noteShortPayload(*data, settings.endian);
+        return false;
+    }
     Buffer::Reader reader = data->getReader();
     uint32_t mark = reader.readU32(settings.endian);
     reader.readU32(settings.endian);
     uint32_t count = reader.readU32(settings.endian);
-    // Compared as a division, so that no count can overflow the product.
-    if(mark != IDENTIFIER_TAG || count > (data->getByteAmount() - HEADER_SIZE) / RECORD_SIZE)
+    if(mark != IDENTIFIER_TAG) {
+        noteDamage(MARK_DAMAGE);
         return false;
+    }
+    const std::string damage = countDamage(count, data->getByteAmount());
+    if(!damage.empty()) {
+        noteDamage(damage);
+        return false;
+    }
     elements.reserve(count);
     for(uint32_t i = 0; i < count; i++)
         elements.push_back(parseRecord(reader));
     return true;
+}
+
+// A payload too short for one record is refused. A header that counts no
+// records is a list without any; anything else is damage.
+void DCSResource::noteShortPayload(const Buffer &data, Buffer::Endian endian) {
+    const size_t size = data.getByteAmount();
+    if(size < HEADER_SIZE) {
+        noteDamage("its data holds " + byteCount(size) + ", fewer than the 12 of its header, so no elements were decoded");
+        return;
+    }
+    Buffer::Reader reader = data.getReader();
+    uint32_t mark = reader.readU32(endian);
+    reader.readU32(endian);
+    uint32_t count = reader.readU32(endian);
+    const std::string damage = mark != IDENTIFIER_TAG ? std::string(MARK_DAMAGE) : countDamage(count, size);
+    if(!damage.empty())
+        noteDamage(damage);
 }
 
 // Record:

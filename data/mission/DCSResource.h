@@ -41,6 +41,7 @@ public:
     static std::vector<const DCSResource *> getVector(const IFF &mission);
 
 private:
+    void noteShortPayload(const Utilities::Buffer &data, Utilities::Buffer::Endian endian);
     Element parseRecord(Utilities::Buffer::Reader &reader) const;
 
     std::vector<Element> elements;

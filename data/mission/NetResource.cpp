@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
 
 namespace Data::Mission {
 
@@ -19,10 +20,21 @@ using Utilities::Buffer;
 // The payload starts with "tN" and "OD" as two 16-bit values.
 constexpr uint16_t MARK_FIRST = 0x744E;
 constexpr uint16_t MARK_SECOND = 0x4F44;
-// The smallest payload taken: the 16-byte header and one node.
-constexpr size_t MINIMUM_SIZE = 28;
+constexpr size_t HEADER_SIZE = 16;
 constexpr size_t COUNT_OFFSET = 14;
 constexpr size_t NODE_SIZE = 12;
+// The smallest payload taken: the header and one node.
+constexpr size_t MINIMUM_SIZE = HEADER_SIZE + NODE_SIZE;
+const char *const MARK_DAMAGE = "its mark is not tNOD, so no nodes were decoded";
+
+// A count of bytes as a damage note says it: "1 byte", "3 bytes".
+std::string byteCount(uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+bool hasMark(Buffer::Reader &reader, Buffer::Endian endian) {
+    return reader.readU16(endian) == MARK_FIRST && reader.readU16(endian) == MARK_SECOND;
+}
 
 }
 
@@ -62,11 +74,17 @@ Resource *NetResource::duplicate() const {
 //   16  ..  12-byte nodes
 bool NetResource::parse(const ParseSettings &settings) {
     const Buffer *data = getData();
-    if(data == nullptr || data->getByteAmount() < MINIMUM_SIZE)
+    if(data == nullptr)
         return false;
+    if(data->getByteAmount() < MINIMUM_SIZE) {
+        noteShortPayload(*data, settings.endian);
+        return false;
+    }
     Buffer::Reader reader = data->getReader();
-    if(reader.readU16(settings.endian) != MARK_FIRST || reader.readU16(settings.endian) != MARK_SECOND)
+    if(!hasMark(reader, settings.endian)) {
+        noteDamage(MARK_DAMAGE);
         return false;
+    }
     reader.setPosition(COUNT_OFFSET);
     uint16_t count = reader.readU16(settings.endian);
     // The count comes from the file: reserve no more than the data can hold.
@@ -74,6 +92,28 @@ bool NetResource::parse(const ParseSettings &settings) {
     for(uint16_t i = 0; i < count; i++)
         nodes.push_back(parseNode(reader, settings.endian));
     return true;
+}
+
+// A payload too short for one node is refused. A header that counts no
+// nodes is a map without any, which the export's empty map holds; anything
+// else is damage.
+void NetResource::noteShortPayload(const Buffer &data, Buffer::Endian endian) {
+    const size_t size = data.getByteAmount();
+    if(size < HEADER_SIZE) {
+        noteDamage("its data holds " + byteCount(size) + ", fewer than the 16 of its header, so no nodes were decoded");
+        return;
+    }
+    Buffer::Reader reader = data.getReader();
+    if(!hasMark(reader, endian)) {
+        noteDamage(MARK_DAMAGE);
+        return;
+    }
+    reader.setPosition(COUNT_OFFSET);
+    const uint16_t count = reader.readU16(endian);
+    const size_t end = HEADER_SIZE + NODE_SIZE * count;
+    if(end > size)
+        noteDamage("its node count " + std::to_string(count) + " runs " + byteCount(end - size) +
+            " past the data, so no nodes were decoded");
 }
 
 // Node:
@@ -103,6 +143,10 @@ int NetResource::write(const char *path, const std::vector<std::string> &argumen
 
 std::vector<std::string> NetResource::getExportSwitches() const {
     return {DRY_SWITCH, OBJ_SWITCH};
+}
+
+bool NetResource::hasExportFiles() const {
+    return true;
 }
 
 // Points on the plane x = 0, one line segment per link. A link to a node

@@ -53,6 +53,8 @@ public:
     int write(const char *path, const std::vector<std::string> &arguments) const override;
     // The switches write reads: DRY_SWITCH and OBJ_SWITCH.
     std::vector<std::string> getExportSwitches() const override;
+    // True: write always makes its JSON or OBJ file.
+    bool hasExportFiles() const override;
 
     const std::vector<Node> &getNodes() const { return nodes; }
 
@@ -61,6 +63,7 @@ public:
     static std::vector<const NetResource *> getVector(const IFF &mission);
 
 private:
+    void noteShortPayload(const Utilities::Buffer &data, Utilities::Buffer::Endian endian);
     Node parseNode(Utilities::Buffer::Reader &reader, Utilities::Buffer::Endian endian) const;
     int writeObj(const std::string &path) const;
     int writeJson(const std::string &path) const;

@@ -341,10 +341,11 @@ TEST_P(ACTResourceTest, ActorKeptRawKeepsItsSACName) {
     std::string path = scratch.file("actors.mis");
     ASSERT_TRUE(file.save(path));
     IFF container;
-    Support::OutputCapture capture(std::cout);
+    // The line may go to either stream; it names the resource by its name.
+    Support::OutputCapture capture(std::cout), errors(std::cerr);
     container.open(path.c_str());
-    const std::string printed = capture.text();
-    EXPECT_NE(printed.find("Resource act_1_sac at offset "), std::string::npos) << printed;
+    const std::string printed = capture.text() + errors.text();
+    EXPECT_NE(printed.find("act_1_sac at offset "), std::string::npos) << printed;
 
     std::vector<ACTResource *> actors = ACTResource::getVector(container);
     ASSERT_EQ(actors.size(), 2u);
@@ -369,8 +370,93 @@ TEST_P(ACTResourceTest, SampleMissionHoldsAPropAndAnUnknownActor) {
     EXPECT_TRUE(actors[0]->checkRSL());
     ASSERT_NE(dynamic_cast<Data::Mission::ACT::Unknown *>(actors[1]), nullptr);
     EXPECT_EQ(actors[1]->getTypeID(), 7);
+    // Whole actors, the second one ending after its resource list.
+    EXPECT_EQ(actors[0]->getDamage(), "");
+    EXPECT_EQ(actors[1]->getDamage(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, ACTResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
+// The Prop fixture without its SAC block, then what follows the resource list.
+Bytes propThen(Buffer::Endian endian, const Bytes &after) {
+    ActorFixture fixture = propFixture(endian);
+    fixture.withSAC = false;
+    Bytes data = fixture.build(endian);
+    data.insert(data.end(), after.begin(), after.end());
+    return data;
+}
+
+// A "tSAC" chunk header: tag, size counting from the tag, an unused value.
+Bytes sacHeader(Buffer::Endian endian, uint32_t size) {
+    return ByteWriter(endian).tag(tagID("tSAC")).u32(size).u32(0).take();
+}
+
+// Damage says what was not decoded; the forms an actor may take stay silent.
+struct DamageCase {
+    const char *name;
+    Bytes (*make)(Buffer::Endian);
+    bool parsed;
+    // A phrase of the damage note; empty for a payload that is whole.
+    const char *damage;
+};
+
+void PrintTo(const DamageCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+const DamageCase DAMAGE_CASES[] = {
+    {"WithSACBlock", [](Buffer::Endian e) { return propFixture(e).build(e); }, true, ""},
+    {"EndsAfterItsResourceList", [](Buffer::Endian e) { return propThen(e, {}); }, false, ""},
+    {"UnknownWithoutTypePayload",
+        [](Buffer::Endian e) {
+            ActorFixture fixture;
+            fixture.type = 5;
+            return fixture.build(e);
+        },
+        false, ""},
+    {"BytesAfterTheSACBlock", [](Buffer::Endian e) { return ByteWriter(e).bytes(propFixture(e).build(e)).zeros(6).take(); }, true,
+        ""},
+    {"FirstTagWrong",
+        [](Buffer::Endian e) {
+            Bytes data = propFixture(e).build(e);
+            putU32(data, 0, 0xFFFFFFFF, e);
+            return data;
+        },
+        false, "its first tag is not tACT, so nothing was decoded"},
+    {"ResourceListTagWrong",
+        [](Buffer::Endian e) {
+            Bytes data = propFixture(e).build(e);
+            putU32(data, 44, tagID("aRSX"), e);
+            return data;
+        },
+        false, "is not aRSL, so neither its resource list nor a SAC block was decoded"},
+    {"OtherChunkAfterTheResourceList",
+        [](Buffer::Endian e) { return propThen(e, ByteWriter(e).tag(tagID("tSAX")).u32(20).zeros(12).take()); }, false,
+        "its tag after the resource list is not tSAC, so no SAC block was decoded"},
+    {"SACChunkWithoutValues", [](Buffer::Endian e) { return propThen(e, sacHeader(e, 12)); }, true,
+        "its tSAC chunk holds 0 of the 8 bytes of its values, so no SAC block was decoded"},
+    {"SACChunkOfThreeBytes", [](Buffer::Endian e) { return propThen(e, ByteWriter(e).bytes(sacHeader(e, 15)).zeros(3).take()); },
+        true, "its tSAC chunk holds 3 of the 8 bytes"},
+};
+
+class ACTDamageTest : public testing::TestWithParam<std::tuple<DamageCase, Buffer::Endian>> {};
+
+TEST_P(ACTDamageTest, DamageIsNotedAndTheActorStillWritten) {
+    const DamageCase &row = std::get<0>(GetParam());
+    std::unique_ptr<ACTResource> actor = makeActor(row.make(std::get<1>(GetParam())));
+    EXPECT_EQ(actor->parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
+    if(*row.damage == '\0')
+        EXPECT_EQ(actor->getDamage(), "");
+    else
+        EXPECT_NE(actor->getDamage().find(row.damage), std::string::npos) << actor->getDamage();
+    EXPECT_TRUE(actor->hasExportFiles());
+    Support::ScratchFolder out;
+    EXPECT_EQ(actor->write(out.file("actor").c_str(), {}), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ACTDamageTest,
+    testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
+    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
+    });
 }

@@ -125,8 +125,70 @@ TEST_P(DCSResourceTest, SampleMissionHoldsAnElementList) {
     ASSERT_EQ(lists.size(), 1u);
     ASSERT_NE(lists[0], nullptr);
     EXPECT_EQ(lists[0]->getElements().size(), 2u);
+    EXPECT_EQ(lists[0]->getDamage(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, DCSResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
+// Damage says what kept the elements from being read. A payload too short
+// for one record is refused, but a header that counts none is a whole empty list.
+struct DamageCase {
+    const char *name;
+    Bytes (*make)(Buffer::Endian);
+    bool parsed;
+    // A phrase of the damage note; empty for a payload that is whole.
+    const char *damage;
+};
+
+void PrintTo(const DamageCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+const DamageCase DAMAGE_CASES[] = {
+    {"Whole", [](Buffer::Endian e) { return dcsPayload(e, 2, Bytes(16, 1)); }, true, ""},
+    {"BytesAfterTheRecords", [](Buffer::Endian e) { return dcsPayload(e, 1, Bytes(13, 1)); }, true, ""},
+    {"HeaderCountingNoRecords", [](Buffer::Endian e) { return dcsPayload(e, 0, {}); }, false, ""},
+    {"Empty", [](Buffer::Endian) { return Bytes(); }, false,
+        "its data holds 0 bytes, fewer than the 12 of its header, so no elements were decoded"},
+    {"HeaderCut",
+        [](Buffer::Endian e) {
+            Bytes data = dcsPayload(e, 0, {});
+            data.pop_back();
+            return data;
+        },
+        false, "its data holds 11 bytes, fewer than the 12"},
+    {"ShortWithWrongMark", [](Buffer::Endian e) { return dcsPayload(e, 0, {}, tagID("sdcC")); }, false,
+        "its mark is not Cdcs, so no elements were decoded"},
+    {"WrongMark", [](Buffer::Endian e) { return dcsPayload(e, 1, Bytes(8, 1), tagID("sdcC")); }, false,
+        "its mark is not Cdcs, so no elements were decoded"},
+    {"ShortRecord", [](Buffer::Endian e) { return dcsPayload(e, 1, Bytes(7, 1)); }, false,
+        "its record count 1 runs 1 byte past the data, so no elements were decoded"},
+    {"CountPastTheData", [](Buffer::Endian e) { return dcsPayload(e, 3, Bytes(20, 1)); }, false,
+        "its record count 3 runs 4 bytes past the data, so no elements were decoded"},
+    {"CountMaximum", [](Buffer::Endian e) { return dcsPayload(e, 0xFFFFFFFF, Bytes(8, 1)); }, false,
+        "its record count 4294967295 runs 34359738352 bytes past the data"},
+};
+
+class DCSDamageTest : public testing::TestWithParam<std::tuple<DamageCase, Buffer::Endian>> {};
+
+TEST_P(DCSDamageTest, DamageIsNoted) {
+    const DamageCase &row = std::get<0>(GetParam());
+    const Bytes data = row.make(std::get<1>(GetParam()));
+    DCSResource list;
+    Buffer buffer(data.data(), data.size());
+    list.setMemory(nullptr, &buffer);
+    EXPECT_EQ(list.parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
+    if(*row.damage == '\0')
+        EXPECT_EQ(list.getDamage(), "");
+    else
+        EXPECT_NE(list.getDamage().find(row.damage), std::string::npos) << list.getDamage();
+    // An element list has no decoded export.
+    EXPECT_FALSE(list.hasExportFiles());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DCSDamageTest,
+    testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
+    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
+    });
 }

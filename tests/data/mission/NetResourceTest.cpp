@@ -243,8 +243,74 @@ TEST_P(NetResourceTest, SampleMissionHoldsANodeMap) {
     ASSERT_EQ(maps.size(), 1u);
     ASSERT_NE(maps[0], nullptr);
     EXPECT_EQ(maps[0]->getNodes().size(), 4u);
+    EXPECT_EQ(maps[0]->getDamage(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, NetResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
 
+Bytes cutTo(Bytes bytes, size_t length) {
+    bytes.resize(length);
+    return bytes;
+}
+
+// Damage says what kept the nodes from being read. A payload too short for
+// one node is refused, but a header that counts none is a whole empty map.
+struct DamageCase {
+    const char *name;
+    Bytes (*make)(Buffer::Endian);
+    bool parsed;
+    // A phrase of the damage note; empty for a payload that is whole.
+    const char *damage;
+};
+
+void PrintTo(const DamageCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+const DamageCase DAMAGE_CASES[] = {
+    {"Whole", [](Buffer::Endian e) { return netPayload(e, 8, sampleNodes()); }, true, ""},
+    {"BytesAfterTheNodes", [](Buffer::Endian e) { return ByteWriter(e).bytes(netPayload(e, 1, sampleNodes())).zeros(5).take(); },
+        true, ""},
+    {"LinkPastTheNodes", [](Buffer::Endian e) { return netPayload(e, 1, {sampleNodes()[0]}); }, true, ""},
+    {"HeaderCountingNoNodes", [](Buffer::Endian e) { return netPayload(e, 0, {}); }, false, ""},
+    {"Empty", [](Buffer::Endian) { return Bytes(); }, false,
+        "its data holds 0 bytes, fewer than the 16 of its header, so no nodes were decoded"},
+    {"HeaderCut", [](Buffer::Endian e) { return cutTo(netPayload(e, 0, {}), 15); }, false,
+        "its data holds 15 bytes, fewer than the 16"},
+    {"ShortWithWrongMark", [](Buffer::Endian e) { return ByteWriter(e).u16(0x744E).u16(0x4F45).zeros(12).take(); }, false,
+        "its mark is not tNOD, so no nodes were decoded"},
+    {"WrongMark",
+        [](Buffer::Endian e) {
+            Bytes data = netPayload(e, 8, sampleNodes());
+            data[0] ^= 1;
+            return data;
+        },
+        false, "its mark is not tNOD, so no nodes were decoded"},
+    {"NodeCutShortOfOne", [](Buffer::Endian e) { return cutTo(netPayload(e, 1, sampleNodes()), 27); }, false,
+        "its node count 1 runs 1 byte past the data, so no nodes were decoded"},
+};
+
+class NetDamageTest : public testing::TestWithParam<std::tuple<DamageCase, Buffer::Endian>> {};
+
+TEST_P(NetDamageTest, DamageIsNotedAndTheMapStillWritten) {
+    const DamageCase &row = std::get<0>(GetParam());
+    const Bytes data = row.make(std::get<1>(GetParam()));
+    NetResource net;
+    Buffer buffer(data.data(), data.size());
+    net.setMemory(nullptr, &buffer);
+    EXPECT_EQ(net.parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
+    if(*row.damage == '\0')
+        EXPECT_EQ(net.getDamage(), "");
+    else
+        EXPECT_NE(net.getDamage().find(row.damage), std::string::npos) << net.getDamage();
+    EXPECT_TRUE(net.hasExportFiles());
+    Support::ScratchFolder out;
+    EXPECT_EQ(net.write(out.file("net").c_str(), {}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NetDamageTest,
+    testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
+    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
+    });
 }
