@@ -171,6 +171,8 @@ bool ObjResource::Parser::run(Buffer::Reader &reader) {
         }
     }
     checkFrameCounts();
+    if(!infoFound)
+        model.noteDamage("its data does not start with a 4DGI chunk, so no model was decoded");
     return infoFound;
 }
 
@@ -518,12 +520,170 @@ uint32_t ObjResource::getResourceTagID() const {
     return IDENTIFIER_TAG;
 }
 
-bool ObjResource::parse(const ParseSettings &settings) {
-    if(getData() == nullptr)
+namespace {
+
+// Joint frames (bones times animation frames) and morphed vertices (kept
+// vertices times morph frames) that one model may build; a damaged file could
+// otherwise ask for the product of two payload-sized counts.
+constexpr uint64_t MAX_JOINT_FRAMES = 1u << 20;
+constexpr uint64_t MAX_MORPH_VERTICES = 1u << 21;
+
+// Whether a face's texture record and the vertices and normals of its
+// corners lie in their lists; a model without normals has its normal
+// indexes untested.
+bool indexesFit(
+    const ObjResource &model, uint32_t textureQuad, const uint32_t *vertices, const uint32_t *normals, unsigned corners) {
+    if(textureQuad >= model.getTextureQuads().size())
         return false;
+    for(unsigned k = 0; k < corners; k++) {
+        if(vertices[k] >= model.getPositions().size())
+            return false;
+        if(!model.getNormals().empty() && normals[k] >= model.getNormals().size())
+            return false;
+    }
+    return true;
+}
+
+// Calls take with every triangle the model is built of: the file's
+// triangles, then both halves of every quad, (v0, v1, v2) and (v2, v3, v0);
+// a triangle whose indexes do not fit is left out.
+template <typename Take>
+void forEachKeptTriangle(const ObjResource &model, Take take) {
+    auto keep = [&](const ObjResource::FaceTriangle &face) {
+        if(indexesFit(model, face.textureQuad, face.vertices.data(), face.normals.data(), 3))
+            take(face);
+    };
+    for(const ObjResource::FaceTriangle &face : model.getTriangles()) {
+        ObjResource::FaceTriangle copy = face;
+        copy.quadHalf = 0;
+        keep(copy);
+    }
+    static const unsigned halves[2][3] = {{0, 1, 2}, {2, 3, 0}};
+    for(const ObjResource::FaceQuad &quad : model.getQuads()) {
+        for(uint8_t half = 0; half < 2; half++) {
+            ObjResource::FaceTriangle face;
+            face.quadHalf = half;
+            face.reflective = quad.reflective;
+            face.textureQuad = quad.textureQuad;
+            for(int k = 0; k < 3; k++) {
+                face.vertices[k] = quad.vertices[halves[half][k]];
+                face.normals[k] = quad.normals[halves[half][k]];
+            }
+            keep(face);
+        }
+    }
+}
+
+uint64_t keptTriangleCount(const ObjResource &model) {
+    uint64_t count = 0;
+    forEachKeptTriangle(model, [&count](const ObjResource::FaceTriangle &) { count++; });
+    return count;
+}
+
+// The morph frames the builder makes: none when they would make too many vertices.
+uint32_t builtMorphFrames(const ObjResource &model, uint64_t keptTriangles) {
+    const uint64_t frames = model.getMorphPositionFrames().size();
+    return keptTriangles * 3 * frames > MAX_MORPH_VERTICES ? 0 : static_cast<uint32_t>(frames);
+}
+
+bool buildsJoints(const ObjResource &model) {
+    return !model.getBones().empty() && model.getBoneAnimationFrameCount() > 0 &&
+        static_cast<uint64_t>(model.getBones().size()) * model.getBoneAnimationFrameCount() <= MAX_JOINT_FRAMES;
+}
+
+std::string faceDamage(const ObjResource &model) {
+    size_t damaged = 0;
+    for(const ObjResource::FaceTriangle &face : model.getTriangles())
+        damaged += indexesFit(model, face.textureQuad, face.vertices.data(), face.normals.data(), 3) ? 0 : 1;
+    for(const ObjResource::FaceQuad &face : model.getQuads())
+        damaged += indexesFit(model, face.textureQuad, face.vertices.data(), face.normals.data(), 4) ? 0 : 1;
+    if(damaged == 0)
+        return "";
+    return std::to_string(damaged) + " of its " + std::to_string(model.getTriangles().size() + model.getQuads().size()) +
+        " faces name a texture record, vertex or normal past its list, so those faces were left out";
+}
+
+// A morph frame shorter than its base set leaves the vertices past its end as they are in the base set.
+std::string shortFrameDamage(const std::vector<std::vector<ObjResource::Vertex>> &frames, size_t baseSize, const char *what) {
+    for(size_t f = 0; f < frames.size(); f++) {
+        if(frames[f].size() < baseSize)
+            return "its " + std::string(what) + " morph frame " + std::to_string(f) + " holds " +
+                std::to_string(frames[f].size()) + " of its " + std::to_string(baseSize) + " " + what +
+                "s, so the others were not morphed";
+    }
+    return "";
+}
+
+std::string morphDamage(const ObjResource &model, uint64_t keptTriangles) {
+    if(builtMorphFrames(model, keptTriangles) != model.getMorphPositionFrames().size())
+        return "its " + std::to_string(model.getMorphPositionFrames().size()) + " morph frames of " +
+            std::to_string(keptTriangles) + " triangles are more than a model holds, so no morph frame was built";
+    std::string damage = shortFrameDamage(model.getMorphPositionFrames(), model.getPositions().size(), "position");
+    if(damage.empty() && !model.getNormals().empty())
+        damage = shortFrameDamage(model.getMorphNormalFrames(), model.getNormals().size(), "normal");
+    return damage;
+}
+
+// Bones are listed depth first; a bone below the top needs a bone one level up before it.
+std::string hierarchyDamage(const ObjResource &model) {
+    std::vector<bool> seen(model.getMaxBoneDepth(), false);
+    for(size_t i = 0; i < model.getBones().size(); i++) {
+        const uint32_t depth = model.getBones()[i].depth;
+        if(depth == 0)
+            continue;
+        seen[depth - 1] = true;
+        if(depth > 1 && !seen[depth - 2])
+            return "bone " + std::to_string(i) + " has no bone one level up before it, so it was given no parent";
+    }
+    return "";
+}
+
+// An animated component reads the table at its offset plus each frame.
+bool readsPastTable(const ObjResource &model, const ObjResource::Bone &bone) {
+    const int64_t frames = model.getBoneAnimationFrameCount(), size = static_cast<int64_t>(model.getAnimationValues().size());
+    for(unsigned component = 0; component < 6; component++) {
+        const bool constant = component < 3 ? bone.positionConstant[component] : bone.rotationConstant[component - 3];
+        const int64_t offset = component < 3 ? bone.position[component] : bone.rotation[component - 3];
+        if(!constant && (offset < 0 || offset + frames > size))
+            return true;
+    }
+    return false;
+}
+
+// Bones without animation frames make no joints, so their values and links are not used.
+std::string skeletonDamage(const ObjResource &model) {
+    if(model.getBones().empty() || model.getBoneAnimationFrameCount() == 0)
+        return "";
+    if(!buildsJoints(model))
+        return "its " + std::to_string(model.getBones().size()) + " bones of " +
+            std::to_string(model.getBoneAnimationFrameCount()) +
+            " animation frames are more than a model holds, so no joint was built";
+    for(size_t i = 0; i < model.getBones().size(); i++) {
+        if(readsPastTable(model, model.getBones()[i]))
+            return "bone " + std::to_string(i) +
+                " reads animation values past its table, so some of its joint values were not decoded";
+    }
+    return hierarchyDamage(model);
+}
+
+}
+
+bool ObjResource::parse(const ParseSettings &settings) {
+    if(getData() == nullptr) {
+        noteDamage("it has no data, so no model was decoded");
+        return false;
+    }
     Buffer::Reader reader = getData()->getReader();
     Parser parser(*this, settings);
-    return parser.run(reader);
+    const bool parsed = parser.run(reader);
+    // What only the records together show: indexes past their lists, which
+    // the builder leaves out or replaces, and more than a model holds.
+    const uint64_t keptTriangles = keptTriangleCount(*this);
+    for(const std::string &damage : {faceDamage(*this), morphDamage(*this, keptTriangles), skeletonDamage(*this)}) {
+        if(!damage.empty())
+            noteDamage(damage);
+    }
+    return parsed;
 }
 
 Resource *ObjResource::duplicate() const {
@@ -544,11 +704,6 @@ using Utilities::DataTypes::Vec3Type;
 
 // Angles are in 4096 units to the turn.
 constexpr float ANGLE_UNIT = 3.14159265358979323846f / 2048.0f;
-// Joint frames (bones times animation frames) and morphed vertices (kept
-// vertices times morph frames) that one model may build; a damaged file could
-// otherwise ask for the product of two payload-sized counts.
-constexpr uint64_t MAX_JOINT_FRAMES = 1u << 20;
-constexpr uint64_t MAX_MORPH_VERTICES = 1u << 21;
 
 // Fixed point with 8 fraction bits, x mirrored.
 Vec3Type toPosition(const ObjResource::Vertex &vertex) {
@@ -604,7 +759,6 @@ public:
     std::unique_ptr<ModelBuilder> build();
 
 private:
-    bool keeps(const FaceTriangle &face) const;
     void collectTriangles();
     void setupLayout();
     void addComponents();
@@ -642,12 +796,9 @@ std::unique_ptr<ModelBuilder> ObjResource::Builder::build() {
 
 // Components, joints and morph frames, then room for every kept vertex.
 void ObjResource::Builder::setupLayout() {
-    morphFrames = static_cast<uint32_t>(model.morphPositions.size());
-    if(static_cast<uint64_t>(kept.size()) * 3 * morphFrames > MAX_MORPH_VERTICES)
-        morphFrames = 0;
+    morphFrames = builtMorphFrames(model, kept.size());
     addComponents();
-    if(!model.bones.empty() && model.boneFrames > 0 &&
-        static_cast<uint64_t>(model.bones.size()) * model.boneFrames <= MAX_JOINT_FRAMES)
+    if(buildsJoints(model))
         addJoints();
     if(morphFrames > 0) {
         builder->setVertexComponentMorph(position);
@@ -657,44 +808,11 @@ void ObjResource::Builder::setupLayout() {
     builder->allocateVertices(static_cast<uint32_t>(std::min<size_t>(3 * kept.size(), UINT32_MAX)));
 }
 
-bool ObjResource::Builder::keeps(const FaceTriangle &face) const {
-    if(face.textureQuad >= model.textureQuads.size())
-        return false;
-    for(int k = 0; k < 3; k++) {
-        if(face.vertices[k] >= model.positions.size())
-            return false;
-        if(!model.normals.empty() && face.normals[k] >= model.normals.size())
-            return false;
-    }
-    return true;
-}
-
-// File triangles first, then both halves of every quad: (v0, v1, v2) and (v2, v3, v0).
 void ObjResource::Builder::collectTriangles() {
     kept.reserve(model.triangles.size() + 2 * model.quads.size());
-    auto keep = [this](const FaceTriangle &face) {
-        if(keeps(face))
-            kept.push_back({face, model.textureQuads[face.textureQuad].textureNumber});
-    };
-    for(const FaceTriangle &face : model.triangles) {
-        FaceTriangle copy = face;
-        copy.quadHalf = 0;
-        keep(copy);
-    }
-    static const unsigned halves[2][3] = {{0, 1, 2}, {2, 3, 0}};
-    for(const FaceQuad &quad : model.quads) {
-        for(uint8_t half = 0; half < 2; half++) {
-            FaceTriangle face;
-            face.quadHalf = half;
-            face.reflective = quad.reflective;
-            face.textureQuad = quad.textureQuad;
-            for(int k = 0; k < 3; k++) {
-                face.vertices[k] = quad.vertices[halves[half][k]];
-                face.normals[k] = quad.normals[halves[half][k]];
-            }
-            keep(face);
-        }
-    }
+    forEachKeptTriangle(model, [this](const FaceTriangle &face) {
+        kept.push_back({face, model.textureQuads[face.textureQuad].textureNumber});
+    });
 }
 
 void ObjResource::Builder::addComponents() {
@@ -848,6 +966,10 @@ int ObjResource::write(const char *path, const std::vector<std::string> &argumen
 
 std::vector<std::string> ObjResource::getExportSwitches() const {
     return {DRY_SWITCH};
+}
+
+bool ObjResource::hasExportFiles() const {
+    return true;
 }
 
 }

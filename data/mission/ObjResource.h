@@ -81,7 +81,9 @@ public:
     std::string getFileExtension() const override;
     uint32_t getResourceTagID() const override;
     // False without data or when the payload does not start with "4DGI";
-    // throws BufferOutOfBounds when a chunk or field runs past its end.
+    // throws BufferOutOfBounds when a chunk or field runs past its end. Notes
+    // as damage a missing "4DGI" chunk and what the records name past their
+    // lists, which the model then leaves out or replaces.
     bool parse(const ParseSettings &settings) override;
     // A new, undecoded model with this one's buffers and numbers.
     Resource *duplicate() const override;
@@ -90,6 +92,8 @@ public:
     int write(const char *path, const std::vector<std::string> &arguments) const override;
     // The switches write reads: DRY_SWITCH.
     std::vector<std::string> getExportSwitches() const override;
+    // True: write always makes a file, the note of an empty model at least.
+    bool hasExportFiles() const override;
     using ModelResource::createModel;
     // A new finished builder owned by the caller, never null.
     Utilities::ModelBuilder *createModel(const std::vector<std::string> *arguments) const override;

@@ -96,20 +96,27 @@ void PTCResource::linkSections(const std::vector<TilResource *> &list) {
 // A sequence of chunks (tag, size counting the 8 header bytes, payload);
 // only "GRDB" is read, and a later one replaces the grid.
 bool PTCResource::parse(const ParseSettings &settings) {
-    if(getData() == nullptr)
+    if(getData() == nullptr) {
+        noteDamage("it has no data, so no grid was decoded");
         return false;
+    }
     Buffer::Reader reader = getData()->getReader();
+    bool gridFound = false;
     while(!reader.ended()) {
         const Buffer::Reader::ChunkHeader chunk = reader.readChunkHeader(settings.endian);
         if(chunk.tag == GRDB_TAG) {
             // A grid chunk whose size is below 8 does not fit.
             Buffer::Reader payload = reader.readChunkPayload(chunk, Buffer::Reader::ShortChunk::REFUSED);
             parseGrid(payload, settings);
+            gridFound = true;
             continue;
         }
         // A size below 8 counts as an empty chunk.
         reader.skipChunkPayload(chunk);
     }
+    // The grid then stays 0 by 0, and the map image made from it empty.
+    if(!gridFound)
+        noteDamage("its GRDB chunk is missing, so no grid was decoded");
     return true;
 }
 
@@ -149,6 +156,10 @@ int PTCResource::write(const char *path, const std::vector<std::string> &argumen
 
 std::vector<std::string> PTCResource::getExportSwitches() const {
     return {DRY_SWITCH, ENTIRE_MAP_SWITCH, ENTIRE_HEIGHT_MAP_SWITCH};
+}
+
+bool PTCResource::hasExportFiles() const {
+    return mapImage != nullptr && mapImage->getWidth() > 0 && mapImage->getHeight() > 0;
 }
 
 // Each placed section's 16 × 16 height image at 16 pixels per cell.

@@ -36,8 +36,9 @@ public:
 
     std::string getFileExtension() const override;
     uint32_t getResourceTagID() const override;
-    // False without a data buffer, else true. Throws BufferOutOfBounds for a
-    // chunk that leaves the data or a GRDB chunk too short for its cells.
+    // False without a data buffer, else true; data without a GRDB chunk is
+    // noted as damage. Throws BufferOutOfBounds for a chunk that leaves the
+    // data or a GRDB chunk too short for its cells.
     bool parse(const ParseSettings &settings) override;
     // A new grid with the same cells, the same (not owned) sections and a copy of the map image.
     Resource *duplicate() const override;
@@ -48,6 +49,10 @@ public:
     int write(const char *path, const std::vector<std::string> &arguments) const override;
     // The switches write reads: DRY_SWITCH, ENTIRE_MAP_SWITCH and ENTIRE_HEIGHT_MAP_SWITCH.
     std::vector<std::string> getExportSwitches() const override;
+    // True when the grid holds a map image with pixels: only the first grid
+    // of a file with terrain sections gets one, and a write without
+    // switches writes nothing else.
+    bool hasExportFiles() const override;
 
     unsigned short getWidth() const { return grid.getWidth(); }
     unsigned short getHeight() const { return grid.getHeight(); }

@@ -8,6 +8,7 @@
 #include "utilities/PixelFormatColor_W8.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Data::Mission {
 
@@ -44,17 +45,59 @@ float channel(uint16_t word, unsigned shift) {
     return Utilities::PixelFormatColor::decodeLinear((word >> shift) & 31, 31);
 }
 
+std::string atlasShortfall(const char *chunk, size_t length, size_t needed) {
+    return "its " + std::string(chunk) + " chunk holds " + std::to_string(length) + " of the " + std::to_string(needed) +
+        " bytes of the atlas, so the atlas was not decoded";
+}
+
+bool hasSprites(const std::vector<PYRResource::Particle> &particles) {
+    return std::any_of(particles.begin(), particles.end(), [](const PYRResource::Particle &p) { return !p.sprites.empty(); });
+}
+
+// The sprites that should have colours and have none: in the 16-colour form
+// every sprite takes colours, in the 256-colour form only a particle's first.
+size_t spritesWithoutColours(const std::vector<PYRResource::Particle> &particles, bool fourBit) {
+    size_t count = 0;
+    for(const PYRResource::Particle &particle : particles) {
+        const size_t coloured = fourBit ? particle.sprites.size() : std::min<size_t>(particle.sprites.size(), 1);
+        for(size_t s = 0; s < coloured; s++)
+            count += particle.sprites[s].palette.getLastIndex() == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+bool insideAtlas(const PYRResource::Particle::Texture &sprite) {
+    return static_cast<uint32_t>(sprite.x) + sprite.width <= ATLAS_WIDTH &&
+        static_cast<uint32_t>(sprite.y) + sprite.height <= ATLAS_HEIGHT;
+}
+
+std::string placeDamage(const std::vector<PYRResource::Particle> &particles) {
+    for(const PYRResource::Particle &particle : particles) {
+        for(size_t s = 0; s < particle.sprites.size(); s++) {
+            if(!insideAtlas(particle.sprites[s]))
+                return "sprite " + std::to_string(s) + " of particle " + std::to_string(particle.id) +
+                    " lies outside the atlas, so it was not decoded";
+        }
+    }
+    return "";
+}
+
 }
 
 const std::string PYRResource::FILE_EXTENSION = "pyr";
 
-struct PYRResource::PaletteChunk {
-    size_t start = 0;
-    size_t length = 0;
+struct PYRResource::ChunkScan {
+    // Where the "PYPL" payload starts in the data, and its length.
+    size_t paletteStart = 0;
+    size_t paletteLength = 0;
     // The particle count of the last "PYDT" chunk.
     uint32_t particleCount = 0;
     // Set by "PIX4": the palettes then hold 16 colours per sprite.
     bool fourBit = false;
+    bool particlesFound = false;
+    // What the last atlas chunk or the palettes lacked; empty when whole.
+    std::string atlasDamage;
+    std::string paletteDamage;
 };
 
 PYRResource::Particle::Texture::Texture() : x(0), y(0), width(0), height(0), palette(COLOR_FORMAT) {}
@@ -80,39 +123,70 @@ uint32_t PYRResource::getResourceTagID() const {
 // below 8 counts as an empty chunk. "PYPL" is decoded last, once the
 // particles and the atlas form are known.
 bool PYRResource::parse(const ParseSettings &settings) {
-    if(getData() == nullptr)
+    if(getData() == nullptr) {
+        noteDamage("it has no data, so no particle was decoded");
         return false;
-    Buffer::Reader reader = getData()->getReader();
-    PaletteChunk palettes;
-    constexpr Buffer::Reader::ShortChunk EMPTY_WHEN_SHORT = Buffer::Reader::ShortChunk::EMPTY;
-    while(!reader.ended()) {
-        const Buffer::Reader::ChunkHeader chunk = reader.readChunkHeader(settings.endian);
-        switch(chunk.tag) {
-        case PYDT_TAG:
-            parsePYDT(reader.readChunkPayload(chunk, EMPTY_WHEN_SHORT), settings, palettes);
-            break;
-        case PIX8_TAG:
-            parsePIX8(reader.readChunkPayload(chunk, EMPTY_WHEN_SHORT));
-            break;
-        case PIX4_TAG:
-            parsePIX4(reader.readChunkPayload(chunk, EMPTY_WHEN_SHORT));
-            palettes.fourBit = true;
-            break;
-        case PYPL_TAG:
-            palettes.start = reader.getPosition();
-            palettes.length = chunk.payloadLength();
-            reader.skipChunkPayload(chunk);
-            break;
-        default:
-            if(settings.outputLevel >= 1)
-                *settings.output << "PYR Tag Error, 0x" << std::hex << chunk.tag << std::dec << "\n";
-            reader.skipChunkPayload(chunk);
-        }
     }
-    if(palettes.length != 0 && palettes.particleCount != 0)
-        parsePYPL(Buffer::Reader(getData()->dat() + palettes.start, palettes.length), settings, palettes.particleCount,
-            palettes.fourBit);
+    Buffer::Reader reader = getData()->getReader();
+    ChunkScan scan;
+    while(!reader.ended())
+        parseChunk(reader, settings, scan);
+    if(scan.paletteLength != 0 && scan.particleCount != 0)
+        parsePYPL(Buffer::Reader(getData()->dat() + scan.paletteStart, scan.paletteLength), settings, scan);
+    noteScanDamage(scan);
     return true;
+}
+
+void PYRResource::parseChunk(Buffer::Reader &reader, const ParseSettings &settings, ChunkScan &scan) {
+    constexpr Buffer::Reader::ShortChunk EMPTY_WHEN_SHORT = Buffer::Reader::ShortChunk::EMPTY;
+    const Buffer::Reader::ChunkHeader chunk = reader.readChunkHeader(settings.endian);
+    switch(chunk.tag) {
+    case PYDT_TAG:
+        parsePYDT(reader.readChunkPayload(chunk, EMPTY_WHEN_SHORT), settings, scan);
+        break;
+    case PIX8_TAG:
+        scan.atlasDamage = parsePIX8(reader.readChunkPayload(chunk, EMPTY_WHEN_SHORT))
+            ? ""
+            : atlasShortfall("PIX8", chunk.payloadLength(), atlas->getDirectGridSize());
+        break;
+    case PIX4_TAG:
+        scan.atlasDamage = parsePIX4(reader.readChunkPayload(chunk, EMPTY_WHEN_SHORT))
+            ? ""
+            : atlasShortfall("PIX4", chunk.payloadLength(), atlas->getDirectGridSize() / 2);
+        scan.fourBit = true;
+        break;
+    case PYPL_TAG:
+        scan.paletteStart = reader.getPosition();
+        scan.paletteLength = chunk.payloadLength();
+        reader.skipChunkPayload(chunk);
+        break;
+    default:
+        if(settings.outputLevel >= 1)
+            *settings.output << "PYR Tag Error, 0x" << std::hex << chunk.tag << std::dec << "\n";
+        reader.skipChunkPayload(chunk);
+    }
+}
+
+// Named in the order their loss shows: the particles, the atlas, the
+// sprites' colours, their places.
+void PYRResource::noteScanDamage(const ChunkScan &scan) {
+    if(!scan.particlesFound)
+        noteDamage("its PYDT chunk is missing, so no particle was decoded");
+    if(!scan.atlasDamage.empty())
+        noteDamage(scan.atlasDamage);
+    if(!hasSprites(particles))
+        return;
+    if(atlas == nullptr)
+        noteDamage("its PIX4 or PIX8 chunk is missing, so no sprite was decoded");
+    if(scan.paletteLength == 0)
+        noteDamage("its PYPL chunk is missing, so no sprite got its colours");
+    if(!scan.paletteDamage.empty())
+        noteDamage(scan.paletteDamage);
+    if(const size_t uncoloured = spritesWithoutColours(particles, scan.fourBit))
+        noteDamage(std::to_string(uncoloured) + " of its sprites get no colours from its PYPL chunk, so they were not decoded");
+    const std::string place = atlas != nullptr ? placeDamage(particles) : "";
+    if(!place.empty())
+        noteDamage(place);
 }
 
 // "PYDT": the particles.
@@ -123,9 +197,10 @@ bool PYRResource::parse(const ParseSettings &settings) {
 //   3  1  unknownAt3
 //   4  8n sprite records: x (1), y (1), unknownAt2 (2), width (1),
 //         height (1), page (1; page 1 lies 256 rows down), unknownAt7 (1)
-void PYRResource::parsePYDT(Buffer::Reader payload, const ParseSettings &settings, PaletteChunk &palettes) {
+void PYRResource::parsePYDT(Buffer::Reader payload, const ParseSettings &settings, ChunkScan &scan) {
     uint32_t count = payload.readU32(settings.endian);
-    palettes.particleCount = count;
+    scan.particleCount = count;
+    scan.particlesFound = true;
     // Every particle takes at least 4 bytes, so the payload ends the loop
     // long before a false count could.
     for(uint32_t i = 0; i < count; i++) {
@@ -151,18 +226,18 @@ void PYRResource::parsePYDT(Buffer::Reader payload, const ParseSettings &setting
 
 // "PIX8": one index byte per atlas pixel, row 0 first. Too few bytes leave
 // every index 0.
-void PYRResource::parsePIX8(Buffer::Reader payload) {
+bool PYRResource::parsePIX8(Buffer::Reader payload) {
     atlas = std::make_unique<Utilities::ImagePalette2D>(ATLAS_WIDTH, ATLAS_HEIGHT, greyRamp(LARGE_PALETTE));
-    atlas->fromReader(payload);
+    return atlas->fromReader(payload);
 }
 
 // "PIX4": two 4-bit indexes per byte, the first pixel in the low nibble.
 // Too few bytes leave every index 0.
-void PYRResource::parsePIX4(Buffer::Reader payload) {
+bool PYRResource::parsePIX4(Buffer::Reader payload) {
     atlas = std::make_unique<Utilities::ImagePalette2D>(ATLAS_WIDTH, ATLAS_HEIGHT, greyRamp(SMALL_PALETTE));
     size_t pixels = atlas->getDirectGridSize();
     if(payload.totalSize() < pixels / 2)
-        return;
+        return false;
     // Nibbles never exceed the 16-entry ramp's last index.
     uint8_t *indexes = atlas->getDirectGridData();
     for(size_t i = 0; i < pixels; i += 2) {
@@ -170,13 +245,14 @@ void PYRResource::parsePIX4(Buffer::Reader payload) {
         indexes[i] = pair & 15;
         indexes[i + 1] = pair >> 4;
     }
+    return true;
 }
 
-void PYRResource::parsePYPL(Buffer::Reader payload, const ParseSettings &settings, uint32_t particleCount, bool fourBit) {
-    if(fourBit)
-        parsePYPL4(payload, settings, particleCount);
+void PYRResource::parsePYPL(Buffer::Reader payload, const ParseSettings &settings, ChunkScan &scan) {
+    if(scan.fourBit)
+        parsePYPL4(payload, settings, scan.particleCount);
     else
-        parsePYPL8(payload, settings, particleCount);
+        parsePYPL8(payload, settings, scan);
 }
 
 // "PYPL" of a 4-bit atlas: 16 words per sprite, particles and sprites in
@@ -199,8 +275,8 @@ void PYRResource::parsePYPL4(Buffer::Reader &payload, const ParseSettings &setti
 //   0  2    unknownAt0
 //   2  2    particle id; on a mismatch nothing more is read for the particle
 //   4  512  256 5-5-5-1 words for the particle's first sprite
-void PYRResource::parsePYPL8(Buffer::Reader &payload, const ParseSettings &settings, uint32_t particleCount) {
-    size_t count = std::min<size_t>(particleCount, particles.size());
+void PYRResource::parsePYPL8(Buffer::Reader &payload, const ParseSettings &settings, ChunkScan &scan) {
+    size_t count = std::min<size_t>(scan.particleCount, particles.size());
     for(size_t i = 0; i < count; i++) {
         Particle &particle = particles[i];
         payload.readU16(settings.endian);
@@ -210,6 +286,9 @@ void PYRResource::parsePYPL8(Buffer::Reader &payload, const ParseSettings &setti
         if(id != particle.id) {
             if(settings.outputLevel >= 1)
                 *settings.output << "PYPL Error: id, " << id << ", != " << particle.id << "\n";
+            if(!particle.sprites.empty() && scan.paletteDamage.empty())
+                scan.paletteDamage = "its palette entry " + std::to_string(i) + " names particle " + std::to_string(id) +
+                    ", not " + std::to_string(particle.id) + ", so that particle's sprite got no colours";
             continue;
         }
         if(particle.sprites.empty())
@@ -244,11 +323,25 @@ std::vector<std::string> PYRResource::getExportSwitches() const {
     return {DRY_SWITCH, BLACK_WHITE_SWITCH};
 }
 
-// A sprite is written only when it has colours (a palette is empty until
-// "PYPL" gives it 16 or 256, so a last index of 0 means none), lies inside
-// the atlas and encodes: an empty rectangle gives no file.
+bool PYRResource::hasExportFiles() const {
+    for(const Particle &particle : particles) {
+        if(std::any_of(particle.sprites.begin(), particle.sprites.end(),
+               [this](const Particle::Texture &sprite) { return spriteWritten(sprite); }))
+            return true;
+    }
+    return false;
+}
+
+// A sprite is written when it has colours (a palette is empty until "PYPL"
+// gives it 16 or 256, so a last index of 0 means none) and a rectangle of
+// pixels inside the atlas: an empty rectangle gives no file.
+bool PYRResource::spriteWritten(const Particle::Texture &sprite) const {
+    return atlas != nullptr && sprite.palette.getLastIndex() != 0 && sprite.width != 0 && sprite.height != 0 &&
+        insideAtlas(sprite);
+}
+
 void PYRResource::writeSprite(const std::string &name, const Particle::Texture &sprite, bool dry) const {
-    if(atlas == nullptr || sprite.palette.getLastIndex() == 0 || dry)
+    if(dry || !spriteWritten(sprite))
         return;
     Utilities::ImagePalette2D image(sprite.width, sprite.height, sprite.palette);
     if(!atlas->subImage(sprite.x, sprite.y, sprite.width, sprite.height, image))

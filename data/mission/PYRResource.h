@@ -49,7 +49,9 @@ public:
     std::string getFileExtension() const override;
     uint32_t getResourceTagID() const override;
     // False only without a data buffer; throws BufferOutOfBounds for a chunk
-    // or palette data that runs past the payload.
+    // or palette data that runs past the payload. Notes as damage a missing
+    // particle list, atlas or palettes, an atlas cut short, a palette of
+    // another particle and a sprite outside the atlas.
     bool parse(const ParseSettings &settings) override;
     // A copy with its own atlas and particles; the caller owns it.
     Resource *duplicate() const override;
@@ -58,6 +60,8 @@ public:
     int write(const char *path, const std::vector<std::string> &arguments) const override;
     // The switches write reads: DRY_SWITCH and BLACK_WHITE_SWITCH.
     std::vector<std::string> getExportSwitches() const override;
+    // True when a sprite has colours and a place in the atlas, so that write makes its image.
+    bool hasExportFiles() const override;
 
     // The resources filed under the type's tag, in container order; null where
     // one was kept raw because it could not be decoded. Not owning.
@@ -68,15 +72,20 @@ public:
     const Utilities::ImagePalette2D *getAtlas() const { return atlas.get(); }
 
 private:
-    // Where the chunk scan found the palettes, and how many particles they cover.
-    struct PaletteChunk;
+    // What the chunk scan found: where the palettes are, how many particles
+    // they cover and in which form, and what was damaged.
+    struct ChunkScan;
 
-    void parsePYDT(Utilities::Buffer::Reader payload, const ParseSettings &settings, PaletteChunk &palettes);
-    void parsePIX8(Utilities::Buffer::Reader payload);
-    void parsePIX4(Utilities::Buffer::Reader payload);
-    void parsePYPL(Utilities::Buffer::Reader payload, const ParseSettings &settings, uint32_t particleCount, bool fourBit);
+    void parseChunk(Utilities::Buffer::Reader &reader, const ParseSettings &settings, ChunkScan &scan);
+    void parsePYDT(Utilities::Buffer::Reader payload, const ParseSettings &settings, ChunkScan &scan);
+    // False when the payload is too short for the atlas, which then keeps every index 0.
+    bool parsePIX8(Utilities::Buffer::Reader payload);
+    bool parsePIX4(Utilities::Buffer::Reader payload);
+    void parsePYPL(Utilities::Buffer::Reader payload, const ParseSettings &settings, ChunkScan &scan);
     void parsePYPL4(Utilities::Buffer::Reader &payload, const ParseSettings &settings, uint32_t particleCount);
-    void parsePYPL8(Utilities::Buffer::Reader &payload, const ParseSettings &settings, uint32_t particleCount);
+    void parsePYPL8(Utilities::Buffer::Reader &payload, const ParseSettings &settings, ChunkScan &scan);
+    void noteScanDamage(const ChunkScan &scan);
+    bool spriteWritten(const Particle::Texture &sprite) const;
     void writeSprite(const std::string &name, const Particle::Texture &sprite, bool dry) const;
 
     std::vector<Particle> particles;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace Data::Mission {
 
@@ -193,18 +194,22 @@ std::vector<TilResource *> TilResource::getVector(IFF &container) {
 //   4  4  size, counting these 8 bytes
 //   8  .. the section; bytes after the chunk are not read
 bool TilResource::parse(const ParseSettings &settings) {
-    if(getData() == nullptr)
+    if(getData() == nullptr) {
+        noteDamage("it has no data, so no section was decoded");
         return false;
+    }
     Buffer::Reader reader = getData()->getReader();
     const Buffer::Reader::ChunkHeader chunk = reader.readChunkHeader(settings.endian);
     if(chunk.tag != SECT_TAG) {
         // Passed over, a size below 8 as an empty chunk; it must still fit.
         reader.skipChunkPayload(chunk);
+        noteDamage("its first chunk is not Sect, so no section was decoded");
         return true;
     }
     // A "Sect" chunk whose size is below 8 does not fit.
     Buffer::Reader section = reader.readChunkPayload(chunk, Buffer::Reader::ShortChunk::REFUSED);
     parseSection(section, settings);
+    noteTileDamage();
     return true;
 }
 
@@ -321,6 +326,54 @@ void TilResource::parseTables(
         colors.push_back(reader.readU16(settings.endian));
     while(reader.totalSize() - reader.getPosition() >= 2)
         graphics.push_back({reader.readU16(settings.endian)});
+}
+
+struct TilResource::TileCensus {
+    size_t pastLibrary = 0;
+    size_t pastGraphics = 0;
+    // Tiles whose graphics word takes a colour from an empty colour table.
+    size_t uncoloured = 0;
+    // Tiles that give the model a triangle.
+    size_t drawn = 0;
+};
+
+// Every tile that a cell names, in cell order, against the library, the
+// graphics words and the colours.
+TilResource::TileCensus TilResource::takeCensus() const {
+    TileCensus census;
+    for(const auto &row : cells) {
+        for(const uint16_t cell : row) {
+            for(uint32_t t = 0; t < (cell & TILE_COUNT_MASK); t++) {
+                Tile tile;
+                if(!findTile((cell >> TILE_START_SHIFT) + t, tile))
+                    census.pastLibrary++;
+                else if(tile.graphicsIndex() >= graphics.size())
+                    census.pastGraphics++;
+                else {
+                    census.uncoloured += graphics[tile.graphicsIndex()].type() == 2 && colors.empty() ? 1 : 0;
+                    census.drawn += Til::Mesh::vertexCount(tile.meshType()) != 0 ? 1 : 0;
+                }
+            }
+        }
+    }
+    return census;
+}
+
+// A tile past the library is left out of the model and the collision
+// triangles, one past the graphics words out of the model; the others are
+// drawn without the colours or texture coordinates their tables lack.
+void TilResource::noteTileDamage() {
+    const TileCensus census = takeCensus();
+    if(census.pastLibrary != 0)
+        noteDamage(std::to_string(census.pastLibrary) + " of its tiles lie past its tile library, so they were left out");
+    if(census.pastGraphics != 0)
+        noteDamage(
+            std::to_string(census.pastGraphics) + " of its tiles name a graphics word past its table, so they were left out");
+    if(census.uncoloured != 0)
+        noteDamage(std::to_string(census.uncoloured) +
+            " of its tiles take a colour from an empty colour table, so they were not coloured");
+    if(census.drawn != 0 && textureCoordinates.empty())
+        noteDamage("its texture coordinate table is empty, so its tiles got no texture coordinates");
 }
 
 bool TilResource::findTile(size_t index, Tile &tile) const {
@@ -566,6 +619,10 @@ int TilResource::write(const char *path, const std::vector<std::string> &argumen
 
 std::vector<std::string> TilResource::getExportSwitches() const {
     return {DRY_SWITCH, POINT_CLOUD_MAP_SWITCH, HEIGHT_MAP_SWITCH};
+}
+
+bool TilResource::hasExportFiles() const {
+    return takeCensus().drawn != 0;
 }
 
 }

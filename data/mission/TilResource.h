@@ -75,6 +75,8 @@ public:
     uint32_t getResourceTagID() const override;
     // False without a data buffer; true, with nothing decoded, when the first
     // chunk is not "Sect". Throws BufferOutOfBounds on a truncated chunk.
+    // Notes as damage a missing "Sect" chunk and tiles that name entries
+    // past the tables they index.
     bool parse(const ParseSettings &settings) override;
     // A new section with this one's buffers, numbers and height grid.
     Resource *duplicate() const override;
@@ -83,6 +85,8 @@ public:
     int write(const char *path, const std::vector<std::string> &arguments) const override;
     // The switches write reads: DRY_SWITCH, POINT_CLOUD_MAP_SWITCH and HEIGHT_MAP_SWITCH.
     std::vector<std::string> getExportSwitches() const override;
+    // True when a tile gives the model a triangle, so that write makes its glTF.
+    bool hasExportFiles() const override;
 
     using ModelResource::createModel;
     // The eight texture slots merged into one model, or null without tiles.
@@ -139,6 +143,10 @@ private:
     void skipPadding(Utilities::Buffer::Reader &reader, const ParseSettings &settings);
     void parseTables(
         Utilities::Buffer::Reader &reader, uint16_t colorCount, uint16_t textureCoordCount, const ParseSettings &settings);
+    // How the cells' tiles fare against the tables they index.
+    struct TileCensus;
+    TileCensus takeCensus() const;
+    void noteTileDamage();
 
     // The corner points and texture coordinates of one cell's tiles.
     Til::Mesh::Input cellInput(uint32_t row, uint32_t column) const;

@@ -202,6 +202,13 @@ uint32_t createTile(const Input &input, VertexData &data, uint32_t meshType) {
     return written + BuildTriangle(input, {shape.flip, {c, d, a}}, data);
 }
 
+uint32_t vertexCount(uint32_t meshType) {
+    const Shape &shape = DEFAULT_MESH[meshType % MESH_TYPES];
+    if(shape.vertices[0].heightChannel == NO_VERTEX)
+        return 0;
+    return shape.vertices[3].heightChannel == NO_VERTEX ? 3 : 6;
+}
+
 uint32_t BuildTriangle(const Input &input, const Polygon &polygon, VertexData &data) {
     if(data.capacity < data.count || data.capacity - data.count < 3)
         return 0;

@@ -48,6 +48,9 @@ struct VertexData {
 // Writes the triangles of mesh type (taken modulo 128) into data; the number
 // of vertices written: 0, 3 or 6.
 uint32_t createTile(const Input &input, VertexData &data, uint32_t meshType);
+// The number of vertices createTile writes for mesh type (taken modulo 128)
+// into room for six: 0, 3 or 6.
+uint32_t vertexCount(uint32_t meshType);
 // 3 when the triangle was written, 0 when data has no room for 3 more vertices.
 uint32_t BuildTriangle(const Input &input, const Polygon &polygon, VertexData &data);
 

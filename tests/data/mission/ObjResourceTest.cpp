@@ -557,7 +557,187 @@ TEST_P(ObjResourceTest, NoDataIsNotAModel) {
     Resource::ParseSettings settings;
     settings.endian = GetParam();
     EXPECT_FALSE(model.parse(settings));
+    EXPECT_EQ(model.getDamage(), "it has no data, so no model was decoded");
 }
+
+// One payload per row: damage is noted with what it cost, a form the model
+// accepts whole stays silent. Every model writes a file, an empty one its note.
+struct DamageCase {
+    const char *name;
+    Bytes (*build)(Buffer::Endian);
+    bool parsed;
+    // A part of the damage text; empty for a payload the model takes whole.
+    const char *damage;
+};
+
+void PrintTo(const DamageCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+// The first chunk's tag overwritten with 0xFF bytes.
+Bytes tagOverwritten(Bytes bytes) {
+    std::fill_n(bytes.begin(), 4, 0xFF);
+    return bytes;
+}
+
+const std::vector<std::array<int16_t, 3>> THREE_POSITIONS = {{0, 0, 0}, {256, 0, 0}, {0, 256, 0}};
+
+const DamageCase DAMAGE_CASES[] = {
+    {"EmptyData", [](Buffer::Endian) { return Bytes(); }, false, "its data does not start with a 4DGI chunk"},
+    {"InfoTagOverwritten", [](Buffer::Endian e) { return tagOverwritten(staticModel(e).bytes()); }, false,
+        "its data does not start with a 4DGI chunk, so no model was decoded"},
+    {"TexturesBeforeInfo", [](Buffer::Endian e) { return ObjPayload(e).textures({1}).info(1).bytes(); }, false,
+        "its data does not start with a 4DGI chunk"},
+    // The quad keeps its first half; the second names vertex 3.
+    {"QuadCornerPastThePositions",
+        [](Buffer::Endian e) {
+            return ObjPayload(e)
+                .info(1)
+                .textures({0})
+                .faces({{4, 0, 0, {0, 1, 2, 3}, {}}})
+                .vertices("4DVL", THREE_POSITIONS)
+                .bytes();
+        },
+        true, "1 of its 1 faces name a texture record, vertex or normal past its list, so those faces were left out"},
+    {"TrianglePastTheTextureRecords",
+        [](Buffer::Endian e) {
+            return ObjPayload(e)
+                .info(1)
+                .textures({0, 1})
+                .faces({{3, 0, 0x20, {0, 1, 2}, {}}})
+                .vertices("4DVL", THREE_POSITIONS)
+                .bytes();
+        },
+        true, "1 of its 1 faces name"},
+    {"TrianglePastTheNormals",
+        [](Buffer::Endian e) {
+            return ObjPayload(e)
+                .info(1)
+                .textures({0})
+                .faces({{3, 0, 0, {0, 1, 2}, {0, 1, 2}}, {3, 0, 0, {0, 1, 2}, {0, 1, 0}}})
+                .vertices("4DVL", THREE_POSITIONS)
+                .vertices("4DNL", {{0, 0, 1}, {0, 1, 0}})
+                .bytes();
+        },
+        true, "1 of its 2 faces name"},
+    {"ShortPositionMorphFrame",
+        [](Buffer::Endian e) {
+            return ObjPayload(e).info(2).vertices("4DVL", {{1, 2, 3}, {4, 5, 6}}).vertices("4DVL", {{1, 2, 3}}).bytes();
+        },
+        true, "its position morph frame 0 holds 1 of its 2 positions, so the others were not morphed"},
+    {"ShortNormalMorphFrame",
+        [](Buffer::Endian e) {
+            return ObjPayload(e)
+                .info(2)
+                .vertices("4DVL", {{1, 2, 3}})
+                .vertices("4DVL", {{1, 2, 4}})
+                .vertices("4DNL", {{0, 0, 1}, {0, 1, 0}})
+                .vertices("4DNL", {{0, 0, 1}})
+                .bytes();
+        },
+        true, "its normal morph frame 0 holds 1 of its 2 normals"},
+    // Rotation z is animated from offset 5 of a table of 3 values: 3 frames.
+    {"AnimationPastTheTable",
+        [](Buffer::Endian e) {
+            return ObjPayload(e).info(3).bones({{1, 0, 0, 0x3E, {}, {0, 0, 5}}}).animation({0, 0, 0}).bytes();
+        },
+        true, "bone 0 reads animation values past its table, so some of its joint values were not decoded"},
+    {"BoneWithoutParentLevel",
+        [](Buffer::Endian e) {
+            return ObjPayload(e).info(1).bones({{1, 0, 0, 0x3E, {}, {}}, {3, 0, 0, 0x3F, {}, {}}}).animation({0}).bytes();
+        },
+        true, "bone 1 has no bone one level up before it, so it was given no parent"},
+
+    {"WholeStaticModel", [](Buffer::Endian e) { return staticModel(e).bytes(); }, true, ""},
+    {"WholeBonedModel", [](Buffer::Endian e) { return bonedModel(e).bytes(); }, true, ""},
+    {"WholeMorphModel", [](Buffer::Endian e) { return morphModel(e).bytes(); }, true, ""},
+    // Its export is the note of an empty model.
+    {"InfoOnly", [](Buffer::Endian e) { return ObjPayload(e).info(1).bytes(); }, true, ""},
+    {"InfoOfAnotherSize", [](Buffer::Endian e) { return ObjPayload(e).info(7, 0, 0, 56).bytes(); }, true, ""},
+    {"BitFieldNotAccepted", [](Buffer::Endian e) { return ObjPayload(e).info(0, 0x10, 0x17).bytes(); }, true, ""},
+    {"LeadingValueNotOne",
+        [](Buffer::Endian e) {
+            ObjPayload payload(e);
+            return payload.info(1).chunk(tagID("3DTL"), payload.w().u32(2).zeros(16).take()).bytes();
+        },
+        true, ""},
+    {"RecordsWithTrailingBytes",
+        [](Buffer::Endian e) {
+            ObjPayload payload(e);
+            payload.info(1).chunk(tagID("3DTL"), payload.w().u32(1).zeros(16 + 5).take());
+            return payload.chunk(tagID("3DHY"), payload.w().u32(1).u8(1).zeros(19 + 3).take()).bytes();
+        },
+        true, ""},
+    {"NoBoxesPerFrame",
+        [](Buffer::Endian e) {
+            ObjPayload payload(e);
+            return payload.info(1).chunk(tagID("3DBB"), payload.w().u32(0).u32(0).take()).bytes();
+        },
+        true, ""},
+    {"BoxChunkLongerThanItsBoxes",
+        [](Buffer::Endian e) {
+            ObjPayload payload(e);
+            return payload.info(1).chunk(tagID("3DBB"), payload.w().u32(1).u32(1).zeros(32).take()).bytes();
+        },
+        true, ""},
+    // Three frames of positions, three of boxes, one in "4DGI": its lines only.
+    {"FrameCountsDisagree",
+        [](Buffer::Endian e) {
+            return ObjPayload(e)
+                .info(1)
+                .vertices("4DVL", {{1, 2, 3}})
+                .vertices("4DVL", {{4, 5, 6}})
+                .vertices("4DVL", {{7, 8, 9}})
+                .boxes(1, 3)
+                .bytes();
+        },
+        true, ""},
+    {"PassedOverChunks",
+        [](Buffer::Endian e) {
+            ObjPayload payload(e);
+            payload.info(1).chunk(tagID("3DTA"), Bytes(4)).chunk(tagID("3DAL"), Bytes(4)).chunk(tagID("3DRF"), Bytes(4));
+            payload.chunk(tagID("AnmD"), payload.w().u32(1).zeros(16).take());
+            payload.chunk(tagID("3DHS"), payload.w().u32(1).zeros(8).take());
+            return payload.raw(payload.w().tag(tagID("3DRL")).u32(4).take()).bytes();
+        },
+        true, ""},
+    {"UnknownChunk", [](Buffer::Endian e) { return staticModel(e).chunk(tagID("ZZZZ"), Bytes(6)).bytes(); }, true, ""},
+    {"BonesWithoutAnimation",
+        [](Buffer::Endian e) {
+            return staticModel(e).bones({{1, 0, 4, 0x3F, {-256, 0, 0}, {}}}).bytes();
+        },
+        true, ""},
+    {"RootOfDepthZero",
+        [](Buffer::Endian e) {
+            return ObjPayload(e).info(1).bones({{0, 0, 0, 0x3E, {}, {}}, {1, 0, 0, 0x3F, {}, {}}}).animation({0}).bytes();
+        },
+        true, ""},
+    {"MorphWithoutNormalFrames",
+        [](Buffer::Endian e) {
+            return staticModel(e).vertices("4DVL", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}).bytes();
+        },
+        true, ""},
+};
+
+class ObjDamageTest : public testing::TestWithParam<std::tuple<DamageCase, Buffer::Endian>> {};
+
+TEST_P(ObjDamageTest, NamesWhatItDidNotDecode) {
+    const DamageCase &row = std::get<0>(GetParam());
+    const Buffer::Endian endian = std::get<1>(GetParam());
+    Decoded d = decode(endian, row.build(endian));
+    EXPECT_EQ(d.result, row.parsed);
+    if(*row.damage == '\0')
+        EXPECT_EQ(d.model->getDamage(), "");
+    else
+        EXPECT_NE(d.model->getDamage().find(row.damage), std::string::npos) << d.model->getDamage();
+    EXPECT_TRUE(d.model->hasExportFiles());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ObjDamageTest,
+    testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
+    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
+    });
 
 TEST_P(ObjResourceTest, BuildsQuadsAsTwoTriangles) {
     Decoded d = decode(GetParam(), staticModel(GetParam()).bytes());
@@ -768,6 +948,7 @@ TEST_P(ObjResourceTest, OversizedSkeletonIsLeftOut) {
     EXPECT_TRUE(model->getJoints().empty());
     EXPECT_EQ(model->getVertexComponents().size(), 6u);
     EXPECT_EQ(model->getCurrentVertex(), 9u);
+    EXPECT_EQ(d.model->getDamage(), "its 2 bones of 524289 animation frames are more than a model holds, so no joint was built");
 }
 
 TEST_P(ObjResourceTest, OversizedMorphIsLeftOut) {
@@ -781,6 +962,8 @@ TEST_P(ObjResourceTest, OversizedMorphIsLeftOut) {
     std::unique_ptr<ModelBuilder> model(d.model->createModel(nullptr));
     EXPECT_EQ(model->getNumMorphFrames(), 0u);
     EXPECT_EQ(model->getCurrentVertex(), 120000u);
+    EXPECT_EQ(
+        d.model->getDamage(), "its 18 morph frames of 40000 triangles are more than a model holds, so no morph frame was built");
 }
 
 class ObjResourceExportTest : public ObjResourceTest {
@@ -883,6 +1066,7 @@ TEST_P(ObjResourceExportTest, OpenedFromAMissionFile) {
     EXPECT_EQ(models[0]->getResourceID(), 12u);
     EXPECT_EQ(models[0]->getBones().size(), 2u);
     EXPECT_EQ(models[0]->getFullName(models[0]->getIndexWithinTag()), "cobj_0");
+    EXPECT_EQ(models[0]->getDamage(), "");
     std::unique_ptr<Resource> copy(models[0]->duplicate());
     EXPECT_EQ(copy->getResourceTagID(), tagID("Cobj"));
     EXPECT_TRUE(static_cast<ObjResource *>(copy.get())->getBones().empty());

@@ -123,6 +123,95 @@ TEST_P(PTCResourceTest, GridChunkScan) {
 
     PTCResource empty;
     EXPECT_FALSE(empty.parse(Resource::ParseSettings()));
+    EXPECT_EQ(empty.getDamage(), "it has no data, so no grid was decoded");
+}
+
+// One payload per row: a grid without its GRDB chunk is noted; the forms the
+// scan accepts stay silent.
+struct DamageCase {
+    const char *name;
+    Bytes (*make)(Buffer::Endian);
+    // A part of the damage text; empty for a payload the grid takes whole.
+    const char *damage;
+};
+
+void PrintTo(const DamageCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+const DamageCase DAMAGE_CASES[] = {
+    {"EmptyData", [](Buffer::Endian) { return Bytes(); }, "its GRDB chunk is missing, so no grid was decoded"},
+    {"OtherChunkOnly", [](Buffer::Endian e) { return ByteWriter(e).chunk(tagID("ABCD"), Bytes(8)).take(); },
+        "its GRDB chunk is missing, so no grid was decoded"},
+    {"GridTagOverwritten",
+        [](Buffer::Endian e) {
+            Bytes payload = grdb(e, 2, 2, {4, 0, 0, 4});
+            std::fill_n(payload.begin(), 4, 0xFF);
+            return payload;
+        },
+        "its GRDB chunk is missing"},
+
+    {"WholeGrid",
+        [](Buffer::Endian e) {
+            return grdb(e, 2, 2, {4, 0, 0, 4});
+        },
+        ""},
+    {"GridAfterOtherChunks",
+        [](Buffer::Endian e) {
+            return join({ByteWriter(e).chunk(tagID("ABCD"), Bytes(5)).take(), ByteWriter(e).tag(tagID("ABCD")).u32(3).take(),
+                grdb(e, 1, 1, {4})});
+        },
+        ""},
+    {"TwoGrids",
+        [](Buffer::Endian e) {
+            return join({grdb(e, 1, 1, {8}), grdb(e, 2, 1, {4, 12})});
+        },
+        ""},
+    {"WidthPastSixteenBits",
+        [](Buffer::Endian e) {
+            return grdb(e, 65536 + 4, 1, {1, 2, 3, 4});
+        },
+        ""},
+    {"GridWithoutCells", [](Buffer::Endian e) { return grdb(e, 0, 3, {}); }, ""},
+};
+
+class PTCDamageTest : public testing::TestWithParam<std::tuple<DamageCase, Buffer::Endian>> {};
+
+// The grid parses in every row, damaged or not.
+TEST_P(PTCDamageTest, NamesWhatItDidNotDecode) {
+    const DamageCase &row = std::get<0>(GetParam());
+    bool result = false;
+    std::unique_ptr<PTCResource> grid = decode(row.make(std::get<1>(GetParam())), std::get<1>(GetParam()), &result);
+    EXPECT_TRUE(result);
+    if(*row.damage == '\0')
+        EXPECT_EQ(grid->getDamage(), "");
+    else
+        EXPECT_NE(grid->getDamage().find(row.damage), std::string::npos) << grid->getDamage();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PTCDamageTest,
+    testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
+    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
+    });
+
+// Only a map image with pixels makes a file without switches: the first grid
+// of a file with sections gets one, every other grid none.
+TEST_P(PTCResourceTest, ExportFilesFollowTheMapImage) {
+    std::unique_ptr<PTCResource> grid = decode(grdb(endian(), 2, 1, {4, 0}), endian());
+    EXPECT_FALSE(grid->hasExportFiles());
+    std::unique_ptr<TilResource> placed = section(endian(), 0);
+    grid->linkSections({placed.get()});
+    EXPECT_TRUE(grid->hasExportFiles());
+    std::unique_ptr<PTCResource> empty = decode(grdb(endian(), 0, 0, {}), endian());
+    empty->linkSections({placed.get()});
+    ASSERT_NE(empty->getMapImage(), nullptr);
+    EXPECT_FALSE(empty->hasExportFiles());
+    Support::ScratchFolder folder;
+    empty->write(folder.file("ptc_1").c_str(), {});
+    EXPECT_TRUE(folder.listFiles().empty());
+    grid->write(folder.file("ptc_0").c_str(), {});
+    EXPECT_EQ(folder.listFiles(), std::vector<std::string>{"ptc_0.png"});
 }
 
 struct BrokenCase {
@@ -323,6 +412,9 @@ TEST_P(PTCResourceTest, OpensFromAMissionFile) {
     ASSERT_NE(grids[0], nullptr);
     EXPECT_EQ(grids[0]->getWidth(), 2);
     EXPECT_EQ(grids[0]->getCell(1, 1), 4u);
+    EXPECT_EQ(grids[0]->getDamage(), "");
+    // A file without terrain sections gives its grid no map image, so no file.
+    EXPECT_FALSE(grids[0]->hasExportFiles());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PTCResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);

@@ -44,9 +44,11 @@ Bytes join(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-class PYRResourceTest : public testing::TestWithParam<Buffer::Endian> {
-protected:
-    ByteWriter writer() const { return ByteWriter(GetParam()); }
+// Payload chunks of one byte order.
+struct PyrPayloads {
+    Buffer::Endian endian;
+
+    ByteWriter writer() const { return ByteWriter(endian); }
 
     Bytes pydt(const std::vector<ParticleRecord> &records) const {
         ByteWriter payload = writer();
@@ -83,6 +85,31 @@ protected:
             payload.u16(k == 0 && first != 0 ? first : static_cast<uint16_t>(0x8000 | (k % 32)));
     }
 
+    // One particle of id 7 whose one sprite lies at (16, 32) of page 1.
+    Bytes eightBitSample() const {
+        ByteWriter palettes = writer();
+        pypl8Entry(palettes, 7);
+        return join({writer().chunk(tagID("PYPL"), palettes.take()).take(), pydt({{7, {{16, 32, 8, 8, 1}}}}), pix8()});
+    }
+
+    // 16 opaque colours for one sprite of a 4-bit atlas.
+    Bytes fourBitPalettes() const {
+        ByteWriter palettes = writer();
+        for(unsigned k = 0; k < 16; k++)
+            palettes.u16(static_cast<uint16_t>(0x8000 | k));
+        return writer().chunk(tagID("PYPL"), palettes.take()).take();
+    }
+
+    // A particle of id 7 with one sprite of a 4-bit atlas, and its colours.
+    Bytes fourBitSample(size_t atlasBytes = ATLAS_PIXELS / 2) const {
+        return join({pydt({{7, {{0, 0, 2, 1, 0}}}}), pix4({0x10}, atlasBytes), fourBitPalettes()});
+    }
+};
+
+class PYRResourceTest : public testing::TestWithParam<Buffer::Endian>, public PyrPayloads {
+protected:
+    PYRResourceTest() : PyrPayloads{GetParam()} {}
+
     std::unique_ptr<PYRResource> decode(const Bytes &data, std::ostream *log = nullptr, int level = 1) const {
         auto resource = std::make_unique<PYRResource>();
         Buffer buffer(data.data(), data.size());
@@ -94,13 +121,6 @@ protected:
         settings.output = log != nullptr ? log : &quiet;
         EXPECT_TRUE(resource->parse(settings));
         return resource;
-    }
-
-    // One particle of id 7 whose one sprite lies at (16, 32) of page 1.
-    Bytes eightBitSample() const {
-        ByteWriter palettes = writer();
-        pypl8Entry(palettes, 7);
-        return join({writer().chunk(tagID("PYPL"), palettes.take()).take(), pydt({{7, {{16, 32, 8, 8, 1}}}}), pix8()});
     }
 };
 
@@ -282,6 +302,7 @@ TEST_P(PYRResourceTest, MalformedPayloadsThrowOutOfBounds) {
     }
     PYRResource empty;
     EXPECT_FALSE(empty.parse(Resource::ParseSettings()));
+    EXPECT_EQ(empty.getDamage(), "it has no data, so no particle was decoded");
 }
 
 TEST_P(PYRResourceTest, EveryTruncationEndsCleanly) {
@@ -318,5 +339,150 @@ TEST_P(PYRResourceTest, DuplicateOutlivesItsSource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, PYRResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
+
+// One payload per row: damage is noted with what it cost, a form the atlas
+// accepts whole stays silent; a write makes a file exactly when a sprite has
+// colours and pixels.
+struct DamageCase {
+    const char *name;
+    Bytes (*build)(const PyrPayloads &);
+    // A part of the damage text; empty for a payload taken whole.
+    const char *damage;
+    bool exportFiles;
+};
+
+void PrintTo(const DamageCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+// Two particles of one sprite each on an 8-bit atlas, and palettes for the given ids.
+Bytes twoParticles(const PyrPayloads &p, std::initializer_list<uint16_t> paletteIDs) {
+    ByteWriter palettes = p.writer();
+    for(uint16_t id : paletteIDs)
+        p.pypl8Entry(palettes, id, 0, id != 99);
+    return join({p.pydt({{1, {{0, 0, 4, 4, 0}}}, {2, {{8, 0, 4, 4, 0}}}}), p.pix8(),
+        p.writer().chunk(tagID("PYPL"), palettes.take()).take()});
+}
+
+Bytes oneSprite(const PyrPayloads &p, const Sprite &sprite, const Bytes &atlas) {
+    ByteWriter palettes = p.writer();
+    p.pypl8Entry(palettes, 2);
+    return join({p.pydt({{2, {sprite}}}), atlas, p.writer().chunk(tagID("PYPL"), palettes.take()).take()});
+}
+
+const DamageCase DAMAGE_CASES[] = {
+    {"NoParticles",
+        [](const PyrPayloads &p) {
+            return join({p.pix4({0x10}), p.fourBitPalettes()});
+        },
+        "its PYDT chunk is missing, so no particle was decoded", false},
+    {"ParticleTagOverwritten",
+        [](const PyrPayloads &p) {
+            Bytes sample = p.fourBitSample();
+            std::fill_n(sample.begin(), 4, 0xFF);
+            return sample;
+        },
+        "its PYDT chunk is missing", false},
+    {"NoAtlas",
+        [](const PyrPayloads &p) {
+            ByteWriter palettes = p.writer();
+            p.pypl8Entry(palettes, 2);
+            return join({p.pydt({{2, {{0, 0, 4, 4, 0}}}}), p.writer().chunk(tagID("PYPL"), palettes.take()).take()});
+        },
+        "its PIX4 or PIX8 chunk is missing, so no sprite was decoded", false},
+    // The sprite is still cut from an atlas of index 0.
+    {"EightBitAtlasCutShort",
+        [](const PyrPayloads &p) {
+            return oneSprite(p, {0, 0, 4, 4, 0}, p.pix8(1000));
+        },
+        "its PIX8 chunk holds 1000 of the 131072 bytes of the atlas, so the atlas was not decoded", true},
+    {"FourBitAtlasCutShort", [](const PyrPayloads &p) { return p.fourBitSample(10); },
+        "its PIX4 chunk holds 10 of the 65536 bytes of the atlas", true},
+    {"NoPalettes",
+        [](const PyrPayloads &p) {
+            return join({p.pydt({{2, {{0, 0, 4, 4, 0}}}}), p.pix8()});
+        },
+        "its PYPL chunk is missing, so no sprite got its colours", false},
+    {"PaletteOfAnotherParticle",
+        [](const PyrPayloads &p) {
+            return twoParticles(p, {99, 2});
+        },
+        "its palette entry 0 names particle 99, not 1, so that particle's sprite got no colours", true},
+    // The palettes cover the particles of the last "PYDT" chunk only.
+    {"PalettesForFewerParticles",
+        [](const PyrPayloads &p) {
+            Bytes sample = p.fourBitSample();
+            return join({p.pydt({{3, {{4, 0, 2, 1, 0}}}}), sample});
+        },
+        "1 of its sprites get no colours from its PYPL chunk, so they were not decoded", true},
+    {"SpriteOutsideTheAtlas",
+        [](const PyrPayloads &p) {
+            return oneSprite(p, {250, 0, 10, 4, 0}, p.pix8());
+        },
+        "sprite 0 of particle 2 lies outside the atlas, so it was not decoded", false},
+
+    {"EightBitSample", [](const PyrPayloads &p) { return p.eightBitSample(); }, "", true},
+    {"FourBitSample", [](const PyrPayloads &p) { return p.fourBitSample(); }, "", true},
+    // The 256-colour palettes colour a particle's first sprite only.
+    {"SecondSpriteWithoutColours",
+        [](const PyrPayloads &p) {
+            ByteWriter palettes = p.writer();
+            p.pypl8Entry(palettes, 2);
+            return join({p.pydt({{2, {{0, 0, 4, 4, 0}, {8, 0, 4, 4, 0}}}}), p.pix8(),
+                p.writer().chunk(tagID("PYPL"), palettes.take()).take()});
+        },
+        "", true},
+    {"UnknownChunk",
+        [](const PyrPayloads &p) {
+            return join({p.writer().chunk(tagID("ABCD"), {1, 2, 3}).take(), p.eightBitSample()});
+        },
+        "", true},
+    {"LaterAtlasReplacesShortOne",
+        [](const PyrPayloads &p) {
+            return join({p.writer().tag(tagID("PIX8")).u32(2).take(), p.eightBitSample()});
+        },
+        "", true},
+    {"NoParticlesListed",
+        [](const PyrPayloads &p) {
+            return join({p.pydt({}), p.pix8()});
+        },
+        "", false},
+    {"ParticleWithoutSprites",
+        [](const PyrPayloads &p) {
+            return join({p.pydt({{5, {}}}), p.pix8()});
+        },
+        "", false},
+    {"EmptySprite",
+        [](const PyrPayloads &p) {
+            return oneSprite(p, {0, 0, 0, 4, 0}, p.pix8());
+        },
+        "", false},
+};
+
+class PYRDamageTest : public testing::TestWithParam<std::tuple<DamageCase, Buffer::Endian>> {};
+
+// The particles parse in every row, damaged or not.
+TEST_P(PYRDamageTest, NamesWhatItDidNotDecode) {
+    const DamageCase &row = std::get<0>(GetParam());
+    const Bytes data = row.build(PyrPayloads{std::get<1>(GetParam())});
+    PYRResource resource;
+    Buffer buffer(data.data(), data.size());
+    resource.setMemory(nullptr, &buffer);
+    EXPECT_TRUE(resource.parse(Support::settingsFor(std::get<1>(GetParam()))));
+    if(*row.damage == '\0')
+        EXPECT_EQ(resource.getDamage(), "");
+    else
+        EXPECT_NE(resource.getDamage().find(row.damage), std::string::npos) << resource.getDamage();
+    EXPECT_EQ(resource.hasExportFiles(), row.exportFiles);
+    Support::ScratchFolder out;
+    resource.write(out.file("p").c_str(), {});
+    EXPECT_EQ(!out.listFiles().empty(), row.exportFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PYRDamageTest,
+    testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
+    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
+    });
 
 }

@@ -460,6 +460,8 @@ TEST_P(TilResourceTest, OpensFromAMissionFile) {
     EXPECT_EQ(sections[0]->getResourceID(), 7u);
     EXPECT_EQ(sections[0]->getFullName(sections[0]->getIndexWithinTag()), "til_0");
     EXPECT_EQ(sections[0]->getCollisionTriangles().size(), 512u);
+    EXPECT_EQ(sections[0]->getDamage(), "");
+    EXPECT_TRUE(sections[0]->hasExportFiles());
 
     std::unique_ptr<Resource> copy(sections[0]->duplicate());
     auto *copied = dynamic_cast<TilResource *>(copy.get());
@@ -472,5 +474,130 @@ TEST_P(TilResourceTest, OpensFromAMissionFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, TilResourceTest, testing::Values(Buffer::LITTLE, Buffer::BIG), Support::byteOrderName);
+
+TEST(TilResourceDataTest, NoDataIsNoSection) {
+    TilResource section;
+    EXPECT_FALSE(section.parse(Resource::ParseSettings()));
+    EXPECT_EQ(section.getDamage(), "it has no data, so no section was decoded");
+    EXPECT_FALSE(section.hasExportFiles());
+}
+
+// One payload per row: damage is noted with what it cost, a form the section
+// accepts whole stays silent; a write makes the model's files exactly when a
+// tile gives it a triangle.
+struct DamageCase {
+    const char *name;
+    Bytes (*build)(Buffer::Endian);
+    // A part of the damage text; empty for a payload taken whole.
+    const char *damage;
+    bool exportFiles;
+};
+
+void PrintTo(const DamageCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+// The flat section changed by change.
+template <typename Change>
+Bytes flatWith(Buffer::Endian endian, Change change) {
+    SectionFixture fixture = Support::flatSection();
+    change(fixture);
+    return fixture.payload(endian);
+}
+
+const DamageCase DAMAGE_CASES[] = {
+    {"OtherFirstChunk", [](Buffer::Endian e) { return Support::ByteWriter(e).chunk(tagID("Sext"), Bytes(12, 1)).take(); },
+        "its first chunk is not Sect, so no section was decoded", false},
+    {"SectTagChanged",
+        [](Buffer::Endian e) {
+            Bytes payload = Support::flatSection().payload(e);
+            payload[1] ^= 1;
+            return payload;
+        },
+        "its first chunk is not Sect", false},
+    {"TilesPastTheLibrary",
+        [](Buffer::Endian e) { return flatWith(e, [](SectionFixture &f) { f.cells[0][0] = Support::cellWord(1000, 63); }); },
+        "63 of its tiles lie past its tile library, so they were left out", true},
+    {"TilesPastTheGraphics",
+        [](Buffer::Endian e) {
+            return flatWith(e, [](SectionFixture &f) {
+                f.tiles.push_back(Support::tileWord(0, 68, 900));
+                f.cells[0][1] = Support::cellWord(1, 1);
+            });
+        },
+        "1 of its tiles name a graphics word past its table, so they were left out", true},
+    {"ColourFromAnEmptyTable",
+        [](Buffer::Endian e) { return flatWith(e, [](SectionFixture &f) { f.graphics = {Support::graphicsWord(0, 0, 2)}; }); },
+        "256 of its tiles take a colour from an empty colour table, so they were not coloured", true},
+    // Two graphics words, so that the padding scan finds a non-zero word.
+    {"NoTextureCoordinates",
+        [](Buffer::Endian e) {
+            return flatWith(e, [](SectionFixture &f) {
+                f.coords.clear();
+                f.graphics.push_back(f.graphics[0]);
+            });
+        },
+        "its texture coordinate table is empty, so its tiles got no texture coordinates", true},
+
+    {"FlatSection", [](Buffer::Endian e) { return Support::flatSection().payload(e); }, "", true},
+    {"ChunksAfterSect",
+        [](Buffer::Endian e) {
+            Bytes payload = Support::flatSection().payload(e);
+            const Bytes after = Support::ByteWriter(e).chunk(tagID("Sect"), Bytes(40, 9)).take();
+            payload.insert(payload.end(), after.begin(), after.end());
+            return payload;
+        },
+        "", true},
+    {"OddLastByte", [](Buffer::Endian e) { return flatWith(e, [](SectionFixture &f) { f.trailing = {0x55}; }); }, "", true},
+    {"ZeroPadding",
+        [](Buffer::Endian e) {
+            return flatWith(e, [](SectionFixture &f) {
+                f.tiles.resize(7, Support::tileWord(0, 68, 0));
+                f.paddingWords = 3;
+            });
+        },
+        "", true},
+    {"CheckValueNotZero", [](Buffer::Endian e) { return flatWith(e, [](SectionFixture &f) { f.check = 0x0001; }); }, "", true},
+    {"CoordinateIndexWraps",
+        [](Buffer::Endian e) { return flatWith(e, [](SectionFixture &f) { f.tiles = {Support::tileWord(10, 68, 0)}; }); }, "",
+        true},
+    {"NoTiles",
+        [](Buffer::Endian e) {
+            return flatWith(e, [](SectionFixture &f) {
+                for(auto &row : f.cells)
+                    std::fill(std::begin(row), std::end(row), 0);
+            });
+        },
+        "", false},
+    {"EmptyTileShapes",
+        [](Buffer::Endian e) { return flatWith(e, [](SectionFixture &f) { f.tiles = {Support::tileWord(0, 88, 0)}; }); }, "",
+        false},
+};
+
+class TilDamageTest : public testing::TestWithParam<std::tuple<DamageCase, Buffer::Endian>> {};
+
+// The section parses in every row, damaged or not.
+TEST_P(TilDamageTest, NamesWhatItDidNotDecode) {
+    const DamageCase &row = std::get<0>(GetParam());
+    Decoded decoded = decode(row.build(std::get<1>(GetParam())), std::get<1>(GetParam()));
+    EXPECT_TRUE(decoded.result);
+    if(*row.damage == '\0')
+        EXPECT_EQ(decoded.section->getDamage(), "");
+    else
+        EXPECT_NE(decoded.section->getDamage().find(row.damage), std::string::npos) << decoded.section->getDamage();
+    EXPECT_EQ(decoded.section->hasExportFiles(), row.exportFiles);
+    Support::ScratchFolder folder;
+    {
+        Support::OutputCapture quiet(std::cout);
+        decoded.section->write(folder.file("til_0").c_str(), {});
+    }
+    EXPECT_EQ(!folder.listFiles().empty(), row.exportFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TilDamageTest,
+    testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
+    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
+    });
 
 }

@@ -49,6 +49,14 @@ TEST(TilMeshTest, EmptyShapesWriteNothing) {
     }
 }
 
+// The count a section asks for without building tells what building writes.
+TEST(TilMeshTest, VertexCountIsWhatEveryShapeWrites) {
+    for(uint32_t type = 0; type < 256; type++) {
+        TileFixture tile;
+        EXPECT_EQ(Mesh::vertexCount(type), tile.build(type)) << type;
+    }
+}
+
 TEST(TilMeshTest, OneTriangleShapeWrapsTextureCoordinates) {
     TileFixture tile;
     tile.input.coordIndex = 10;
