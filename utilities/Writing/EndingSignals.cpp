@@ -29,10 +29,10 @@ struct EndingSignal {
 
 // Beside these, the real-time signals, whose numbers are known only at run
 // time (the C library keeps the first few for itself); each is held.
-constexpr EndingSignal FIXED_SIGNALS[] = {{SIGHUP, HELD}, {SIGINT, HELD}, {SIGQUIT, HELD}, {SIGILL, CRASH},
-    {SIGTRAP, CRASH}, {SIGABRT, CRASH}, {SIGBUS, CRASH}, {SIGFPE, CRASH}, {SIGUSR1, HELD}, {SIGSEGV, CRASH},
-    {SIGUSR2, HELD}, {SIGPIPE, HELD}, {SIGALRM, HELD}, {SIGTERM, HELD}, {SIGSTKFLT, HELD}, {SIGXCPU, HELD},
-    {SIGXFSZ, HELD}, {SIGVTALRM, HELD}, {SIGPROF, HELD}, {SIGIO, HELD}, {SIGPWR, HELD}, {SIGSYS, CRASH}};
+constexpr EndingSignal FIXED_SIGNALS[] = {{SIGHUP, HELD}, {SIGINT, HELD}, {SIGQUIT, HELD}, {SIGILL, CRASH}, {SIGTRAP, CRASH},
+    {SIGABRT, CRASH}, {SIGBUS, CRASH}, {SIGFPE, CRASH}, {SIGUSR1, HELD}, {SIGSEGV, CRASH}, {SIGUSR2, HELD}, {SIGPIPE, HELD},
+    {SIGALRM, HELD}, {SIGTERM, HELD}, {SIGSTKFLT, HELD}, {SIGXCPU, HELD}, {SIGXFSZ, HELD}, {SIGVTALRM, HELD}, {SIGPROF, HELD},
+    {SIGIO, HELD}, {SIGPWR, HELD}, {SIGSYS, CRASH}};
 
 // Calls visit(number, kind) for every ending signal.
 template <typename Visit>

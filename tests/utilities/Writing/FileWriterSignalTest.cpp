@@ -136,11 +136,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, FileWriterSignalTest,
 // Every signal whose default action ends the process; SIGKILL and SIGSTOP
 // take no handler.
 std::vector<SignalCase> endingSignals() {
-    std::vector<SignalCase> rows = {{"HangUp", SIGHUP}, {"Interrupt", SIGINT}, {"Quit", SIGQUIT},
-        {"IllegalInstruction", SIGILL}, {"Trap", SIGTRAP}, {"Abort", SIGABRT}, {"BusError", SIGBUS},
-        {"FloatingPointError", SIGFPE}, {"User1", SIGUSR1}, {"SegmentationFault", SIGSEGV}, {"User2", SIGUSR2},
-        {"BrokenPipe", SIGPIPE}, {"Alarm", SIGALRM}, {"Terminate", SIGTERM}, {"StackFault", SIGSTKFLT},
-        {"CpuTimeLimit", SIGXCPU}, {"FileSizeLimit", SIGXFSZ}, {"VirtualAlarm", SIGVTALRM},
+    std::vector<SignalCase> rows = {{"HangUp", SIGHUP}, {"Interrupt", SIGINT}, {"Quit", SIGQUIT}, {"IllegalInstruction", SIGILL},
+        {"Trap", SIGTRAP}, {"Abort", SIGABRT}, {"BusError", SIGBUS}, {"FloatingPointError", SIGFPE}, {"User1", SIGUSR1},
+        {"SegmentationFault", SIGSEGV}, {"User2", SIGUSR2}, {"BrokenPipe", SIGPIPE}, {"Alarm", SIGALRM}, {"Terminate", SIGTERM},
+        {"StackFault", SIGSTKFLT}, {"CpuTimeLimit", SIGXCPU}, {"FileSizeLimit", SIGXFSZ}, {"VirtualAlarm", SIGVTALRM},
         {"Profiling", SIGPROF}, {"InputOutput", SIGIO}, {"PowerFailure", SIGPWR}, {"BadSystemCall", SIGSYS}};
     for(int signal = SIGRTMIN; signal <= SIGRTMAX; signal++)
         rows.push_back({"RealTime" + std::to_string(signal - SIGRTMIN), signal});
