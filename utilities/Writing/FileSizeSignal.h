@@ -9,8 +9,9 @@ namespace Utilities::Writing {
 // disk.
 class FileSizeSignal {
 public:
-    // Ignores the signal where it still has its default action; a handler
-    // of the program's own stays. Only the first call does anything, so a
+    // Ignores the signal where it still ends the process (its default
+    // action, or the handler that removes the pending files first); a
+    // handler of the program's own stays. Only the first call does anything, so a
     // writer may call it before every write.
     static void ignore();
 };

@@ -186,6 +186,7 @@ bool PendingFile::makeTemporary(struct stat &made) {
         if(!descriptor.isOpen())
             return false;
         temporary = name;
+        WriteStep::reach(WriteStep::CREATED, path);
         temporarySlot = PendingNames::remember(folder, name.c_str());
         if(temporarySlot < 0 || ::fstat(descriptor.get(), &made) != 0) {
             const int reason = errno;
@@ -251,9 +252,11 @@ bool PendingFile::rename(bool undoable) {
     // A file system that cannot swap two names (or an earlier file gone
     // meanwhile) takes the plain rename, which cannot be undone.
     if(undoable && target.earlier) {
+        // Marked first: a crash in between leaves new bytes, never removes the earlier file.
+        PendingNames::markEarlierFile(temporarySlot);
         if(::renameat2(folder, temporary.c_str(), folder, target.name.c_str(), RENAME_EXCHANGE) == 0) {
-            PendingNames::markEarlierFile(temporarySlot);
             swapped = true;
+            WriteStep::reach(WriteStep::SWAPPED, path);
             return true;
         }
         if(errno == EBUSY)

@@ -1,11 +1,11 @@
 #include "PendingNames.h"
 
+#include "utilities/Writing/EndingSignals.h"
+
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <new>
 #include <sched.h>
 #include <unistd.h>
@@ -78,77 +78,20 @@ Entry *blockAt(size_t block) {
     return entries;
 }
 
-// True when this handler took entry, LISTED, to remove its file. Another
-// thread's handler that is removing it is waited for, since the process may
-// end as soon as this handler returns.
-bool takeForRemoval(Entry &entry) {
+// True when this handler took entry, LISTED, to remove its file. A handler
+// of another thread that is removing it is waited for, since the process may
+// end as soon as this one returns; a crash does not wait, as it may have
+// come in the middle of that very handler on this thread.
+bool takeForRemoval(Entry &entry, PendingNames::Removal removal) {
     for(;;) {
         int state = entry.state.load(std::memory_order_acquire);
-        if(state == REMOVING)
+        if(state == REMOVING && removal == PendingNames::EVERY_FILE)
             continue;
         if(state != LISTED)
             return false;
         if(entry.state.compare_exchange_weak(state, REMOVING, std::memory_order_acquire))
             return true;
     }
-}
-
-// Removes every file this process listed. Only async-signal-safe calls.
-void removeListed() {
-    const pid_t self = ::getpid();
-    for(size_t block = 0; block < BLOCKS; block++) {
-        // A block is published only after every one before it.
-        Entry *entries = blocks[block].load(std::memory_order_acquire);
-        if(entries == nullptr)
-            return;
-        for(size_t i = 0; i < blockSize(block); i++) {
-            Entry &entry = entries[i];
-            if(!takeForRemoval(entry))
-                continue;
-            if(entry.owner == self)
-                ::unlinkat(entry.folder, entry.name, 0);
-            entry.state.store(LISTED, std::memory_order_release);
-        }
-    }
-}
-
-constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-
-// A signal that would end the process: the files go first, then the
-// signal's own ending, as without the list (the shell sees 128 + N). The
-// signal raised again is blocked until the handler returns.
-void removeAndEnd(int signal) {
-    const int reason = errno;
-    removeListed();
-    struct sigaction ending = {};
-    ending.sa_handler = SIG_DFL;
-    sigemptyset(&ending.sa_mask);
-    ::sigaction(signal, &ending, nullptr);
-    ::raise(signal);
-    errno = reason;
-}
-
-// Only a signal that ends the process gets the handler. One that is
-// ignored stays ignored, and one the program handles itself (SDL turns
-// SIGINT and SIGTERM into a quit event) is left to it: the process goes
-// on, and each write removes its own files as it ends.
-int installHandlers() {
-    for(const int signal : ENDING_SIGNALS) {
-        struct sigaction earlier = {};
-        if(::sigaction(signal, nullptr, &earlier) != 0)
-            return errno;
-        if((earlier.sa_flags & SA_SIGINFO) != 0 || earlier.sa_handler != SIG_DFL)
-            continue;
-        struct sigaction handler = {};
-        handler.sa_handler = removeAndEnd;
-        // No other ending signal runs its handler in the middle of this one.
-        sigemptyset(&handler.sa_mask);
-        for(const int other : ENDING_SIGNALS)
-            sigaddset(&handler.sa_mask, other);
-        if(::sigaction(signal, &handler, nullptr) != 0)
-            return errno;
-    }
-    return 0;
 }
 
 // Copies name into entry, which this thread holds FILLING; false when
@@ -173,11 +116,8 @@ bool fill(Entry &entry, int folder, const char *name) {
 }
 
 int PendingNames::remember(int folder, const char *name) {
-    static std::once_flag installing;
-    static int installFailure = 0;
-    std::call_once(installing, [] { installFailure = installHandlers(); });
-    if(installFailure != 0) {
-        errno = installFailure;
+    if(const int failure = EndingSignals::watch(); failure != 0) {
+        errno = failure;
         return -1;
     }
     size_t first = 0;
@@ -233,6 +173,25 @@ void PendingNames::forget(int slot) {
         if(state != REMOVING)
             return;
         sched_yield();
+    }
+}
+
+void PendingNames::removeListed(Removal removal) {
+    const pid_t self = ::getpid();
+    for(size_t block = 0; block < BLOCKS; block++) {
+        // A block is published only after every one before it.
+        Entry *entries = blocks[block].load(std::memory_order_acquire);
+        if(entries == nullptr)
+            return;
+        for(size_t i = 0; i < blockSize(block); i++) {
+            Entry &entry = entries[i];
+            if(!takeForRemoval(entry, removal))
+                continue;
+            const bool keep = removal == NEW_FILES_ONLY && entry.earlier.load(std::memory_order_acquire);
+            if(entry.owner == self && !keep)
+                ::unlinkat(entry.folder, entry.name, 0);
+            entry.state.store(LISTED, std::memory_order_release);
+        }
     }
 }
 

@@ -17,6 +17,9 @@ public:
         // A link to a regular file has been followed by the kernel; the
         // folder of its end is not yet open.
         LINK_FOLLOWED,
+        // The temporary file is made, and not yet listed as pending; the
+        // ending signals are held.
+        CREATED,
         // The temporary file is made and listed, with no byte in it yet.
         MADE,
         // The temporary file holds every byte, its owner and its mode, and
@@ -24,7 +27,11 @@ public:
         FILLED,
         // The file is renamed into place; the names it was made under are
         // still listed as pending.
-        PLACED
+        PLACED,
+        // An earlier file of a group is swapped aside, under the temporary
+        // name, for the new bytes; the ending signals are held until the
+        // group is whole or put back.
+        SWAPPED
     };
     // Called at each point with the path as the caller gave it.
     using Hook = std::function<void(Point point, const std::string &path)>;

@@ -1,16 +1,16 @@
 // The list of pending names as a signal meets it, each case in a child
 // process of its own: a signal that would end the process removes every
-// file still listed and ends it as before; one that is ignored, or that the
-// program handles itself, removes nothing and the process goes on.
+// file still listed (a crash, every file but the earlier files of the user)
+// and ends it as before; one that is ignored, or that the program handles
+// itself, removes nothing and the process goes on.
 #include "utilities/Writing/PendingNames.h"
 
 #include "tests/support/files/ScratchFolder.h"
-#include "tests/support/process/ChildProcess.h"
+#include "tests/support/process/ChildSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <string>
@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+using Support::ChildSignals;
 using Utilities::Writing::PendingNames;
 
 namespace {
@@ -62,38 +63,14 @@ bool isIgnored(int signal) {
     return ::sigaction(signal, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
-// By default: as a shell leaves it, not ignored. A handler found there is
-// kept, since it may be the list's own, set up by this test's process
-// before the child was forked.
+// By default: as a shell leaves it (ChildSignals::leaveToDefault).
 bool setDisposition(int signal, Disposition disposition) {
-    if(disposition == Disposition::BY_DEFAULT && !isIgnored(signal))
-        return true;
+    if(disposition == Disposition::BY_DEFAULT)
+        return Support::ChildSignals::leaveToDefault(signal);
     struct sigaction action = {};
     sigemptyset(&action.sa_mask);
-    action.sa_handler = SIG_DFL;
-    if(disposition == Disposition::IGNORED)
-        action.sa_handler = SIG_IGN;
-    if(disposition == Disposition::OWN_HANDLER)
-        action.sa_handler = countCall;
+    action.sa_handler = disposition == Disposition::IGNORED ? SIG_IGN : countCall;
     return ::sigaction(signal, &action, nullptr) == 0;
-}
-
-// "signal N" or "exit status N", for a message.
-std::string describeEnding(int status) {
-    if(WIFSIGNALED(status))
-        return "signal " + std::to_string(WTERMSIG(status));
-    return "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-}
-
-// Runs body in a child and waits for its end; the wait status, or -1 when it
-// could not start or did not end.
-int runChild(const std::function<int()> &body) {
-    Support::ChildProcess child;
-    if(!child.start({}, body))
-        return -1;
-    if(!child.waitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(60)))
-        return -1;
-    return child.getWaitStatus();
 }
 
 // An empty file made directly, not through the file writer, so that the
@@ -117,7 +94,7 @@ TEST_P(PendingNamesTest, SignalRemovesListedFilesOnlyWhenItEndsTheProcess) {
     const SignalCase &row = GetParam();
     ASSERT_TRUE(makeFile(scratch, "listed.Ab12Cd"));
     ASSERT_TRUE(makeFile(scratch, "forgotten.Ef34Gh"));
-    const int status = runChild([&] {
+    const int status = ChildSignals::runToEnd([&]() -> int {
         if(!setDisposition(row.signal, row.disposition))
             return DISPOSITION_NOT_SET;
         const int folder = ::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -137,7 +114,7 @@ TEST_P(PendingNamesTest, SignalRemovesListedFilesOnlyWhenItEndsTheProcess) {
     });
     ASSERT_NE(status, -1) << "the child did not start or did not end";
     const bool ends = row.disposition == Disposition::BY_DEFAULT;
-    EXPECT_EQ(describeEnding(status), ends ? "signal " + std::to_string(row.signal) : "exit status 0");
+    EXPECT_EQ(ChildSignals::describeEnding(status), ends ? "signal " + std::to_string(row.signal) : "exit status 0");
     EXPECT_EQ(scratch.exists("listed.Ab12Cd"), !ends);
     EXPECT_TRUE(scratch.exists("forgotten.Ef34Gh"));
 }
@@ -150,8 +127,58 @@ INSTANTIATE_TEST_SUITE_P(Signals, PendingNamesTest,
         SignalCase{"TerminateIgnored", SIGTERM, Disposition::IGNORED}, SignalCase{"HangUpIgnored", SIGHUP, Disposition::IGNORED},
         SignalCase{"InterruptOwnHandler", SIGINT, Disposition::OWN_HANDLER},
         SignalCase{"TerminateOwnHandler", SIGTERM, Disposition::OWN_HANDLER},
-        SignalCase{"HangUpOwnHandler", SIGHUP, Disposition::OWN_HANDLER}),
+        SignalCase{"HangUpOwnHandler", SIGHUP, Disposition::OWN_HANDLER},
+        SignalCase{"QuitByDefault", SIGQUIT, Disposition::BY_DEFAULT},
+        SignalCase{"AbortByDefault", SIGABRT, Disposition::BY_DEFAULT},
+        SignalCase{"BrokenPipeIgnored", SIGPIPE, Disposition::IGNORED},
+        SignalCase{"User1OwnHandler", SIGUSR1, Disposition::OWN_HANDLER},
+        SignalCase{"SegmentationFaultOwnHandler", SIGSEGV, Disposition::OWN_HANDLER}),
     [](const testing::TestParamInfo<SignalCase> &info) { return std::string(info.param.name); });
+
+struct EarlierFileCase {
+    const char *name;
+    int signal;
+    bool earlierFileStays;
+};
+
+void PrintTo(const EarlierFileCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class PendingNamesEarlierFileTest : public testing::TestWithParam<EarlierFileCase> {
+protected:
+    Support::ScratchFolder scratch;
+};
+
+// Two files listed, one of them marked as an earlier file of the user: a
+// signal that may wait removes both, since it comes only where no group is
+// between its renames; a crash, which cannot wait, leaves the earlier one.
+TEST_P(PendingNamesEarlierFileTest, CrashLeavesTheEarlierFile) {
+    const EarlierFileCase &row = GetParam();
+    ASSERT_TRUE(makeFile(scratch, "new.Ab12Cd"));
+    ASSERT_TRUE(makeFile(scratch, "earlier.Ef34Gh"));
+    const int status = ChildSignals::runToEnd([&]() -> int {
+        if(!setDisposition(row.signal, Disposition::BY_DEFAULT))
+            return DISPOSITION_NOT_SET;
+        const int folder = ::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if(folder < 0)
+            return FOLDER_NOT_OPENED;
+        const int earlier = PendingNames::remember(folder, "earlier.Ef34Gh");
+        if(PendingNames::remember(folder, "new.Ab12Cd") < 0 || earlier < 0)
+            return NOT_LISTED;
+        PendingNames::markEarlierFile(earlier);
+        ::raise(row.signal);
+        return OUTLIVED_ITS_SIGNAL;
+    });
+    EXPECT_EQ(ChildSignals::describeEnding(status), "signal " + std::to_string(row.signal));
+    EXPECT_FALSE(scratch.exists("new.Ab12Cd"));
+    EXPECT_EQ(scratch.exists("earlier.Ef34Gh"), row.earlierFileStays);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PendingNamesEarlierFileTest,
+    testing::Values(EarlierFileCase{"Terminate", SIGTERM, false}, EarlierFileCase{"Abort", SIGABRT, true},
+        EarlierFileCase{"SegmentationFault", SIGSEGV, true}),
+    [](const testing::TestParamInfo<EarlierFileCase> &info) { return std::string(info.param.name); });
 
 // Several threads list many names at once (more than any small fixed list
 // holds) and forget every second one; the signal then comes while they go
@@ -165,7 +192,7 @@ TEST(PendingNamesThreadsTest, ManyNamesFromSeveralThreads) {
         for(int i = 0; i < NAMES; i++)
             ASSERT_TRUE(makeFile(scratch, nameOf(thread, i)));
     }
-    const int status = runChild([&]() -> int {
+    const int status = ChildSignals::runToEnd([&]() -> int {
         if(!setDisposition(SIGTERM, Disposition::BY_DEFAULT))
             return DISPOSITION_NOT_SET;
         const int folder = ::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -197,7 +224,7 @@ TEST(PendingNamesThreadsTest, ManyNamesFromSeveralThreads) {
         ::_exit(OUTLIVED_ITS_SIGNAL);
     });
     ASSERT_NE(status, -1) << "the child did not start or did not end";
-    EXPECT_EQ(describeEnding(status), "signal " + std::to_string(SIGTERM));
+    EXPECT_EQ(ChildSignals::describeEnding(status), "signal " + std::to_string(SIGTERM));
     for(int thread = 0; thread < THREADS; thread++) {
         for(int i = 0; i < NAMES; i++)
             EXPECT_EQ(scratch.exists(nameOf(thread, i)), i % 2 == 1) << nameOf(thread, i);
