@@ -341,10 +341,10 @@ TEST_P(ACTResourceTest, ActorKeptRawKeepsItsSACName) {
     std::string path = scratch.file("actors.mis");
     ASSERT_TRUE(file.save(path));
     IFF container;
-    Support::OutputCapture capture(std::cout);
+    Support::OutputCapture quiet(std::cout), capture(std::cerr);
     container.open(path.c_str());
     const std::string printed = capture.text();
-    EXPECT_NE(printed.find("Resource act_1_sac at offset "), std::string::npos) << printed;
+    EXPECT_NE(printed.find(": resource act_1_sac at offset "), std::string::npos) << printed;
 
     std::vector<ACTResource *> actors = ACTResource::getVector(container);
     ASSERT_EQ(actors.size(), 2u);

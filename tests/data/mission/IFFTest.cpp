@@ -226,11 +226,13 @@ TEST_P(IFFOpenTest, ResourceWithAShortHeaderIsKeptRawAndLoadingGoesOn) {
     EXPECT_EQ(dataOf(shaders[0]), (Bytes{1, 2, 3}));
     EXPECT_EQ(shaders[0]->getHeader()->getVector(), Bytes(21, 0x41));
     EXPECT_EQ(shaders[1]->getResourceID(), 8u);
-    EXPECT_EQ(printed,
-        validLine() +
-            "Resource shd_0 at offset 16 could not be decoded and is kept raw: "
+    EXPECT_EQ(printed, validLine());
+    EXPECT_EQ(errors,
+        "\"" + scratch.file("test.mis") +
+            "\": resource shd_0 at offset 16 could not be decoded and is kept raw: "
             "Utilities::Buffer overflowed using \"readU8\" reader using pointer AAAAAAAAAAAAAAAAAAAAA with 21 byte(s) at index "
             "21\n");
+    EXPECT_EQ(container.getReading(), IFF::Reading::DAMAGED);
 }
 
 TEST_P(IFFOpenTest, ErrorNumberLeftFromEarlierFailuresIsNotReported) {
@@ -312,7 +314,9 @@ TEST_P(IFFOpenTest, ResourceWhoseDataIsShortOfOrBeyondItsAnnouncedSizeIsNamed) {
 }
 
 TEST_P(IFFOpenTest, WholeFileReadSaysNothingMore) {
-    file.ctrl().resource(tagID("Cshd"), 1, {1, 2}).music({3}).bareFill().resource(tagID("Csfx"), 2, {});
+    // One block of music: 16 bytes, half the sample count, 2 bytes, the samples.
+    const Bytes music = file.payload().zeros(16).u16(1).zeros(2).bytes({3, 4}).take();
+    file.ctrl().resource(tagID("Cshd"), 1, {1, 2}).music(music).bareFill().resource(tagID("Csfx"), 2, {});
     open();
     EXPECT_EQ(errors, "");
     EXPECT_EQ(container.getReading(), IFF::Reading::READ_WHOLE);

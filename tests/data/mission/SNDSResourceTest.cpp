@@ -96,7 +96,7 @@ TEST_P(SNDSResourceTest, ContainerDecodesAndKeepsAShortOneRaw) {
     IFF container;
     std::string printed;
     {
-        Support::OutputCapture capture(std::cout);
+        Support::OutputCapture quiet(std::cout), capture(std::cerr);
         container.open(scratch.file("test.mis").c_str());
         printed = capture.text();
     }
@@ -104,7 +104,7 @@ TEST_P(SNDSResourceTest, ContainerDecodesAndKeepsAShortOneRaw) {
     ASSERT_EQ(sounds.size(), 2u);
     ASSERT_NE(sounds[0], nullptr);
     EXPECT_EQ(sounds[1], nullptr);
-    EXPECT_NE(printed.find("Resource snds_1 at offset"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(": resource snds_1 at offset"), std::string::npos) << printed;
 
     Support::ScratchFolder out;
     container.exportAllResources(out.path().c_str(), true, {});
