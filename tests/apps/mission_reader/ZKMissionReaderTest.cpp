@@ -96,8 +96,12 @@ protected:
         const bool ended = started && reader.waitUntil(std::chrono::steady_clock::now() + std::chrono::minutes(1));
         EXPECT_TRUE(!started || ended) << "the reader did not end";
         const int status = reader.getWaitStatus();
-        return {ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1, standardOutput != nullptr ? "" : slurp(outPath),
-            slurp(errPath)};
+        const Outcome outcome{ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            standardOutput != nullptr ? "" : slurp(outPath), slurp(errPath)};
+        // Every run: standard error is empty exactly when the status is 0.
+        EXPECT_EQ(outcome.status == 0, outcome.err.empty()) << "status " << outcome.status << ", standard error:\n"
+                                                            << outcome.err;
+        return outcome;
     }
     // The arguments split at spaces.
     Outcome run(const std::string &arguments) { return run(words(arguments)); }
@@ -160,14 +164,18 @@ TEST_F(ZKMissionReaderTest, SwitchesReachOnlyTheExportsAfterThem) {
 
 TEST_F(ZKMissionReaderTest, ThirdInputEndsTheScan) {
     Outcome outcome = run("-i a.mis -i b.mis -i c.mis -h");
+    const std::string refused = "Input Error: you exceed the limit of two input Mission files.\n";
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, valid("a.mis") + valid("b.mis") + "Input Error: you exceed the limit of two input Mission files.\n");
+    EXPECT_EQ(outcome.out, valid("a.mis") + valid("b.mis") + refused);
+    EXPECT_EQ(outcome.err, refused);
 }
 
 TEST_F(ZKMissionReaderTest, CompareNeedsTwoInputs) {
     Outcome outcome = run("-i a.mis -c -h");
+    const std::string refused = "Input Error: only two inputs are allowed not three more.\n";
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, valid("a.mis") + "Input Error: only two inputs are allowed not three more.\n");
+    EXPECT_EQ(outcome.out, valid("a.mis") + refused);
+    EXPECT_EQ(outcome.err, refused);
 }
 
 TEST_F(ZKMissionReaderTest, ComparisonToStandardOutputOrToTheOutputFile) {
@@ -190,8 +198,10 @@ TEST_F(ZKMissionReaderTest, OptionWithoutItsValueEndsTheScan) {
     Outcome input = run("-h -i");
     EXPECT_EQ(input.status, 1);
     EXPECT_EQ(input.out, USAGE + "Input Error: -i needs a value after it.\n");
+    EXPECT_EQ(input.err, "Input Error: -i needs a value after it.\n");
     Outcome output = run("-i c.mis -o");
     EXPECT_EQ(output.out, valid("c.mis", "big") + "Input Error: -o needs a value after it.\n");
+    EXPECT_EQ(output.err, "Input Error: -o needs a value after it.\n");
 }
 
 TEST_F(ZKMissionReaderTest, MissingAndUnrecognisedFiles) {
@@ -203,7 +213,9 @@ TEST_F(ZKMissionReaderTest, MissingAndUnrecognisedFiles) {
         "Overall there where 0 matches\n"
         "index_of_this is 0 while 0 is the limit\n"
         "index_of_operand is 0 while 0 is the limit\n");
-    EXPECT_EQ(outcome.err, "Cannot open \"missing.mis\": No such file or directory\n");
+    EXPECT_EQ(outcome.err,
+        "Cannot open \"missing.mis\": No such file or directory\n"
+        "\"junk.mis\" is not a mission file: it does not begin with a CTRL chunk\n");
 }
 
 // A path with a typo says so, and the status says the run did not do all it was asked.
@@ -570,7 +582,8 @@ public:
             {"OutputBeforeARefusedExport", "-o out/ -r", 1, "", "Nothing to export for -r" + NOTHING_TO_EXPORT, {}, {}},
             // A scan that ended early has said why; what it left unread is not named.
             {"ScanEndedEarly", "-i t.mis -o out/ -i t.mis -i t.mis -r", 1,
-                valid("t.mis") + valid("t.mis") + "Input Error: you exceed the limit of two input Mission files.\n", "", {}, {}},
+                valid("t.mis") + valid("t.mis") + "Input Error: you exceed the limit of two input Mission files.\n",
+                "Input Error: you exceed the limit of two input Mission files.\n", {}, {}},
         };
     }
 };
@@ -598,8 +611,8 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ZKMissionReaderUnreadTest, testing::ValuesIn
     [](const testing::TestParamInfo<UnreadCase> &info) { return std::string(info.param.name); });
 
 // A reason that quotes the payload is shown with its bytes escaped and cut
-// at 300 characters. The resource is kept raw and nothing is lost, so the
-// status stays 0.
+// at 300 characters. The resource is kept raw, so the raw export still has
+// it, but the decoded export does not: the status says so.
 TEST_F(ZKMissionReaderTest, ReasonFullOfRawBytesIsShownPrintable) {
     MissionFileBuilder binary;
     binary.ctrl().resource(tagID("Cbmp"), 1, Bytes(2000, 0xFF));
@@ -609,10 +622,10 @@ TEST_F(ZKMissionReaderTest, ReasonFullOfRawBytesIsShownPrintable) {
     std::string shown;
     while(reason.size() + shown.size() + 4 <= 300)
         shown += "\\xff";
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out,
-        valid("x.mis") + "Resource cbmp_0 at offset 16 could not be decoded and is kept raw: " + reason + shown +
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, valid("x.mis"));
+    EXPECT_EQ(outcome.err,
+        "\"x.mis\": resource cbmp_0 at offset 16 could not be decoded and is kept raw: " + reason + shown +
             " [cut: 1981 more bytes]\n");
     EXPECT_EQ(slurp(work.file("output/cbmp_0.cbmp")), std::string(2000, '\xff'));
 }
