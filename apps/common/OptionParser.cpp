@@ -27,7 +27,9 @@ void OptionParser::addValue(const std::string &name, Value take) {
 
 int OptionParser::parse(const std::vector<std::string> &arguments) {
     unmatchedArgument.clear();
+    valuelessArgument.clear();
     const Option *pending = nullptr;
+    const std::string *pendingArgument = nullptr;
     for(const std::string &argument : arguments) {
         if(pending != nullptr) {
             pending->take(argument);
@@ -41,10 +43,18 @@ int OptionParser::parse(const std::vector<std::string> &arguments) {
         }
         if(!option->act && !option->take)
             return SHOW_USAGE;
-        if(option->take)
+        if(option->take) {
             pending = option;
-        else
+            pendingArgument = &argument;
+        } else {
             option->act();
+        }
+    }
+    // A value option that is last would leave its setting at the default
+    // without a word, as if it had not been given.
+    if(pending != nullptr) {
+        valuelessArgument = *pendingArgument;
+        return MISSING_VALUE;
     }
     return PARSED;
 }

@@ -18,6 +18,7 @@ public:
     static constexpr int PARSED = 1;
     static constexpr int SHOW_USAGE = 0;
     static constexpr int UNKNOWN_OPTION = -1;
+    static constexpr int MISSING_VALUE = -2;
 
     using Switch = std::function<void()>;
     using Value = std::function<void(const std::string &value)>;
@@ -31,12 +32,16 @@ public:
 
     // Acts on the arguments left to right. SHOW_USAGE at a usage option,
     // UNKNOWN_OPTION at an argument that matches no option, leaving the later
-    // arguments alone; a value option that is the last argument is ignored.
+    // arguments alone; MISSING_VALUE when a value option is the last
+    // argument, with no value after it.
     int parse(const std::vector<std::string> &arguments);
 
     // The argument at which the last parse gave UNKNOWN_OPTION; empty after
     // any other result.
     const std::string &unmatched() const { return unmatchedArgument; }
+    // The value option, as the argument gave it, that the last parse found
+    // without its value (MISSING_VALUE); empty after any other result.
+    const std::string &valueless() const { return valuelessArgument; }
 
     // std::stoi in base 10: leading white space, a sign, the digits up to
     // the first other character ("800x600" gives 800). Nothing when the text
@@ -55,6 +60,7 @@ private:
 
     std::vector<Option> options;
     std::string unmatchedArgument;
+    std::string valuelessArgument;
 };
 
 }

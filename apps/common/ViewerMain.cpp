@@ -12,14 +12,19 @@ namespace Apps::Common {
 namespace {
 
 // The usage text, then the status of the parse result that asked for it. A
-// mistyped option is named first: the usage text alone does not say which
-// argument was wrong, and an option may match by its prefix ("-width" is
-// "-w"), leaving the next argument to match nothing.
+// mistyped option, or a value option without its value, is named first:
+// the usage text alone does not say which argument was wrong, and an
+// option may match by its prefix ("-width" is "-w"), leaving the next
+// argument to match nothing.
 int showUsage(std::ostream &stream, int parsed, const ViewerOptions &options, const StopMessages &messages) {
     if(parsed == ViewerOptions::UNKNOWN_OPTION)
         std::cerr << messages.program << ": no option matches \"" << options.unknownArgument << "\"" << std::endl;
+    else if(parsed == ViewerOptions::MISSING_VALUE)
+        std::cerr << messages.program << ": \"" << options.valuelessOption << "\" needs a value after it" << std::endl;
     ViewerUsage::print(stream);
-    return parsed == ViewerOptions::SHOW_USAGE ? ViewerMain::DONE : ViewerMain::UNKNOWN_OPTION;
+    if(parsed == ViewerOptions::SHOW_USAGE)
+        return ViewerMain::DONE;
+    return parsed == ViewerOptions::MISSING_VALUE ? ViewerMain::MISSING_VALUE : ViewerMain::UNKNOWN_OPTION;
 }
 
 std::string describe(const char *text, StopMessages::Text part) {

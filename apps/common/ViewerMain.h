@@ -36,11 +36,13 @@ public:
     static constexpr int NO_WINDOW = -40;
     static constexpr int STOPPED_BY_ERROR = 1;
     static constexpr int UNKNOWN_OPTION = 1;
+    static constexpr int MISSING_VALUE = 1;
 
     // Parses the arguments after the program name into options, then runs
     // the viewer; its exit status. The usage text goes to standard output
     // and gives DONE for "--help" and "-h", UNKNOWN_OPTION for an argument
-    // that matches no option, which a line on standard error names before
+    // that matches no option and MISSING_VALUE for a value option that is
+    // the last argument, either named in a line on standard error before
     // the usage text; the viewer does not run then. An exception is
     // reported in one line on standard error, once run has released what it
     // held, and gives STOPPED_BY_ERROR.

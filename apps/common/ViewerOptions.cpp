@@ -47,6 +47,7 @@ void ViewerOptions::addSizeOptions(OptionParser &parser) {
 int ViewerOptions::finish(OptionParser &parser, const std::vector<std::string> &arguments) {
     const int result = parser.parse(arguments);
     unknownArgument = parser.unmatched();
+    valuelessOption = parser.valueless();
     if(result != PARSED)
         return result;
     if(width < 1)

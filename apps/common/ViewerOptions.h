@@ -18,6 +18,7 @@ public:
     static constexpr int PARSED = OptionParser::PARSED;
     static constexpr int SHOW_USAGE = OptionParser::SHOW_USAGE;
     static constexpr int UNKNOWN_OPTION = OptionParser::UNKNOWN_OPTION;
+    static constexpr int MISSING_VALUE = OptionParser::MISSING_VALUE;
 
     // What a width or height below 1 becomes.
     static constexpr int DEFAULT_WIDTH = 640;
@@ -26,7 +27,8 @@ public:
     virtual ~ViewerOptions() = default;
 
     // Reads the arguments after the program name. SHOW_USAGE for "--help"
-    // or "-h", UNKNOWN_OPTION for an argument that matches no option; throws
+    // or "-h", UNKNOWN_OPTION for an argument that matches no option,
+    // MISSING_VALUE for a value option with no argument after it; throws
     // the viewer's own exception, naming the option, for a number option's
     // value that is not a number or does not fit an int.
     virtual int parse(const std::vector<std::string> &arguments) = 0;
@@ -36,6 +38,8 @@ public:
 
     // The argument that matched no option, once parse gave UNKNOWN_OPTION.
     std::string unknownArgument;
+    // The value option, as given, that had no value, once parse gave MISSING_VALUE.
+    std::string valuelessOption;
 
     std::string missionId;
     std::string globalPath;

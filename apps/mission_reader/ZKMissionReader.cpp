@@ -1,5 +1,6 @@
 // ZKMissionReader: loads one or two mission files, exports the first raw or
 // decoded and compares the two. Arguments are acted on from left to right.
+#include "apps/mission_reader/StandardStream.h"
 #include "apps/mission_reader/UnreadArguments.h"
 #include "data/mission/IFF.h"
 #include "utilities/Writing/FileSizeSignal.h"
@@ -13,6 +14,9 @@
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,35 +50,42 @@ struct Run {
     bool outputGiven = false;
     std::vector<std::string> switches;
     Apps::MissionReader::UnreadArguments unread;
-    // An input error, an unknown switch or an argument that no action read:
-    // the run did not do all it was asked.
-    bool refused = false;
 };
 
 // Standard output that cannot be written (a full disk) would lose the
 // report and every line in silence. Its stream is buffered, so a failure
-// can show only when it is flushed: checked after each argument, while the
-// reason is still the one of the failed write, and once more at the end.
+// can show only when it is written: checked after each argument and once
+// more at the end, with the reason of the write that failed.
 class StandardOutput {
 public:
-    // False once standard output has failed; says so on standard error the first time.
-    static bool check() {
-        if(!failed && std::cout.fail()) {
-            failed = true;
-            std::cerr << "Cannot write standard output: " << (errno != 0 ? std::strerror(errno) : "the stream failed")
-                      << std::endl;
-        }
-        return !failed;
+    explicit StandardOutput(const Apps::MissionReader::StandardStream &stream) : stream(stream) {}
+
+    // Says so on standard error the first time it finds standard output failed.
+    void check() {
+        if(failed || (stream.getError() == 0 && !std::cout.fail()))
+            return;
+        failed = true;
+        const int error = stream.getError();
+        std::cerr << "Cannot write standard output: " << (error != 0 ? std::strerror(error) : "the stream failed") << std::endl;
     }
-    // Flushes what is left, then checks.
-    static bool finish() {
+    // Writes what is left, then checks.
+    void finish() {
         std::cout.flush();
-        return check();
+        check();
     }
 
 private:
-    static inline bool failed = false;
+    const Apps::MissionReader::StandardStream &stream;
+    bool failed = false;
 };
+
+// An input error ends the scan. Its line is on standard output, where the
+// reader has always printed it, and on standard error, which tells of every
+// run that did not do all it was asked.
+void reportInputError(const std::string &what) {
+    std::cout << "Input Error: " << what << std::endl;
+    std::cerr << "Input Error: " << what << std::endl;
+}
 
 // The comparison report goes to standard output, or into the file named by -o.
 void writeComparison(const Run &run) {
@@ -92,20 +103,19 @@ void writeComparison(const Run &run) {
 
 // An argument that no decoder reads is most likely a typo (--dyr or -dry for
 // --dry) or a guess (--help); the usage lists no switches, so the line does.
-void reportUnknownSwitch(Run &run, const std::string &argument) {
+void reportUnknownSwitch(const std::string &argument) {
     std::cerr << "Unknown switch \"" << argument << "\": no decoder reads it; the switches are ";
     const std::vector<std::string> &known = Data::Mission::IFF::getExportSwitches();
     for(size_t i = 0; i < known.size(); i++)
         std::cerr << (i == 0 ? "" : ", ") << known[i];
     std::cerr << std::endl;
-    run.refused = true;
 }
 
 // Any argument that is no option becomes an export switch.
 void collectSwitch(Run &run, const std::string &argument) {
     const std::vector<std::string> &known = Data::Mission::IFF::getExportSwitches();
     if(std::find(known.begin(), known.end(), argument) == known.end())
-        reportUnknownSwitch(run, argument);
+        reportUnknownSwitch(argument);
     else
         run.unread.exportSwitch(argument);
     run.switches.push_back(argument);
@@ -116,7 +126,7 @@ void collectSwitch(Run &run, const std::string &argument) {
 // with no file given before it has nothing to export.
 void exportFirst(Run &run, const std::string &argument) {
     if(argument != RAW_OUTPUT_OPERATION && argument != DECODE_OUTPUT_OPERATION) {
-        reportUnknownSwitch(run, argument);
+        reportUnknownSwitch(argument);
         return;
     }
     if(argument == DECODE_OUTPUT_OPERATION)
@@ -126,20 +136,9 @@ void exportFirst(Run &run, const std::string &argument) {
     if(run.opened == 0) {
         std::cerr << "Nothing to export for " << argument << ": no mission file was given before it with " << INPUT_OPERATION
                   << std::endl;
-        run.refused = true;
         return;
     }
     run.containers[0].exportAllResources(run.output.c_str(), argument == DECODE_OUTPUT_OPERATION, run.switches);
-}
-
-// Whether the run did all it was asked: every file opened was read whole,
-// every file was written, and nothing was refused.
-bool didAll(const Run &run) {
-    for(int i = 0; i < run.opened; i++) {
-        if(run.containers[i].getReading() != Data::Mission::IFF::Reading::READ_WHOLE)
-            return false;
-    }
-    return !run.refused && Utilities::Writing::FileWriter::getFailureCount() == 0;
 }
 
 // Acts on the arguments from left to right; false ends the scan.
@@ -147,14 +146,12 @@ bool act(Run &run, int argc, char **argv, int &at) {
     const std::string argument = argv[at];
     bool takesValue = argument == INPUT_OPERATION || argument == OUTPUT_OPERATION;
     if(takesValue && at + 1 >= argc) {
-        std::cout << "Input Error: " << argument << " needs a value after it." << std::endl;
-        run.refused = true;
+        reportInputError(argument + " needs a value after it.");
         return false;
     }
     if(argument == INPUT_OPERATION) {
         if(run.opened >= 2) {
-            std::cout << "Input Error: you exceed the limit of two input Mission files." << std::endl;
-            run.refused = true;
+            reportInputError("you exceed the limit of two input Mission files.");
             return false;
         }
         run.containers[run.opened++].open(argv[++at]);
@@ -168,8 +165,7 @@ bool act(Run &run, int argc, char **argv, int &at) {
         exportFirst(run, argument);
     } else if(argument == COMPARE_OUTPUT_OPERATION) {
         if(run.opened < 2) {
-            std::cout << "Input Error: only two inputs are allowed not three more." << std::endl;
-            run.refused = true;
+            reportInputError("only two inputs are allowed not three more.");
             return false;
         }
         run.unread.comparison();
@@ -184,44 +180,64 @@ bool act(Run &run, int argc, char **argv, int &at) {
 
 // An -o or an export switch that no later action read is named once the
 // whole command line was read; a scan that ended early has said why.
-void reportUnread(Run &run) {
-    for(const std::string &line : run.unread.lines()) {
+void reportUnread(const Run &run) {
+    for(const std::string &line : run.unread.lines())
         std::cerr << line << std::endl;
-        run.refused = true;
-    }
 }
 
-// 0 when the run did all it was asked, 1 otherwise; every failure was
-// named on standard error as it came (the arguments no action read, at the
-// end), and the run went on as far as it could.
-int readMissions(int argc, char **argv) {
+// Does all it can: every failure is named on standard error as it comes
+// (the arguments no action read, at the end), and the run goes on as far
+// as it can.
+void readMissions(int argc, char **argv, StandardOutput &output) {
     try {
         if(argc <= 1) {
             help_output();
-            return 0;
+            return;
         }
         Run run;
         int at = 1;
         for(; at < argc && act(run, argc, argv, at); at++)
-            StandardOutput::check();
+            output.check();
         if(at >= argc)
             reportUnread(run);
-        return didAll(run) ? 0 : 1;
     } catch(const std::exception &error) {
         // The reason can quote bytes of the file that a decoder was reading.
         std::string reason = error.what();
         while(!reason.empty() && reason.back() == '\n')
             reason.pop_back();
         std::cerr << "ZKMissionReader: stopped by an error: " << Utilities::printableText(reason) << std::endl;
-        return 1;
+    } catch(...) {
+        std::cerr << "ZKMissionReader: stopped by an error of an unknown kind" << std::endl;
+    }
+}
+
+// A standard stream that the caller closed (">&-") would give its number
+// to the next file opened, and what is printed would go into that file. A
+// descriptor open for reading only keeps the number taken, and a write to
+// it fails as one to the closed stream would.
+void holdStandardDescriptors() {
+    for(int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; descriptor++) {
+        if(::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int held = ::open("/dev/null", O_RDONLY);
+        if(held >= 0 && held != descriptor)
+            ::close(held);
     }
 }
 
 }
 
+// The exit status is 1 exactly when something was said on standard error:
+// every line there names damage found in an input or something asked and
+// not done, and whatever did not get done says so there.
 int main(int argc, char **argv) {
+    holdStandardDescriptors();
     // A file size limit makes a write fail, named as any other, instead of ending the program.
     Utilities::Writing::FileSizeSignal::ignore();
-    const int status = readMissions(argc, argv);
-    return StandardOutput::finish() ? status : 1;
+    Apps::MissionReader::StandardStream errors(std::cerr, STDERR_FILENO);
+    Apps::MissionReader::StandardStream printed(std::cout, STDOUT_FILENO);
+    StandardOutput output(printed);
+    readMissions(argc, argv, output);
+    output.finish();
+    return errors.getCount() == 0 ? 0 : 1;
 }

@@ -17,6 +17,21 @@ namespace {
 // The window through which a file that cannot be mapped is read.
 constexpr size_t WINDOW_SIZE = 1u << 16;
 
+// Zero bytes are looked for a block at a time, so that a long run costs
+// about what a copy of it would.
+constexpr size_t ZERO_BLOCK = 4096;
+const uint8_t ZEROS[ZERO_BLOCK] = {};
+
+// How many of the count bytes are zero before the first one that is not.
+size_t leadingZeros(const uint8_t *bytes, size_t count) {
+    size_t at = 0;
+    while(count - at >= ZERO_BLOCK && std::memcmp(bytes + at, ZEROS, ZERO_BLOCK) == 0)
+        at += ZERO_BLOCK;
+    while(at < count && bytes[at] == 0)
+        at++;
+    return at;
+}
+
 }
 
 ChunkFile::ChunkFile()
@@ -117,6 +132,24 @@ bool ChunkFile::read(uint8_t *bytes, size_t count) {
         count -= piece;
     }
     return true;
+}
+
+// Only as far as the file's size, so that the end of a run is not taken
+// for a short read.
+uint64_t ChunkFile::skipZeros() {
+    const uint64_t start = cursor;
+    while(cursor < fileSize) {
+        size_t piece = static_cast<size_t>(std::min<uint64_t>(fileSize - cursor, WINDOW_SIZE));
+        const uint8_t *bytes = take(piece);
+        if(piece == 0)
+            break;
+        const size_t zeros = leadingZeros(bytes, piece);
+        if(zeros < piece) {
+            cursor -= piece - zeros;
+            break;
+        }
+    }
+    return cursor - start;
 }
 
 void ChunkFile::append(Utilities::Buffer &buffer, size_t count) {

@@ -41,6 +41,10 @@ public:
     // fewer at the end of the file or on a read error (the file has then failed).
     void append(Utilities::Buffer &buffer, size_t count);
 
+    // Moves the position past the zero bytes at it, up to the next byte that
+    // is not zero or the end of the file; how many there were.
+    uint64_t skipZeros();
+
     // A read came short: the end of the file or a read error.
     bool failed() const { return shortRead; }
     // A read error, as opposed to the end of the file.

@@ -31,6 +31,7 @@ namespace Data::Mission {
 namespace {
 
 using Utilities::Buffer;
+using Utilities::Writing::FileWriter;
 
 constexpr uint32_t FILL_TAG = tagID("FILL");
 constexpr uint32_t SHOC_TAG = tagID("SHOC");
@@ -113,7 +114,7 @@ void writeRaw(const Resource &resource, const std::string &path) {
     if(data != nullptr)
         data->write(path);
     else
-        Utilities::Writing::FileWriter::write(path, nullptr, 0);
+        FileWriter::write(path, nullptr, 0);
 }
 
 // The folder an export writes into, "" standing for the working folder.
@@ -122,11 +123,11 @@ void writeRaw(const Resource &resource, const std::string &path) {
 bool isExportFolder(const std::string &folder) {
     struct stat status;
     if(::stat(folder.empty() ? "." : folder.c_str(), &status) != 0) {
-        Utilities::Writing::FileWriter::reportFailure(folder, errno);
+        FileWriter::reportFailure(folder, errno);
         return false;
     }
     if(!S_ISDIR(status.st_mode)) {
-        Utilities::Writing::FileWriter::reportFailure(folder, ENOTDIR);
+        FileWriter::reportFailure(folder, ENOTDIR);
         return false;
     }
     return true;
@@ -138,6 +139,36 @@ bool isExportFolder(const std::string &folder) {
 // record's taken (when that record's header chunk was damaged).
 bool isDataSizeMismatch(uint32_t announced, size_t arrived) {
     return arrived < announced || (announced != 0 && arrived > announced);
+}
+
+// The start of a line that names a resource: the file, the resource's file
+// name and its offset.
+std::ostream &writeResourceName(std::ostream &line, const std::string &path, const Resource &resource) {
+    return line << "\"" << path << "\": resource "
+                << resource.getFullName(static_cast<unsigned int>(resource.getIndexWithinTag())) << " at offset "
+                << resource.getOffset() << " ";
+}
+
+// The reason of an exception for a line, which can quote the payload's bytes.
+std::string describeError(const std::exception &error) {
+    std::string reason = error.what();
+    while(!reason.empty() && reason.back() == '\n')
+        reason.pop_back();
+    return Utilities::printableText(reason);
+}
+
+// The generic resource that keeps the raw bytes of one that could not be
+// decoded, under the name and in the place it had ("act_3_sac").
+std::unique_ptr<Resource> keepRaw(const Resource &resource) {
+    const unsigned int indexWithinTag = static_cast<unsigned int>(resource.getIndexWithinTag());
+    auto raw = std::make_unique<UnkResource>(resource.getResourceTagID(), resource.getFileExtension());
+    raw->keepFullName(indexWithinTag, resource.getFullName(indexWithinTag));
+    raw->setOffset(resource.getOffset());
+    raw->setIndex(resource.getIndex());
+    raw->setIndexWithinTag(resource.getIndexWithinTag());
+    raw->setResourceID(resource.getResourceID());
+    raw->setMemory(resource.getHeader(), resource.getData());
+    return raw;
 }
 
 // A resource header record and the data gathered for it.
@@ -158,17 +189,14 @@ struct ResourceType {
 
 class IFF::Scan {
 public:
-    Scan(const std::string &path, std::ostream &output) : path(path), output(output) {}
+    // Its lines on standard error go through the container's report.
+    Scan(IFF &container, std::ostream &output) : container(container), path(container.name), output(output) {}
 
     // Reads every chunk; false, after saying why, when the file could not be opened.
     bool run();
 
     Resource::ParseSettings settings;
     bool recognised = false;
-    // The reading stopped before the end of the file.
-    bool stoppedEarly = false;
-    // A "SHOC" chunk could not be used, so what it held is lost.
-    bool unusableChunk = false;
     std::vector<ResourceType> records;
     std::unique_ptr<Buffer> music;
     uint64_t musicOffset = 0;
@@ -176,6 +204,9 @@ public:
 private:
     // Reads the chunk at position; false when the reading stops there.
     bool readChunk(uint64_t position, uint64_t &next);
+    // Steps over a run of zero bytes at position, in one line; false when
+    // no such run stands there.
+    bool skipZeroRun(uint64_t position, uint64_t &next);
     bool recognise(const uint8_t *chunkHeader, uint64_t &next);
     void handleChunk(uint32_t tag, uint32_t size, uint64_t position, uint32_t length);
     uint32_t readSubTag(uint8_t *prefix, uint32_t length);
@@ -198,8 +229,9 @@ private:
     // payload under another tag, and what is lost with it.
     void reportDamagedShoc(uint64_t position, const std::string &lost);
     // One line on standard error: where the reading stopped and what it left.
-    void reportStop(uint64_t position) const;
+    void reportStop(uint64_t position);
 
+    IFF &container;
     const std::string &path;
     std::ostream &output;
     ChunkFile file;
@@ -221,16 +253,16 @@ bool IFF::Scan::run() {
     uint64_t next = 0;
     while(readChunk(position, next))
         position = next;
-    if(recognised && position < file.size()) {
-        stoppedEarly = true;
+    if(recognised && position < file.size())
         reportStop(position);
-    }
     reportStream();
     return true;
 }
 
 bool IFF::Scan::readChunk(uint64_t position, uint64_t &next) {
     file.seek(position);
+    if(recognised && skipZeroRun(position, next))
+        return true;
     uint8_t chunkHeader[CHUNK_HEADER_SIZE];
     if(!file.read(chunkHeader, CHUNK_HEADER_SIZE))
         return false;
@@ -247,6 +279,29 @@ bool IFF::Scan::readChunk(uint64_t position, uint64_t &next) {
     if(chunk.tag != FILL_TAG)
         handleChunk(chunk.tag, chunk.size, position, chunk.payloadLength());
     return !file.failed();
+}
+
+// No chunk has a size of 0 (a size counts its own 8 bytes), so a chunk
+// header of zero bytes is none: the zeros run up to the next byte that is
+// not zero, where the next chunk is read, and are said in one line. Zero
+// bytes that run to the end of the file are padding, as after an
+// interrupted copy or on a disc that pads files to its sector size. Before
+// the end they stand where chunks were lost (the format pads with "FILL"
+// chunks), so the file is damaged there. Fewer zeros than a chunk header
+// are no run: a file that ends in them ends inside a chunk header.
+bool IFF::Scan::skipZeroRun(uint64_t position, uint64_t &next) {
+    const uint64_t length = file.skipZeros();
+    next = position + length;
+    if(length < CHUNK_HEADER_SIZE) {
+        file.seek(position);
+        return false;
+    }
+    if(next == file.size())
+        output << length << " zero bytes from offset " << position << " to the end of the file are padding\n";
+    else
+        container.report(Reading::READ_IN_PART) << "\"" << path << "\": " << length << " zero bytes at offset " << position
+                                                << " stand where a chunk should begin, and are skipped\n";
+    return true;
 }
 
 bool IFF::Scan::recognise(const uint8_t *chunkHeader, uint64_t &next) {
@@ -390,25 +445,24 @@ void IFF::Scan::handleMusic(uint64_t position, uint32_t length) {
 
 // A path with a typo would otherwise read nothing and look like success.
 void IFF::Scan::reportUnopened(const char *reason) const {
-    std::cerr << "Cannot open \"" << path << "\": " << reason << "\n";
+    container.report(Reading::NOT_OPENED) << "Cannot open \"" << path << "\": " << reason << "\n";
 }
 
 // A chunk that is skipped takes a resource, or some of its data, with it.
 void IFF::Scan::reportUnusable(uint64_t position) {
-    unusableChunk = true;
-    std::cerr << "\"" << path << "\": the SHOC chunk at offset " << position << " is either too small or has an invalid tag\n";
+    container.report(Reading::READ_IN_PART) << "\"" << path << "\": the SHOC chunk at offset " << position
+                                            << " is either too small or has an invalid tag\n";
 }
 
 void IFF::Scan::reportDamagedShoc(uint64_t position, const std::string &lost) {
-    unusableChunk = true;
-    std::cerr << "\"" << path << "\": the chunk at offset " << position << " is a damaged SHOC chunk, and " << lost
-              << " lost with it\n";
+    container.report(Reading::READ_IN_PART) << "\"" << path << "\": the chunk at offset " << position
+                                            << " is a damaged SHOC chunk, and " << lost << " lost with it\n";
 }
 
 // What was read before still loads; the line tells that the rest was lost.
-void IFF::Scan::reportStop(uint64_t position) const {
-    std::cerr << "\"" << path << "\" was read only in part: reading stopped at offset " << position << ", "
-              << file.size() - position << " bytes left unread\n";
+void IFF::Scan::reportStop(uint64_t position) {
+    container.report(Reading::READ_IN_PART) << "\"" << path << "\" was read only in part: reading stopped at offset " << position
+                                            << ", " << file.size() - position << " bytes left unread\n";
 }
 
 void IFF::Scan::reportStream() {
@@ -422,8 +476,11 @@ void IFF::Scan::reportStream() {
             output << "There is a input error detected with the reading of the IFF or Mission File.\n";
     }
     file.close();
-    if(!recognised)
+    if(!recognised) {
         output << "This file is not a little endian iff file or big endian iff file.\n";
+        container.report(Reading::NOT_MISSION_FILE)
+            << "\"" << path << "\" is not a mission file: it does not begin with a CTRL chunk\n";
+    }
 }
 
 IFF::IFF() : type(UNRECOGNISED_FILE), reading(Reading::NOT_OPENED), count(0) {}
@@ -434,17 +491,26 @@ void IFF::open(const char *path) {
     // An error number left from an earlier failure must not be taken for one of this read.
     errno = 0;
     name = path;
-    Scan scan(name, std::cout);
-    reading = Reading::NOT_OPENED;
+    // Whole until a line says otherwise.
+    reading = Reading::READ_WHOLE;
+    Scan scan(*this, std::cout);
     if(!scan.run())
         return;
-    reading = scan.stoppedEarly || scan.unusableChunk ? Reading::READ_IN_PART : Reading::READ_WHOLE;
     if(scan.recognised)
         type = scan.settings.endian == Utilities::Buffer::BIG ? BIG_ENDIAN_FILE : LITTLE_ENDIAN_FILE;
-    else
-        reading = Reading::NOT_MISSION_FILE;
     makeResources(scan);
     linkResources();
+}
+
+std::ostream &IFF::report(Reading kind) {
+    if(kind < reading)
+        reading = kind;
+    return std::cerr;
+}
+
+std::ostream &IFF::reportResource(const Resource &resource, Reading kind) {
+    named.insert(&resource);
+    return writeResourceName(report(kind), name, resource);
 }
 
 void IFF::makeResources(Scan &scan) {
@@ -459,18 +525,20 @@ void IFF::makeResources(Scan &scan) {
         resource->setResourceID(record.resourceID);
         const size_t arrived = record.data->getByteAmount();
         resource->setMemory(std::move(record.header), std::move(record.data));
-        const Resource &added = addDecoded(std::move(resource), scan.settings, true);
-        if(isDataSizeMismatch(record.dataSize, arrived)) {
-            reportDataSize(added, arrived, record.dataSize, record.beyondOffset);
-            reading = Reading::READ_IN_PART;
-        }
+        std::optional<std::string> keptRawReason;
+        resource = decode(std::move(resource), scan.settings, true, keptRawReason);
+        // Data that came short or went beyond is what went wrong first.
+        if(isDataSizeMismatch(record.dataSize, arrived))
+            reportDataSize(*resource, arrived, record.dataSize, record.beyondOffset);
+        fileDecoded(std::move(resource), keptRawReason);
     }
     if(scan.music != nullptr) {
         // Every "MSIC" chunk together forms the one music resource.
         auto music = std::make_unique<MSICResource>();
         music->setOffset(static_cast<size_t>(scan.musicOffset));
         music->setMemory(nullptr, std::move(scan.music));
-        addDecoded(std::move(music), scan.settings, false);
+        std::optional<std::string> keptRawReason;
+        fileDecoded(decode(std::move(music), scan.settings, false, keptRawReason), keptRawReason);
     }
 }
 
@@ -478,14 +546,13 @@ void IFF::makeResources(Scan &scan) {
 // chunk size that skips pieces, leaves the resource without some of them;
 // pieces that go on past an announced size above 0 are most likely those
 // of a resource whose header record was damaged, from the offset given on.
-void IFF::reportDataSize(const Resource &resource, uint64_t arrived, uint64_t announced, uint64_t beyondOffset) const {
-    std::cerr << "\"" << name << "\": resource " << resource.getFullName(static_cast<unsigned int>(resource.getIndexWithinTag()))
-              << " at offset " << resource.getOffset();
+void IFF::reportDataSize(const Resource &resource, uint64_t arrived, uint64_t announced, uint64_t beyondOffset) {
+    std::ostream &line = reportResource(resource, Reading::READ_IN_PART);
     if(arrived < announced)
-        std::cerr << " has " << arrived << " of its " << announced << " bytes of data\n";
+        line << "has " << arrived << " of its " << announced << " bytes of data\n";
     else
-        std::cerr << " got " << arrived - announced << " bytes of data beyond its " << announced << " announced, from offset "
-                  << beyondOffset << "\n";
+        line << "got " << arrived - announced << " bytes of data beyond its " << announced << " announced, from offset "
+             << beyondOffset << "\n";
 }
 
 void IFF::linkResources() {
@@ -506,12 +573,12 @@ void IFF::linkMapGrid() {
     }
     if(grid == nullptr) {
         if(!getResources(TilResource::IDENTIFIER_TAG).empty())
-            std::cerr << "Error: PYR resource is not found, but the Til resources are in the file." << std::endl;
+            report(Reading::DAMAGED) << "Error: PYR resource is not found, but the Til resources are in the file." << std::endl;
         return;
     }
     std::vector<TilResource *> sections = TilResource::getVector(*this);
     if(sections.empty()) {
-        std::cerr << "Error: PYR resource is found, but there are no Til resources." << std::endl;
+        report(Reading::DAMAGED) << "Error: PYR resource is found, but there are no Til resources." << std::endl;
         return;
     }
     grid->linkSections(sections);
@@ -541,41 +608,36 @@ void IFF::linkSectionTextures() {
     }
 }
 
-const Resource &IFF::addDecoded(std::unique_ptr<Resource> resource, const Resource::ParseSettings &settings, bool withHeader) {
+std::unique_ptr<Resource> IFF::decode(std::unique_ptr<Resource> resource, const Resource::ParseSettings &settings,
+    bool withHeader, std::optional<std::string> &keptRawReason) {
     auto list = resources.find(resource->getResourceTagID());
     resource->setIndexWithinTag(list != resources.end() ? static_cast<int32_t>(list->second.size()) : 0);
     try {
         if(withHeader)
             resource->processHeader(settings);
         resource->parse(settings);
+        return resource;
     } catch(const std::exception &error) {
         // A resource that cannot be decoded is kept as its raw bytes, so the
-        // raw export still has it and the rest of the file still loads. The
-        // reason can quote the payload's bytes.
-        std::string reason = error.what();
-        while(!reason.empty() && reason.back() == '\n')
-            reason.pop_back();
-        reason = Utilities::printableText(reason);
-        const unsigned int indexWithinTag = static_cast<unsigned int>(resource->getIndexWithinTag());
-        const std::string fullName = resource->getFullName(indexWithinTag);
-        *settings.output << "Resource " << fullName << " at offset " << resource->getOffset()
-                         << " could not be decoded and is kept raw: " << reason << "\n";
-        auto raw = std::make_unique<UnkResource>(resource->getResourceTagID(), resource->getFileExtension());
-        raw->keepFullName(indexWithinTag, fullName);
-        raw->setOffset(resource->getOffset());
-        raw->setIndex(resource->getIndex());
-        raw->setIndexWithinTag(resource->getIndexWithinTag());
-        raw->setResourceID(resource->getResourceID());
-        raw->setMemory(resource->getHeader(), resource->getData());
-        resource = std::move(raw);
+        // raw export still has it and the rest of the file still loads.
+        keptRawReason = describeError(error);
+        return keepRaw(*resource);
     }
-    const Resource &added = *resource;
+}
+
+void IFF::fileDecoded(std::unique_ptr<Resource> resource, const std::optional<std::string> &keptRawReason) {
+    if(keptRawReason && named.count(resource.get()) == 0)
+        reportResource(*resource, Reading::DAMAGED) << "could not be decoded and is kept raw: " << *keptRawReason << "\n";
     addResource(resource.release());
-    return added;
 }
 
 void IFF::addResource(Resource *resource) {
-    resources[resource->getResourceTagID()].emplace_back(resource);
+    std::unique_ptr<Resource> owned(resource);
+    // What a decoder found damaged would otherwise only show as files
+    // missing from the decoded export.
+    if(!resource->getDamage().empty() && named.count(resource) == 0)
+        reportResource(*resource, Reading::DAMAGED) << "is damaged: " << Utilities::printableText(resource->getDamage()) << "\n";
+    resources[resource->getResourceTagID()].push_back(std::move(owned));
     count++;
 }
 
@@ -633,12 +695,28 @@ void IFF::exportAllResources(const char *folder, bool decoded, const std::vector
     for(const auto &entry : resources) {
         for(const auto &resource : entry.second) {
             std::string path = base + resource->getFullName(static_cast<unsigned int>(resource->getIndexWithinTag()));
-            if(decoded)
+            if(decoded) {
+                const unsigned int written = FileWriter::getWrittenCount(), failed = FileWriter::getFailureCount();
                 resource->write(path.c_str(), arguments);
-            else
+                reportUnexported(*resource, written, failed, arguments);
+            } else {
                 writeRaw(*resource, path + "." + resource->getFileExtension());
+            }
         }
     }
+}
+
+// A write that put no file in place and named no failure, for a type whose
+// export makes files, is a resource missing from the export with nothing
+// said; "--dry" asks for exactly that, and a resource already named as
+// damaged is not named again.
+void IFF::reportUnexported(const Resource &resource, unsigned int writtenBefore, unsigned int failedBefore,
+    const std::vector<std::string> &arguments) const {
+    if(!resource.hasExportFiles() || named.count(&resource) != 0 ||
+        std::find(arguments.begin(), arguments.end(), Resource::DRY_SWITCH) != arguments.end())
+        return;
+    if(FileWriter::getWrittenCount() == writtenBefore && FileWriter::getFailureCount() == failedBefore)
+        writeResourceName(std::cerr, name, resource) << "was not exported: its export wrote no file\n";
 }
 
 void IFF::compare(const IFF &operand, std::ostream &out) const {

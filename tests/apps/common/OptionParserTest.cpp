@@ -28,7 +28,10 @@ const Case CASES[] = {
     {"FirstAddedOptionWins", {"--id", "a", "--i", "b"}, OptionParser::PARSED, {"id=a", "i=b"}},
     {"ValueThatLooksLikeAnOption", {"--id", "--help", "--id", "-w"}, OptionParser::PARSED, {"id=--help", "id=-w"}},
     {"EmptyValue", {"--id", ""}, OptionParser::PARSED, {"id="}},
-    {"ValueOptionLastIsIgnored", {"-w", "--id"}, OptionParser::PARSED, {"w"}},
+    // A value option that is last has nothing to take: the parse says so
+    // instead of leaving the default in silence.
+    {"ValueOptionLastHasNoValue", {"-w", "--id"}, OptionParser::MISSING_VALUE, {"w"}},
+    {"ValueOptionLastAfterAValue", {"--id", "a", "--identity"}, OptionParser::MISSING_VALUE, {"id=a"}},
     // Parsing stops at the usage option, or at an argument that matches no
     // option; what follows is not acted on, not even a usage option.
     {"UsageStops", {"-w", "--helpme", "-w"}, OptionParser::SHOW_USAGE, {"w"}},
@@ -62,15 +65,20 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, OptionParserParse, testing::ValuesIn(CASE
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 // The argument that stopped the parse is kept for the line that names it,
-// and forgotten by a parse that matches every argument.
+// as given, and forgotten by a parse that matches every argument.
 TEST(OptionParserTest, UnmatchedIsTheArgumentThatStoppedTheParse) {
     OptionParser parser;
     parser.addSwitch("-w", [] {});
     parser.addValue("--width", [](const std::string &) {});
     ASSERT_EQ(parser.parse({"-width", "800", "-w"}), OptionParser::UNKNOWN_OPTION);
     EXPECT_EQ(parser.unmatched(), "800");
+    EXPECT_EQ(parser.valueless(), "");
+    ASSERT_EQ(parser.parse({"--width", "800", "--widthx"}), OptionParser::MISSING_VALUE);
+    EXPECT_EQ(parser.unmatched(), "");
+    EXPECT_EQ(parser.valueless(), "--widthx");
     ASSERT_EQ(parser.parse({"-w", "--width", "800"}), OptionParser::PARSED);
     EXPECT_EQ(parser.unmatched(), "");
+    EXPECT_EQ(parser.valueless(), "");
 }
 
 TEST(OptionParserTest, ToIntReadsTheNumberTheTextBeginsWith) {

@@ -39,7 +39,7 @@ const Case CASES[] = {
     // "-width" is "-w" (Windows); the 800 after it is no option.
     {"WidthWithOneDash", {"-width", "800"}, Options::UNKNOWN_OPTION, "", 0, 0, 0},
     {"ValueLooksLikeAnOption", {"--id", "-w"}, Options::PARSED, "-w", Data::Manager::WINDOWS, 640, 480},
-    {"PendingValueAtTheEnd", {"-p", "--id"}, Options::PARSED, "pa_urban_jungle", Data::Manager::PLAYSTATION, 640, 480},
+    {"PendingValueAtTheEnd", {"-p", "--id"}, Options::MISSING_VALUE, "", 0, 0, 0},
     {"ValueOptionPrefix", {"--identity", "zuma_beach"}, Options::PARSED, "zuma_beach", Data::Manager::WINDOWS, 640, 480},
     {"Size", {"--width", "800x600", "--height", " +300"}, Options::PARSED, "pa_urban_jungle", Data::Manager::WINDOWS, 800, 300},
     {"SizeBelowOne", {"--width", "0", "--height", "-5"}, Options::PARSED, "pa_urban_jungle", Data::Manager::WINDOWS, 640, 480},

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -96,8 +98,12 @@ protected:
         const bool ended = started && reader.waitUntil(std::chrono::steady_clock::now() + std::chrono::minutes(1));
         EXPECT_TRUE(!started || ended) << "the reader did not end";
         const int status = reader.getWaitStatus();
-        return {ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1, standardOutput != nullptr ? "" : slurp(outPath),
-            slurp(errPath)};
+        const Outcome outcome{ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            standardOutput != nullptr ? "" : slurp(outPath), slurp(errPath)};
+        // Every run: standard error is empty exactly when the status is 0.
+        EXPECT_EQ(outcome.status == 0, outcome.err.empty()) << "status " << outcome.status << ", standard error:\n"
+                                                            << outcome.err;
+        return outcome;
     }
     // The arguments split at spaces.
     Outcome run(const std::string &arguments) { return run(words(arguments)); }
@@ -160,14 +166,18 @@ TEST_F(ZKMissionReaderTest, SwitchesReachOnlyTheExportsAfterThem) {
 
 TEST_F(ZKMissionReaderTest, ThirdInputEndsTheScan) {
     Outcome outcome = run("-i a.mis -i b.mis -i c.mis -h");
+    const std::string refused = "Input Error: you exceed the limit of two input Mission files.\n";
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, valid("a.mis") + valid("b.mis") + "Input Error: you exceed the limit of two input Mission files.\n");
+    EXPECT_EQ(outcome.out, valid("a.mis") + valid("b.mis") + refused);
+    EXPECT_EQ(outcome.err, refused);
 }
 
 TEST_F(ZKMissionReaderTest, CompareNeedsTwoInputs) {
     Outcome outcome = run("-i a.mis -c -h");
+    const std::string refused = "Input Error: only two inputs are allowed not three more.\n";
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, valid("a.mis") + "Input Error: only two inputs are allowed not three more.\n");
+    EXPECT_EQ(outcome.out, valid("a.mis") + refused);
+    EXPECT_EQ(outcome.err, refused);
 }
 
 TEST_F(ZKMissionReaderTest, ComparisonToStandardOutputOrToTheOutputFile) {
@@ -190,8 +200,10 @@ TEST_F(ZKMissionReaderTest, OptionWithoutItsValueEndsTheScan) {
     Outcome input = run("-h -i");
     EXPECT_EQ(input.status, 1);
     EXPECT_EQ(input.out, USAGE + "Input Error: -i needs a value after it.\n");
+    EXPECT_EQ(input.err, "Input Error: -i needs a value after it.\n");
     Outcome output = run("-i c.mis -o");
     EXPECT_EQ(output.out, valid("c.mis", "big") + "Input Error: -o needs a value after it.\n");
+    EXPECT_EQ(output.err, "Input Error: -o needs a value after it.\n");
 }
 
 TEST_F(ZKMissionReaderTest, MissingAndUnrecognisedFiles) {
@@ -203,7 +215,9 @@ TEST_F(ZKMissionReaderTest, MissingAndUnrecognisedFiles) {
         "Overall there where 0 matches\n"
         "index_of_this is 0 while 0 is the limit\n"
         "index_of_operand is 0 while 0 is the limit\n");
-    EXPECT_EQ(outcome.err, "Cannot open \"missing.mis\": No such file or directory\n");
+    EXPECT_EQ(outcome.err,
+        "Cannot open \"missing.mis\": No such file or directory\n"
+        "\"junk.mis\" is not a mission file: it does not begin with a CTRL chunk\n");
 }
 
 // A path with a typo says so, and the status says the run did not do all it was asked.
@@ -570,7 +584,8 @@ public:
             {"OutputBeforeARefusedExport", "-o out/ -r", 1, "", "Nothing to export for -r" + NOTHING_TO_EXPORT, {}, {}},
             // A scan that ended early has said why; what it left unread is not named.
             {"ScanEndedEarly", "-i t.mis -o out/ -i t.mis -i t.mis -r", 1,
-                valid("t.mis") + valid("t.mis") + "Input Error: you exceed the limit of two input Mission files.\n", "", {}, {}},
+                valid("t.mis") + valid("t.mis") + "Input Error: you exceed the limit of two input Mission files.\n",
+                "Input Error: you exceed the limit of two input Mission files.\n", {}, {}},
         };
     }
 };
@@ -598,8 +613,8 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ZKMissionReaderUnreadTest, testing::ValuesIn
     [](const testing::TestParamInfo<UnreadCase> &info) { return std::string(info.param.name); });
 
 // A reason that quotes the payload is shown with its bytes escaped and cut
-// at 300 characters. The resource is kept raw and nothing is lost, so the
-// status stays 0.
+// at 300 characters. The resource is kept raw, so the raw export still has
+// it, but the decoded export does not: the status says so.
 TEST_F(ZKMissionReaderTest, ReasonFullOfRawBytesIsShownPrintable) {
     MissionFileBuilder binary;
     binary.ctrl().resource(tagID("Cbmp"), 1, Bytes(2000, 0xFF));
@@ -609,12 +624,137 @@ TEST_F(ZKMissionReaderTest, ReasonFullOfRawBytesIsShownPrintable) {
     std::string shown;
     while(reason.size() + shown.size() + 4 <= 300)
         shown += "\\xff";
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out,
-        valid("x.mis") + "Resource cbmp_0 at offset 16 could not be decoded and is kept raw: " + reason + shown +
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, valid("x.mis"));
+    EXPECT_EQ(outcome.err,
+        "\"x.mis\": resource cbmp_0 at offset 16 could not be decoded and is kept raw: " + reason + shown +
             " [cut: 1981 more bytes]\n");
     EXPECT_EQ(slurp(work.file("output/cbmp_0.cbmp")), std::string(2000, '\xff'));
+}
+
+// Whether standard error holds a line that names the resource at offset,
+// as the container names a resource of the file "d.mis".
+bool namesResource(const std::string &errors, size_t offset) {
+    std::istringstream lines(errors);
+    for(std::string line; std::getline(lines, line);) {
+        if(line.rfind("\"d.mis\": resource ", 0) == 0 &&
+            line.find(" at offset " + std::to_string(offset) + " ") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// One resource of the built-in sample whose data is damaged at its start.
+struct SampleDamage {
+    std::string name;
+    Utilities::Buffer::Endian endian;
+    // Where the container says the resource is: its header chunk, or the
+    // first "MSIC" chunk for the music.
+    size_t offset;
+    // The first byte of its data.
+    size_t data;
+};
+
+void PrintTo(const SampleDamage &row, std::ostream *out) {
+    *out << row.name;
+}
+
+// Every resource with data, and the music, in both byte orders.
+std::vector<SampleDamage> sampleDamageRows() {
+    std::vector<SampleDamage> rows;
+    for(const Utilities::Buffer::Endian endian : {Utilities::Buffer::LITTLE, Utilities::Buffer::BIG}) {
+        const std::string order = endian == Utilities::Buffer::BIG ? "Big" : "Little";
+        const MissionDamage sample(Support::makeSampleMission(endian));
+        const std::vector<MissionDamage::Resource> &resources = sample.getResources();
+        for(size_t index = 0; index < resources.size(); index++) {
+            if(!resources[index].data.empty())
+                rows.push_back({order + "Record" + std::to_string(index) + resources[index].type, endian,
+                    resources[index].headerChunk, resources[index].data.front().begin});
+        }
+        const MissionDamage::Span &music = sample.getMusic().at(0);
+        rows.push_back({order + "Music", endian, music.begin - 8, music.begin});
+    }
+    return rows;
+}
+
+class ZKMissionReaderSampleDamageTest : public ZKMissionReaderTest, public testing::WithParamInterface<SampleDamage> {};
+
+// Four bytes of 0xFF at the start of one resource's data: the decoded
+// export writes the files of the whole sample, or a line on standard error
+// names that resource and the status is 1. No resource leaves the export
+// with nothing said.
+TEST_P(ZKMissionReaderSampleDamageTest, DecodedFilesStayOrTheResourceIsNamed) {
+    const SampleDamage &row = GetParam();
+    const Bytes whole = Support::makeSampleMission(row.endian);
+    Bytes damaged = whole;
+    std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(row.data),
+        damaged.begin() + static_cast<std::ptrdiff_t>(row.data) + 4, 0xFF);
+    ASSERT_TRUE(Support::saveBytes(work.file("w.mis"), whole) && Support::saveBytes(work.file("d.mis"), damaged));
+    ASSERT_TRUE(std::filesystem::create_directory(work.file("whole")) && std::filesystem::create_directory(work.file("damaged")));
+    const Outcome reference = run("-i w.mis -o whole/ -d");
+    ASSERT_EQ(reference.status, 0) << reference.err;
+
+    const Outcome outcome = run("-i d.mis -o damaged/ -d");
+    if(outcome.status == 0)
+        EXPECT_EQ(work.listFiles("damaged"), work.listFiles("whole"));
+    else
+        EXPECT_TRUE(namesResource(outcome.err, row.offset)) << "no line names the resource at offset " << row.offset << ":\n"
+                                                            << outcome.err;
+    EXPECT_TRUE(outcome.status == 0 || outcome.status == 1) << outcome.status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, ZKMissionReaderSampleDamageTest, testing::ValuesIn(sampleDamageRows()),
+    [](const testing::TestParamInfo<SampleDamage> &info) { return info.param.name; });
+
+// Damaged copies of the sample, cut short or with the type of one record
+// changed (which drops the map's terrain sections or its grid, among
+// others): whatever a copy holds, the status is 0 or 1, and standard error
+// is empty exactly when it is 0 (every run checks that).
+TEST_F(ZKMissionReaderTest, DamagedCopiesSayWhyExactlyWhenTheStatusIsOne) {
+    for(const Utilities::Buffer::Endian endian : {Utilities::Buffer::LITTLE, Utilities::Buffer::BIG}) {
+        const MissionDamage sample(Support::makeSampleMission(endian));
+        std::vector<MissionDamage::Copy> copies;
+        for(const MissionDamage::Field &field : sample.chunkHeaderFields()) {
+            if(field.name == "resource type")
+                copies.push_back(sample.flip(field.chunk + " type", field.begin + (endian == Utilities::Buffer::BIG ? 3 : 0), 2));
+        }
+        for(size_t part = 1; part < 8; part++)
+            copies.push_back(sample.cut("sample", sample.getFile().size() * part / 8));
+        for(const MissionDamage::Copy &copy : copies) {
+            ASSERT_TRUE(Support::saveBytes(work.file("d.mis"), copy.file));
+            const Outcome outcome = run("-i d.mis -d");
+            EXPECT_TRUE(outcome.status == 0 || outcome.status == 1) << copy.name << ": " << outcome.status;
+        }
+    }
+}
+
+// A closed standard output ("ZKMissionReader ... >&-") fails on its first
+// write with its own reason, also when writes of files failed meanwhile
+// (under a file size limit, "ulimit -f 8"); and nothing printed goes into
+// a file that took its number.
+TEST_F(ZKMissionReaderTest, ClosedStandardOutputGivesTheReasonOfItsOwnWrite) {
+    ASSERT_TRUE(Support::saveBytes(work.file("s.mis"), Support::makeSampleMission(Utilities::Buffer::LITTLE)));
+    for(const std::optional<unsigned long> limit : {std::optional<unsigned long>(), std::optional<unsigned long>(8 * 1024)}) {
+        std::filesystem::remove_all(work.file("output"));
+        ASSERT_TRUE(std::filesystem::create_directory(work.file("output")));
+        const int err = ::open(work.file("stderr.txt").c_str(), O_WRONLY | O_CLOEXEC | O_CREAT | O_TRUNC, 0644);
+        Support::ChildProcess reader;
+        Support::Restrictions restrictions;
+        restrictions.fileSizeLimit = limit;
+        ASSERT_TRUE(reader.start({{ZK_MISSION_READER, "-i", "s.mis", "-d"}, Support::currentEnvironment(), work.path(),
+            {{1, Support::ChildProcess::CLOSED}, {2, err}}, restrictions}));
+        ::close(err);
+        ASSERT_TRUE(reader.waitUntil(std::chrono::steady_clock::now() + std::chrono::minutes(1)));
+        ASSERT_TRUE(WIFEXITED(reader.getWaitStatus()));
+        EXPECT_EQ(WEXITSTATUS(reader.getWaitStatus()), 1);
+        const std::string errors = slurp(work.file("stderr.txt"));
+        const std::string line = "Cannot write standard output: Bad file descriptor\n";
+        EXPECT_EQ(errors.substr(errors.size() - std::min(errors.size(), line.size())), line) << errors;
+        if(!limit)
+            EXPECT_EQ(errors, line);
+        for(const std::string &name : work.listFiles("output"))
+            EXPECT_EQ(slurp(work.file("output/" + name)).find("is a valid"), std::string::npos) << name;
+    }
 }
 
 }

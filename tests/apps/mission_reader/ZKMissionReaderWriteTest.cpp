@@ -123,7 +123,12 @@ protected:
         const bool ended = started && reader.waitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(60));
         EXPECT_TRUE(ended || !started) << "ZKMissionReader did not end";
         const int status = ended && WIFEXITED(reader.getWaitStatus()) ? WEXITSTATUS(reader.getWaitStatus()) : -1;
-        return {status, streams.readText("out"), streams.readText("err")};
+        const Outcome outcome{status, streams.readText("out"), streams.readText("err")};
+        // Every run: standard error is empty exactly when the status is 0.
+        EXPECT_EQ(outcome.status == 0, outcome.err.empty())
+            << "status " << outcome.status << ", standard error:\n"
+            << outcome.err;
+        return outcome;
     }
 
 private:

@@ -341,11 +341,10 @@ TEST_P(ACTResourceTest, ActorKeptRawKeepsItsSACName) {
     std::string path = scratch.file("actors.mis");
     ASSERT_TRUE(file.save(path));
     IFF container;
-    // The line may go to either stream; it names the resource by its name.
-    Support::OutputCapture capture(std::cout), errors(std::cerr);
+    Support::OutputCapture quiet(std::cout), capture(std::cerr);
     container.open(path.c_str());
-    const std::string printed = capture.text() + errors.text();
-    EXPECT_NE(printed.find("act_1_sac at offset "), std::string::npos) << printed;
+    const std::string printed = capture.text();
+    EXPECT_NE(printed.find(": resource act_1_sac at offset "), std::string::npos) << printed;
 
     std::vector<ACTResource *> actors = ACTResource::getVector(container);
     ASSERT_EQ(actors.size(), 2u);

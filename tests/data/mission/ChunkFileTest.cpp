@@ -66,6 +66,38 @@ TEST(ChunkFileTest, FileThatCannotBeMappedIsReadThroughTheWindow) {
     EXPECT_FALSE(file.failed());
 }
 
+// A run of zero bytes is stepped over up to the next byte that is not
+// zero, across blocks and the end of the file, which is not taken for a
+// short read.
+TEST(ChunkFileTest, SkipZerosStopsAtTheNextByteThatIsNotZero) {
+    const struct {
+        const char *name;
+        size_t start;
+        size_t zeros;
+        // Bytes after the run, none for a run to the end of the file.
+        size_t after;
+    } cases[] = {
+        {"none", 10, 0, 5},
+        {"a few", 10, 7, 5},
+        {"beyond a block", 10, 4096 * 3 + 5, 5},
+        {"beyond a window", 3, 70000, 1},
+        {"to the end", 10, 5000, 0},
+    };
+    for(const auto &c : cases) {
+        Support::ScratchFolder scratch;
+        Bytes bytes(c.start, 7);
+        bytes.resize(c.start + c.zeros, 0);
+        bytes.resize(c.start + c.zeros + c.after, 9);
+        ASSERT_TRUE(Support::saveBytes(scratch.file("f.bin"), bytes));
+        ChunkFile file;
+        ASSERT_TRUE(file.open(scratch.file("f.bin")));
+        file.seek(c.start);
+        EXPECT_EQ(file.skipZeros(), c.zeros) << c.name;
+        EXPECT_EQ(file.position(), c.start + c.zeros) << c.name;
+        EXPECT_FALSE(file.failed()) << c.name;
+    }
+}
+
 TEST(ChunkFileTest, FolderOpensButGivesAReadError) {
     Support::ScratchFolder scratch;
     ChunkFile file;

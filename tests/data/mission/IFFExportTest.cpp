@@ -1,6 +1,7 @@
 #include "data/mission/IFF.h"
 #include "data/mission/TagID.h"
 #include "data/mission/UnkResource.h"
+#include "utilities/Writing/FileWriter.h"
 
 #include "tests/support/mission/ByteOrderTest.h"
 #include "tests/support/mission/MissionFileBuilder.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -234,5 +236,110 @@ TEST_P(ExportSwitchTest, EachTypeDeclaresTheSwitchesItsWriteReads) {
 
 INSTANTIATE_TEST_SUITE_P(
     BothByteOrders, ExportSwitchTest, testing::Values(Utilities::Buffer::LITTLE, Utilities::Buffer::BIG), Support::byteOrderName);
+
+}
+
+namespace {
+
+// A resource of a type whose export makes files: its parse notes the damage
+// it is given, and its write makes its file, nothing, or fails, as a
+// decoder's may.
+class TestResource : public Data::Mission::Resource {
+public:
+    enum class Writes {
+        ITS_FILE,
+        NOTHING,
+        A_FAILURE
+    };
+
+    TestResource(Writes writes, bool exports, std::string damage)
+        : writes(writes), exports(exports), damageToNote(std::move(damage)) {}
+
+    std::string getFileExtension() const override { return "tst"; }
+    uint32_t getResourceTagID() const override { return tagID("Ctst"); }
+    bool parse(const ParseSettings &) override {
+        if(!damageToNote.empty())
+            noteDamage(damageToNote);
+        return true;
+    }
+    Resource *duplicate() const override { return new TestResource(*this); }
+    std::vector<std::string> getExportSwitches() const override { return {DRY_SWITCH}; }
+    bool hasExportFiles() const override { return exports; }
+    int write(const char *path, const std::vector<std::string> &arguments) const override {
+        if(hasSwitch(arguments, DRY_SWITCH) || writes == Writes::NOTHING)
+            return 0;
+        const std::string file = std::string(path) + (writes == Writes::A_FAILURE ? "/missing/" : "") + ".tst";
+        return Utilities::Writing::FileWriter::write(file, "x") ? 1 : 0;
+    }
+
+private:
+    Writes writes;
+    bool exports;
+    std::string damageToNote;
+};
+
+struct ContainerLineCase {
+    const char *name;
+    TestResource::Writes writes;
+    bool exports;
+    const char *damage;
+    std::vector<std::string> switches;
+    // After the file's path and ": resource tst_0 at offset 42 ".
+    std::vector<std::string> lines;
+    // The files the decoded export leaves.
+    std::vector<std::string> files;
+};
+
+void PrintTo(const ContainerLineCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class IFFContainerLineTest : public testing::TestWithParam<ContainerLineCase> {};
+
+// In a row's lines: the file writer's line for the file the write could not make.
+const std::string WRITE_FAILED = "the write failed";
+
+// Damage a resource's parse noted is named once, with the file, the
+// resource's name and its offset, when the container files it; a decoded
+// export names a resource of a type with an export that wrote no file and
+// named no failure, unless "--dry" asked for nothing or a line named it
+// already.
+TEST_P(IFFContainerLineTest, NamesEachResourceOnce) {
+    const ContainerLineCase &row = GetParam();
+    Support::ScratchFolder scratch, out;
+    IFF container;
+    openBuilt(container, MissionFileBuilder().ctrl(), scratch.file("a.mis"));
+    auto resource = std::make_unique<TestResource>(row.writes, row.exports, row.damage);
+    resource->setIndexWithinTag(0);
+    resource->setOffset(42);
+    resource->parse({});
+    Support::OutputCapture errors(std::cerr);
+    container.addResource(resource.release());
+    EXPECT_EQ(container.getReading(), *row.damage != 0 ? IFF::Reading::DAMAGED : IFF::Reading::READ_WHOLE);
+    container.exportAllResources(out.path().c_str(), true, row.switches);
+    std::string expected;
+    for(const std::string &line : row.lines) {
+        if(line == WRITE_FAILED)
+            expected += "Cannot write \"" + out.file("tst_0/missing/.tst") + "\": No such file or directory\n";
+        else
+            expected += "\"" + scratch.file("a.mis") + "\": resource tst_0 at offset 42 " + line + "\n";
+    }
+    EXPECT_EQ(errors.text(), expected);
+    EXPECT_EQ(out.listFiles(), row.files);
+}
+
+const std::string NOT_EXPORTED = "was not exported: its export wrote no file";
+
+INSTANTIATE_TEST_SUITE_P(Resources, IFFContainerLineTest,
+    testing::Values(ContainerLineCase{"Exported", TestResource::Writes::ITS_FILE, true, "", {}, {}, {"tst_0.tst"}},
+        ContainerLineCase{"NoFileWritten", TestResource::Writes::NOTHING, true, "", {}, {NOT_EXPORTED}, {}},
+        ContainerLineCase{"NoFileAsked", TestResource::Writes::ITS_FILE, true, "", {"--dry"}, {}, {}},
+        ContainerLineCase{"NoExportForTheType", TestResource::Writes::NOTHING, false, "", {}, {}, {}},
+        ContainerLineCase{"WriteFailed", TestResource::Writes::A_FAILURE, true, "", {}, {WRITE_FAILED}, {}},
+        ContainerLineCase{"Damaged", TestResource::Writes::ITS_FILE, true, "its table ends past the data", {},
+            {"is damaged: its table ends past the data"}, {"tst_0.tst"}},
+        ContainerLineCase{"DamagedAndNoFileWritten", TestResource::Writes::NOTHING, true, "its table ends past the data", {},
+            {"is damaged: its table ends past the data"}, {}}),
+    [](const testing::TestParamInfo<ContainerLineCase> &info) { return std::string(info.param.name); });
 
 }

@@ -20,15 +20,29 @@ using Utilities::Buffer;
 
 namespace {
 
+// Standard error is empty exactly when the container read its file whole:
+// every line there lowers the reading, and nothing lowers it in silence.
+void expectErrorsExactlyWhenNotWhole(const IFF &container, const std::string &errors, const std::string &name) {
+    EXPECT_EQ(errors.empty(), container.getReading() == IFF::Reading::READ_WHOLE)
+        << name << ", reading " << static_cast<int>(container.getReading()) << ", standard error:\n"
+        << errors;
+}
+
 // Opens a damaged copy of the sample and exports it: whatever the damage,
 // this must return without crashing (the sanitizer build checks the memory
-// accesses on the way). Writing every export is slow, so only every eighth
-// case writes the decoded files; the others stop at "--dry".
-void openAndExport(const Support::ScratchFolder &scratch, const Bytes &bytes, size_t caseNumber) {
+// accesses on the way), and say why on standard error exactly when the
+// copy did not read whole. Writing every export is slow, so only every
+// eighth case writes the decoded files; the others stop at "--dry".
+void openAndExport(const Support::ScratchFolder &scratch, const Support::MissionDamage::Copy &copy, size_t caseNumber) {
     const std::string path = scratch.file("damaged.mis");
-    ASSERT_TRUE(Support::saveBytes(path, bytes));
+    ASSERT_TRUE(Support::saveBytes(path, copy.file));
     IFF container;
-    container.open(path.c_str());
+    {
+        Support::OutputCapture quiet(std::cout), errors(std::cerr);
+        container.open(path.c_str());
+        expectErrorsExactlyWhenNotWhole(container, errors.text(), copy.name);
+    }
+    Support::OutputCapture quiet(std::cout), quietErrors(std::cerr);
     const std::string out = scratch.path();
     container.exportAllResources(out.c_str(), false, {});
     if(caseNumber % 8 == 0)
@@ -52,19 +66,17 @@ class IFFMutationTest : public testing::TestWithParam<Buffer::Endian> {};
 TEST_P(IFFMutationTest, TruncatedSampleOpens) {
     const Support::MissionDamage sample(Support::makeSampleMission(GetParam()));
     Support::ScratchFolder scratch;
-    Support::OutputCapture quiet(std::cout), quietErrors(std::cerr);
     size_t caseNumber = 0;
     for(size_t length : pick(sample.getFile().size(), 600))
-        openAndExport(scratch, sample.cut("sample", length).file, caseNumber++);
+        openAndExport(scratch, sample.cut("sample", length), caseNumber++);
 }
 
 TEST_P(IFFMutationTest, BitFlippedSampleOpens) {
     const Support::MissionDamage sample(Support::makeSampleMission(GetParam()));
     Support::ScratchFolder scratch;
-    Support::OutputCapture quiet(std::cout), quietErrors(std::cerr);
     size_t caseNumber = 0;
     for(size_t flip : pick(sample.getFile().size() * 8, 2000))
-        openAndExport(scratch, sample.flip("sample", flip / 8, flip % 8).file, caseNumber++);
+        openAndExport(scratch, sample.flip("sample", flip / 8, flip % 8), caseNumber++);
 }
 
 // What a container holds, resource by resource in file order (the music
@@ -81,28 +93,20 @@ std::vector<std::pair<Bytes, Bytes>> contents(const IFF &container) {
     return list;
 }
 
-size_t keptRawLines(const std::string &output) {
-    size_t lines = 0;
-    for(size_t at = output.find(" could not be decoded and is kept raw: "); at != std::string::npos;
-        at = output.find(" could not be decoded and is kept raw: ", at + 1))
-        lines++;
-    return lines;
-}
-
 // Opens each flipped copy: every resource keeps its header and data bytes,
-// or a line names what went wrong. Nothing is lost or moved to another
-// resource in silence. The line is on standard error, but for one case: a
-// record whose size shrinks leaves the rest of its resource header to be
-// read as chunks (of size 0 when the bytes are zero), and the resource,
-// with too short a header, is named on standard output as kept raw.
+// or a line on standard error names what went wrong. Nothing is lost or
+// moved to another resource in silence, and the container reads a copy
+// whole exactly when nothing was said.
 void expectNoSilentLoss(const Support::MissionDamage &mission, const std::vector<Support::MissionDamage::Copy> &copies) {
     Support::ScratchFolder scratch;
     const std::string path = scratch.file("flipped.mis");
     ASSERT_TRUE(Support::saveBytes(path, mission.getFile()));
     IFF whole;
-    Support::OutputCapture wholeOutput(std::cout);
-    whole.open(path.c_str());
-    const size_t keptRaw = keptRawLines(wholeOutput.text());
+    {
+        Support::OutputCapture quiet(std::cout), errors(std::cerr);
+        whole.open(path.c_str());
+        ASSERT_EQ(errors.text(), "");
+    }
     const auto expected = contents(whole);
     size_t silent = 0;
     for(const Support::MissionDamage::Copy &copy : copies) {
@@ -110,7 +114,8 @@ void expectNoSilentLoss(const Support::MissionDamage &mission, const std::vector
         IFF damaged;
         Support::OutputCapture output(std::cout), errors(std::cerr);
         damaged.open(path.c_str());
-        const bool named = !errors.text().empty() || keptRawLines(output.text()) > keptRaw;
+        expectErrorsExactlyWhenNotWhole(damaged, errors.text(), copy.name);
+        const bool named = !errors.text().empty();
         if(!named && contents(damaged) != expected) {
             ADD_FAILURE() << copy.name << ": data lost or moved with nothing said";
             silent++;

@@ -226,11 +226,13 @@ TEST_P(IFFOpenTest, ResourceWithAShortHeaderIsKeptRawAndLoadingGoesOn) {
     EXPECT_EQ(dataOf(shaders[0]), (Bytes{1, 2, 3}));
     EXPECT_EQ(shaders[0]->getHeader()->getVector(), Bytes(21, 0x41));
     EXPECT_EQ(shaders[1]->getResourceID(), 8u);
-    EXPECT_EQ(printed,
-        validLine() +
-            "Resource shd_0 at offset 16 could not be decoded and is kept raw: "
+    EXPECT_EQ(printed, validLine());
+    EXPECT_EQ(errors,
+        "\"" + scratch.file("test.mis") +
+            "\": resource shd_0 at offset 16 could not be decoded and is kept raw: "
             "Utilities::Buffer overflowed using \"readU8\" reader using pointer AAAAAAAAAAAAAAAAAAAAA with 21 byte(s) at index "
             "21\n");
+    EXPECT_EQ(container.getReading(), IFF::Reading::DAMAGED);
 }
 
 TEST_P(IFFOpenTest, ErrorNumberLeftFromEarlierFailuresIsNotReported) {
@@ -277,6 +279,62 @@ TEST_P(IFFOpenTest, ReadingThatStopsBeforeTheEndSaysWhereAndWhatIsLeft) {
     }
 }
 
+// Zero bytes where a chunk should begin, as many as a chunk header or more,
+// are one run, said in one line: padding when they run to the end of the
+// file, damage before it, where the reading goes on at the next byte that
+// is not zero. Fewer than a chunk header at the end leave the file ending
+// inside one; a chunk whose tag alone is zero is a chunk.
+TEST_P(IFFOpenTest, RunOfZeroBytesIsOneLine) {
+    struct Case {
+        const char *name;
+        size_t zeros;
+        // The resource that comes after the run, if any.
+        bool resourceAfter;
+        std::string printed;
+        std::string errors;
+        IFF::Reading reading;
+    };
+    file = MissionFileBuilder(GetParam());
+    file.ctrl().resource(tagID("Cshd"), 1, {1, 2});
+    const size_t at = file.size();
+    const std::string path = "\"" + scratch.file("test.mis") + "\": ";
+    auto padding = [at](size_t zeros) {
+        return std::to_string(zeros) + " zero bytes from offset " + std::to_string(at) + " to the end of the file are padding\n";
+    };
+    auto skipped = [at, path](size_t zeros) {
+        return path + std::to_string(zeros) + " zero bytes at offset " + std::to_string(at) +
+            " stand where a chunk should begin, and are skipped\n";
+    };
+    const Case cases[] = {
+        {"padding", 4096, false, padding(4096), "", IFF::Reading::READ_WHOLE},
+        {"padding of a chunk header", 8, false, padding(8), "", IFF::Reading::READ_WHOLE},
+        {"padding of 20 MiB", 20u << 20, false, padding(20u << 20), "", IFF::Reading::READ_WHOLE},
+        {"fewer than a chunk header at the end", 7, false, "", stoppedLine(at, 7), IFF::Reading::READ_IN_PART},
+        {"a run before a chunk", 4096, true, "", skipped(4096), IFF::Reading::READ_IN_PART},
+        {"a run that no chunk header's length divides", 13, true, "", skipped(13), IFF::Reading::READ_IN_PART},
+    };
+    const MissionFileBuilder whole = file;
+    for(const Case &c : cases) {
+        file = whole;
+        file.raw(Bytes(c.zeros, 0));
+        if(c.resourceAfter)
+            file.resource(tagID("Ctos"), 2, {3}).fill(0);
+        IFF container;
+        open(container);
+        EXPECT_EQ(printed, validLine() + c.printed) << c.name;
+        EXPECT_EQ(errors, c.errors) << c.name;
+        EXPECT_EQ(container.getReading(), c.reading) << c.name;
+        EXPECT_EQ(container.getAllResources().size(), c.resourceAfter ? 2u : 1u) << c.name;
+    }
+    // A tag of zero bytes with a size is a chunk of a kind the reader does not take.
+    file = whole;
+    file.chunk(0, Bytes(8, 0)).resource(tagID("Ctos"), 2, {3}).fill(0);
+    open();
+    EXPECT_EQ(printed, validLine() + "typeID: 0x0 chunk_size: 16\n");
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(container.getAllResources().size(), 2u);
+}
+
 TEST_P(IFFOpenTest, ControlChunkRunningPastTheEndStopsAtTheStart) {
     file.chunkWithSize(tagID("CTRL"), 0x1000, Bytes(8, 0)).resource(tagID("Cshd"), 1, {1, 2});
     open();
@@ -312,7 +370,9 @@ TEST_P(IFFOpenTest, ResourceWhoseDataIsShortOfOrBeyondItsAnnouncedSizeIsNamed) {
 }
 
 TEST_P(IFFOpenTest, WholeFileReadSaysNothingMore) {
-    file.ctrl().resource(tagID("Cshd"), 1, {1, 2}).music({3}).bareFill().resource(tagID("Csfx"), 2, {});
+    // One block of music: 16 bytes, half the sample count, 2 bytes, the samples.
+    const Bytes music = file.payload().zeros(16).u16(1).zeros(2).bytes({3, 4}).take();
+    file.ctrl().resource(tagID("Cshd"), 1, {1, 2}).music(music).bareFill().resource(tagID("Csfx"), 2, {});
     open();
     EXPECT_EQ(errors, "");
     EXPECT_EQ(container.getReading(), IFF::Reading::READ_WHOLE);

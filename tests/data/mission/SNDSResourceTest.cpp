@@ -98,16 +98,15 @@ TEST_P(SNDSResourceTest, ContainerDecodesAndKeepsAShortOneRaw) {
     IFF container;
     std::string printed;
     {
-        // The line may go to either stream; it names the resource by its name.
-        Support::OutputCapture capture(std::cout), errors(std::cerr);
+        Support::OutputCapture quiet(std::cout), capture(std::cerr);
         container.open(scratch.file("test.mis").c_str());
-        printed = capture.text() + errors.text();
+        printed = capture.text();
     }
     std::vector<SNDSResource *> sounds = SNDSResource::getVector(container);
     ASSERT_EQ(sounds.size(), 2u);
     ASSERT_NE(sounds[0], nullptr);
     EXPECT_EQ(sounds[1], nullptr);
-    EXPECT_NE(printed.find("snds_1 at offset"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(": resource snds_1 at offset"), std::string::npos) << printed;
 
     Support::ScratchFolder out;
     container.exportAllResources(out.path().c_str(), true, {});

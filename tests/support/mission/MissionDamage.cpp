@@ -53,6 +53,8 @@ void MissionDamage::readLayout() {
                 resources.push_back({readTag(file, at + RESOURCE_TYPE, little), at, {}});
             else if(inner == "SDAT" && !resources.empty())
                 resources.back().data.push_back({at + PAYLOAD, at + size});
+        } else if(readTag(file, at, little) == "MSIC") {
+            music.push_back({at + HEADER_SIZE, at + size});
         }
         at += size;
     }

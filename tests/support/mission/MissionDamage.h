@@ -15,9 +15,9 @@ namespace Support {
 // object is made: the file is a run of "SHOC" chunks (tag, size counting
 // the 8 header bytes, 8 more bytes, then an inner tag at 16), where "SHDR"
 // opens a resource whose type tag is at 24, and each "SDAT" after it holds
-// payload bytes from 20 to the chunk's end; a bare 4-byte "FILL" tag may
-// stand before a "SHOC" chunk. A little-endian file stores every tag and
-// size byte-reversed.
+// payload bytes from 20 to the chunk's end; a "MSIC" chunk holds music
+// from 8 to its end; a bare 4-byte "FILL" tag may stand before a "SHOC"
+// chunk. A little-endian file stores every tag and size byte-reversed.
 //
 //   const MissionDamage mission(SampleData::makeDefaultMission(Utilities::Buffer::LITTLE));
 //   const MissionDamage::Copy copy = mission.cut("font data", mission.ofType("Cfnt").at(0)->data.at(0).middle());
@@ -54,6 +54,9 @@ public:
     const Bytes &getFile() const { return file; }
     // The resources in file order, as far as the chunks read.
     const std::vector<Resource> &getResources() const { return resources; }
+    // The payloads of the "MSIC" chunks, which form the one music resource,
+    // in file order.
+    const std::vector<Span> &getMusic() const { return music; }
     // The resources of a type ("Cobj", "Cfnt", "Cbmp") in file order.
     std::vector<const Resource *> ofType(const std::string &type) const;
     // The 4-byte fields that the reading uses in every resource chunk's
@@ -75,6 +78,7 @@ public:
 private:
     Bytes file;
     std::vector<Resource> resources;
+    std::vector<Span> music;
 
     void readLayout();
 };

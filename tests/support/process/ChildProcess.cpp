@@ -31,7 +31,9 @@ std::vector<char *> pointersTo(const std::vector<std::string> &texts) {
 bool prepareChild(const ChildProcess::Launch &launch) {
     setpgid(0, 0);
     for(const auto &descriptor : launch.descriptors) {
-        if(descriptor.first == descriptor.second)
+        if(descriptor.second == ChildProcess::CLOSED)
+            close(descriptor.first);
+        else if(descriptor.first == descriptor.second)
             fcntl(descriptor.first, F_SETFD, 0);
         else
             dup2(descriptor.second, descriptor.first);

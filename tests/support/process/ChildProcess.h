@@ -18,6 +18,10 @@ namespace Support {
 // while it still runs. Not copyable; not thread-safe.
 class ChildProcess {
 public:
+    // In place of a descriptor here: the child's descriptor is closed, as
+    // by ">&-" in a shell.
+    static constexpr int CLOSED = -1;
+
     struct Launch {
         // The program (a path, or a name looked up in PATH) and its arguments.
         std::vector<std::string> command;
@@ -25,9 +29,9 @@ public:
         std::vector<std::string> environment;
         // Empty: this process's working directory.
         std::string workingDirectory;
-        // (descriptor in the child, descriptor here) pairs, for instance
-        // (1, an open output file); every other descriptor of ours is closed
-        // in the child when it is marked close-on-exec.
+        // (descriptor in the child, descriptor here or CLOSED) pairs, for
+        // instance (1, an open output file); every other descriptor of ours
+        // is closed in the child when it is marked close-on-exec.
         std::vector<std::pair<int, int>> descriptors;
         // What the child runs under: a file-size limit, another user.
         Restrictions restrictions;
