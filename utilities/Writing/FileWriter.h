@@ -1,6 +1,8 @@
 #ifndef UTILITIES_WRITING_FILE_WRITER_H
 #define UTILITIES_WRITING_FILE_WRITER_H
 
+#include "utilities/Writing/WriteReason.h"
+
 #include <cstddef>
 #include <functional>
 #include <ostream>
@@ -9,30 +11,40 @@
 
 namespace Utilities::Writing {
 
-// The one way the programs write a file: whole or not at all, where the user
-// pointed, judged at the end of any links, which the kernel follows as it
-// does for this user.
-//  - a regular file, or nothing yet: the bytes go into a temporary file in
-//    the target's folder, which is opened once and used for every later
-//    step (WriteTarget), so that a folder swapped meanwhile can make the
-//    write fail but never send it elsewhere. The file is renamed over the
-//    target once every byte was written and it was closed without error.
-//    Replacing an earlier file, it is its owner's alone until its bytes are
-//    in, then takes the earlier mode, and the owner where the writer may
-//    give it (root). A link stays a link; one that names nothing yet makes
-//    that file. A file mounted over its name is written in place, and is
-//    not whole after a failure.
-//  - a device, a FIFO, or this program's own standard output or error:
-//    written in place, after what the program printed; never replaced.
-//  - a folder, or a file that this run reads (ProtectedFiles): refused.
-// It does not promise more: a link that another user planted in a sticky
-// folder is refused only where the system protects links
-// (fs.protected_symlinks = 1); following a link to a file needs /proc; a
-// rewrite is a new file, so other hard links keep the earlier bytes; ACLs
-// and extended attributes are not carried over.
-// A failure leaves the target's name as it was, removes every file made
-// (each is listed for removal on a signal meanwhile, PendingNames), and
-// gives one line on standard error: `Cannot write "PATH": REASON`.
+// The one way the programs write a file. It promises:
+//  - whole or not at all: the bytes go into a temporary file beside the
+//    target, which takes the target's name only once every byte is in and
+//    it closed without error; a failure leaves the name as it was, removes
+//    what the write made, and gives one line on standard error:
+//    `Cannot write "PATH": REASON`.
+//  - where the user pointed: the path is walked one name at a time from
+//    folders held open (PathWalk), so that a folder swapped meanwhile can
+//    make the write fail, never send it elsewhere; every file of an export
+//    lands in the folder opened when the export began (ExportFolder). A
+//    link is followed, but in a folder that others may write only when it
+//    is the writer's or that folder's owner's.
+//  - nothing else is replaced: a folder or an input of this run is
+//    refused; a device, a FIFO, or this program's own standard output or
+//    error is written in place, after what the program printed.
+//  - a replaced file is its writer's alone until its bytes are in, then
+//    keeps its mode, and its owner and group where the writer may give them
+//    (else its group alone, where the writer is a member of it).
+//  - files written together are all put in place, or none is and every
+//    earlier file is as it was.
+//  - the files made are listed (PendingNames), so that a signal that ends
+//    the process removes them.
+// Its limits:
+//  - a rewrite is a new file: other hard links keep the earlier bytes, and
+//    ACLs and extended attributes are not carried over.
+//  - a file mounted over its name is written in place, and is not whole
+//    after a failure.
+//  - on a file system that can neither swap two names nor refuse to replace
+//    one (renameat2 flags; NFS), a failed group may leave the files before
+//    the one that failed written, and a file that came meanwhile at a new
+//    target's name is replaced.
+//  - what another process swaps in at the target's name is found by the
+//    step after the swap, not prevented: a regular file that came there
+//    meanwhile is replaced.
 class FileWriter {
 public:
     // One file of a group written together; the bytes must outlive the write.
@@ -42,13 +54,10 @@ public:
         size_t size;
     };
 
-    // The writer's own reasons, beside the C library's error numbers.
-    // The target is a file that this run reads (an input).
-    static constexpr int INPUT_OF_THIS_RUN = -1;
-    // The target is reached through a link, and there is no /proc to pin it by.
-    static constexpr int LINK_NEEDS_PROC = -2;
-    // What the path led to changed between two steps of the write.
-    static constexpr int CHANGED_MEANWHILE = -3;
+    // The writer's own reasons, beside the C library's error numbers (WriteReason).
+    static constexpr int INPUT_OF_THIS_RUN = WriteReason::INPUT_OF_THIS_RUN;
+    static constexpr int CHANGED_MEANWHILE = WriteReason::CHANGED_MEANWHILE;
+    static constexpr int LINK_OF_ANOTHER_USER = WriteReason::LINK_OF_ANOTHER_USER;
 
     // True when path now holds exactly these bytes; false after the line.
     static bool write(const std::string &path, const void *bytes, size_t size);
@@ -58,13 +67,11 @@ public:
     // the caller's to say why it gave up).
     static bool write(const std::string &path, const std::function<bool(std::ostream &)> &fill);
     // Files that name each other (a document and its buffer): every file is
-    // made whole beside its target before any is renamed into place, and a
-    // rename that fails puts back those before it, where the file system
-    // can swap two names (RENAME_EXCHANGE; NFS cannot, and there a failed
-    // group may leave the files before it written). A half written in
-    // place (a device) goes before the renames. True when every file holds
-    // its bytes; false after the line naming the file that failed, the
-    // first one in order.
+    // made whole beside its target before any is put into place, and one
+    // that cannot be put in place has those before it put back. A half
+    // written in place (a device) goes before the rest. True when every
+    // file holds its bytes; false after the line naming the file that
+    // failed, the first one in order.
     static bool writeTogether(const std::vector<File> &files);
 
     // One line on standard error in the form of a failed write, for a
