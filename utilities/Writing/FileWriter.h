@@ -13,38 +13,27 @@ namespace Utilities::Writing {
 
 // The one way the programs write a file. It promises:
 //  - whole or not at all: the bytes go into a temporary file beside the
-//    target, which takes the target's name only once every byte is in and
-//    it closed without error; a failure leaves the name as it was, removes
-//    what the write made, and gives one line on standard error:
-//    `Cannot write "PATH": REASON`.
-//  - where the user pointed: the path is walked one name at a time from
-//    folders held open (PathWalk), so that a folder swapped meanwhile can
-//    make the write fail, never send it elsewhere; every file of an export
-//    lands in the folder opened when the export began (ExportFolder). A
-//    link is followed, but in a folder that others may write only when it
-//    is the writer's or that folder's owner's.
-//  - nothing else is replaced: a folder or an input of this run is
-//    refused; a device, a FIFO, or this program's own standard output or
-//    error is written in place, after what the program printed.
-//  - a replaced file is its writer's alone until its bytes are in, then
-//    keeps its mode, and its owner and group where the writer may give them
-//    (else its group alone, where the writer is a member of it).
-//  - files written together are all put in place, or none is and every
-//    earlier file is as it was.
-//  - the files made are listed (PendingNames), so that a signal that ends
-//    the process removes them.
+//    target, which takes its name only once every byte is in; a failure
+//    leaves the name as it was, removes what was made, and gives one line
+//    on standard error, `Cannot write "PATH": REASON`.
+//  - where the user pointed: each folder of the path is opened from the one
+//    before it, and the write stays in the last (PathWalk); every file of an
+//    export lands in the folder opened when it began (ExportFolder). Another
+//    user's link in a folder that others may write is refused.
+//  - no folder and no input of this run is written; a device, a FIFO or the
+//    program's own standard stream is written in place, never replaced.
+//  - a replaced file keeps its mode, and its owner and group as far as the
+//    writer may give them; files written together all land, or none does.
+//  - what it made is removed when a signal ends the process (PendingNames).
 // Its limits:
-//  - a rewrite is a new file: other hard links keep the earlier bytes, and
-//    ACLs and extended attributes are not carried over.
-//  - a file mounted over its name is written in place, and is not whole
-//    after a failure.
-//  - on a file system that can neither swap two names nor refuse to replace
-//    one (renameat2 flags; NFS), a failed group may leave the files before
-//    the one that failed written, and a file that came meanwhile at a new
-//    target's name is replaced.
-//  - what another process swaps in at the target's name is found by the
-//    step after the swap, not prevented: a regular file that came there
-//    meanwhile is replaced.
+//  - a rewrite is a new file: other hard links, ACLs and extended
+//    attributes stay with the earlier one.
+//  - a file mounted over its name is written in place, not whole on failure.
+//  - without renameat2's flags (NFS), a failed group may leave the files
+//    before the failing one written, and a new file replaces one that came
+//    at its name meanwhile.
+//  - a regular file that another process puts at the name meanwhile is
+//    replaced as the earlier file would have been.
 class FileWriter {
 public:
     // One file of a group written together; the bytes must outlive the write.
