@@ -129,14 +129,14 @@ TEST_F(PendingFileTest, FileMountedOverTheTargetMeanwhileIsNotWritten) {
     EXPECT_EQ(Support::describeTree(scratch), (std::vector<std::string>{"f: file earlier", "mounted: file other"}));
 }
 
-// What happens to the first file of a pair, a.bin, once both files are
-// whole beside their targets.
+// What happens where the first file of a pair, a.bin, lands, once both
+// files are whole beside their targets.
 enum class Meanwhile {
-    // Another process writes a.bin where there was none.
+    // Another process writes a file there, where there was none.
     MADE,
-    // a.bin, an earlier file, is removed.
+    // The earlier file there is removed.
     REMOVED,
-    // a.bin, an earlier file, is replaced by another process's file.
+    // The earlier file there is replaced by another process's file.
     REPLACED
 };
 
@@ -144,6 +144,9 @@ struct GroupFaultCase {
     const char *name;
     std::vector<std::string> made;
     Meanwhile meanwhile;
+    // Where a.bin lands, and the other process's file.
+    const char *at;
+    const char *theirs;
     std::vector<std::string> after;
 };
 
@@ -159,7 +162,8 @@ protected:
 // A pair whose second file fails once the first is in place (a FIFO takes
 // the second's name, judged free) puts back what stood at the first name
 // when it was put in place, not what was judged: the other process's file,
-// or nothing.
+// or nothing. A file that came at the end of a link, empty as a file just
+// made is, is not taken for one of the write's own.
 TEST_P(PendingFileGroupFaultTest, FailedGroupPutsBackWhatWasThere) {
     const GroupFaultCase &row = GetParam();
     for(const std::string &what : row.made)
@@ -168,9 +172,9 @@ TEST_P(PendingFileGroupFaultTest, FailedGroupPutsBackWhatWasThere) {
     const Support::StepHookInUse hook([&](WriteStep::Point point, const std::string &path) {
         if(point == WriteStep::FILLED && path == second) {
             if(row.meanwhile == Meanwhile::REMOVED)
-                std::remove(first.c_str());
-            else if(Support::makeTarget(scratch, "file theirs theirs"))
-                std::rename(scratch.file("theirs").c_str(), first.c_str());
+                std::remove(scratch.file(row.at).c_str());
+            else if(Support::makeTarget(scratch, std::string("file theirs ") + row.theirs))
+                std::rename(scratch.file("theirs").c_str(), scratch.file(row.at).c_str());
         }
         if(point == WriteStep::PLACED && path == first)
             Support::makeTarget(scratch, "fifo b.gltf");
@@ -184,10 +188,13 @@ TEST_P(PendingFileGroupFaultTest, FailedGroupPutsBackWhatWasThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PendingFileGroupFaultTest,
-    testing::Values(GroupFaultCase{"FileMadeAtATargetJudgedFree", {}, Meanwhile::MADE, {"a.bin: file theirs", "b.gltf: fifo"}},
-        GroupFaultCase{"EarlierFileRemoved", {"file a.bin earlier"}, Meanwhile::REMOVED, {"b.gltf: fifo"}},
-        GroupFaultCase{
-            "EarlierFileReplaced", {"file a.bin earlier"}, Meanwhile::REPLACED, {"a.bin: file theirs", "b.gltf: fifo"}}),
+    testing::Values(
+        GroupFaultCase{"FileMadeAtATargetJudgedFree", {}, Meanwhile::MADE, "a.bin", "theirs", {"a.bin: file theirs", "b.gltf: fifo"}},
+        GroupFaultCase{"EmptyFileMadeAtTheEndOfALink", {"link a.bin end"}, Meanwhile::MADE, "end", "",
+            {"a.bin: link to end", "b.gltf: fifo", "end: file "}},
+        GroupFaultCase{"EarlierFileRemoved", {"file a.bin earlier"}, Meanwhile::REMOVED, "a.bin", "", {"b.gltf: fifo"}},
+        GroupFaultCase{"EarlierFileReplaced", {"file a.bin earlier"}, Meanwhile::REPLACED, "a.bin", "theirs",
+            {"a.bin: file theirs", "b.gltf: fifo"}}),
     [](const testing::TestParamInfo<GroupFaultCase> &info) { return std::string(info.param.name); });
 
 // The descriptor of this process that is open on the file at path; -1 when none is.
