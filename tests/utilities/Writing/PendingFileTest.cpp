@@ -188,8 +188,8 @@ TEST_P(PendingFileGroupFaultTest, FailedGroupPutsBackWhatWasThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PendingFileGroupFaultTest,
-    testing::Values(
-        GroupFaultCase{"FileMadeAtATargetJudgedFree", {}, Meanwhile::MADE, "a.bin", "theirs", {"a.bin: file theirs", "b.gltf: fifo"}},
+    testing::Values(GroupFaultCase{"FileMadeAtATargetJudgedFree", {}, Meanwhile::MADE, "a.bin", "theirs",
+                        {"a.bin: file theirs", "b.gltf: fifo"}},
         GroupFaultCase{"EmptyFileMadeAtTheEndOfALink", {"link a.bin end"}, Meanwhile::MADE, "end", "",
             {"a.bin: link to end", "b.gltf: fifo", "end: file "}},
         GroupFaultCase{"EarlierFileRemoved", {"file a.bin earlier"}, Meanwhile::REMOVED, "a.bin", "", {"b.gltf: fifo"}},
