@@ -12,6 +12,7 @@
 #include "graphics/EnvironmentInternalData.h"
 #include "graphics/ModelInstance.h"
 #include "graphics/Text2DBuffer.h"
+#include "utilities/Writing/ExportFolder.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -103,8 +104,11 @@ void FrameLoop::readKeys(const Controls::InputSet &keys) {
         exportOnScreen();
 }
 
-// The textures go once per run, since every model refers to them.
+// The textures go once per run, since every model refers to them. The
+// folder is opened once for the whole export, so that every file lands in
+// it; one that cannot be opened leaves each write to say so.
 void FrameLoop::exportOnScreen() {
+    const Utilities::Writing::ExportFolder pinned(exportFolder);
     if(!texturesExported) {
         for(const Data::Mission::BMPResource *texture : Data::Mission::BMPResource::getVector(mission))
             writeResource(exportFolder, texture);

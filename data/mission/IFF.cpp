@@ -16,6 +16,7 @@
 #include "TilResource.h"
 #include "UnkResource.h"
 #include "WAVResource.h"
+#include "utilities/Writing/ExportFolder.h"
 #include "utilities/Writing/FileWriter.h"
 
 #include "utilities/PrintableText.h"
@@ -24,7 +25,6 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
-#include <sys/stat.h>
 
 namespace Data::Mission {
 
@@ -117,20 +117,14 @@ void writeRaw(const Resource &resource, const std::string &path) {
         FileWriter::write(path, nullptr, 0);
 }
 
-// The folder an export writes into, "" standing for the working folder.
-// When it is missing or is not a folder, one line says so instead of one
-// for each file that could not be written in it.
-bool isExportFolder(const std::string &folder) {
-    struct stat status;
-    if(::stat(folder.empty() ? "." : folder.c_str(), &status) != 0) {
-        FileWriter::reportFailure(folder, errno);
-        return false;
-    }
-    if(!S_ISDIR(status.st_mode)) {
-        FileWriter::reportFailure(folder, ENOTDIR);
-        return false;
-    }
-    return true;
+// The folder an export writes into, as given ("" standing for the working
+// folder), pinned: when it could not be opened (missing, not a folder), one
+// line says so instead of one for each file that could not be written in it.
+bool isExportFolder(const std::string &folder, const Utilities::Writing::ExportFolder &pinned) {
+    if(pinned.getReason() == 0)
+        return true;
+    Utilities::Writing::FileWriter::reportFailure(folder, pinned.getReason());
+    return false;
 }
 
 // Whether the data that came for a record does not match the size it
@@ -687,11 +681,16 @@ const std::vector<std::string> &IFF::getExportSwitches() {
 }
 
 void IFF::exportAllResources(const char *folder, bool decoded, const std::vector<std::string> &arguments) const {
-    if(count == 0 || !isExportFolder(folder))
+    if(count == 0)
         return;
     std::string base = folder;
     if(!base.empty() && base.back() != '/')
         base += '/';
+    // Opened once: every file of the export lands in this very folder, or
+    // fails, whatever is swapped in at its name or above it meanwhile.
+    const Utilities::Writing::ExportFolder pinned(base);
+    if(!isExportFolder(folder, pinned))
+        return;
     for(const auto &entry : resources) {
         for(const auto &resource : entry.second) {
             std::string path = base + resource->getFullName(static_cast<unsigned int>(resource->getIndexWithinTag()));

@@ -6,9 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <iostream>
-#include <optional>
 #include <sstream>
 
 namespace Utilities::Writing {
@@ -17,19 +15,6 @@ namespace {
 
 std::atomic<unsigned int> failures{0};
 std::atomic<unsigned int> written{0};
-
-const char *describeReason(int reason) {
-    switch(reason) {
-    case FileWriter::INPUT_OF_THIS_RUN:
-        return "it is an input of this run";
-    case FileWriter::LINK_NEEDS_PROC:
-        return "following a link needs /proc";
-    case FileWriter::CHANGED_MEANWHILE:
-        return "it changed while it was being written";
-    default:
-        return std::strerror(reason);
-    }
-}
 
 }
 
@@ -49,8 +34,9 @@ bool FileWriter::write(const std::string &path, const std::function<bool(std::os
 }
 
 // Every file is made whole first; the writes in place go next, since they
-// can still fail while every other file may yet stay as it was; the renames
-// come last, one right after the other, each undone when a later one fails.
+// can still fail while every other file may yet stay as it was; the files
+// are put in place last, one right after the other, each undone when a
+// later one fails.
 bool FileWriter::writeTogether(const std::vector<File> &files) {
     // A file size limit makes a write fail, as a full disk does, rather than end the process.
     FileSizeSignal::ignore();
@@ -69,18 +55,13 @@ bool FileWriter::writeTogether(const std::vector<File> &files) {
         if(!pending[i].writeInPlace())
             return fail(i);
     }
-    // The renames of a group can be undone: when one fails, those before it
-    // are put back, so that the earlier files are all as they were.
-    const bool undoable = files.size() > 1;
-    // Meanwhile an earlier file swapped aside sits under a temporary name
-    // that is listed for removal: a signal then would lose it and leave the
-    // group half new. The ending signals wait until the group is whole or
-    // put back.
-    std::optional<HeldSignals> held;
-    if(undoable)
-        held.emplace();
+    // Meanwhile what stood at a target's name sits under a temporary name
+    // that is listed for removal: a signal then would lose it, and leave a
+    // group half new. The ending signals wait until every file is in place
+    // or put back.
+    HeldSignals held;
     for(size_t i = 0; i < files.size(); i++) {
-        if(pending[i].rename(undoable))
+        if(pending[i].putInPlace())
             continue;
         const int reason = errno;
         for(size_t j = i; j-- > 0;)
@@ -96,7 +77,7 @@ bool FileWriter::writeTogether(const std::vector<File> &files) {
 
 void FileWriter::reportFailure(const std::string &path, int reason) {
     failures++;
-    std::cerr << "Cannot write \"" << path << "\": " << describeReason(reason) << std::endl;
+    std::cerr << "Cannot write \"" << path << "\": " << WriteReason::describe(reason) << std::endl;
 }
 
 unsigned int FileWriter::getFailureCount() {

@@ -1,6 +1,8 @@
 #ifndef UTILITIES_WRITING_FILE_WRITER_H
 #define UTILITIES_WRITING_FILE_WRITER_H
 
+#include "utilities/Writing/WriteReason.h"
+
 #include <cstddef>
 #include <functional>
 #include <ostream>
@@ -9,30 +11,29 @@
 
 namespace Utilities::Writing {
 
-// The one way the programs write a file: whole or not at all, where the user
-// pointed, judged at the end of any links, which the kernel follows as it
-// does for this user.
-//  - a regular file, or nothing yet: the bytes go into a temporary file in
-//    the target's folder, which is opened once and used for every later
-//    step (WriteTarget), so that a folder swapped meanwhile can make the
-//    write fail but never send it elsewhere. The file is renamed over the
-//    target once every byte was written and it was closed without error.
-//    Replacing an earlier file, it is its owner's alone until its bytes are
-//    in, then takes the earlier mode, and the owner where the writer may
-//    give it (root). A link stays a link; one that names nothing yet makes
-//    that file. A file mounted over its name is written in place, and is
-//    not whole after a failure.
-//  - a device, a FIFO, or this program's own standard output or error:
-//    written in place, after what the program printed; never replaced.
-//  - a folder, or a file that this run reads (ProtectedFiles): refused.
-// It does not promise more: a link that another user planted in a sticky
-// folder is refused only where the system protects links
-// (fs.protected_symlinks = 1); following a link to a file needs /proc; a
-// rewrite is a new file, so other hard links keep the earlier bytes; ACLs
-// and extended attributes are not carried over.
-// A failure leaves the target's name as it was, removes every file made
-// (each is listed for removal on a signal meanwhile, PendingNames), and
-// gives one line on standard error: `Cannot write "PATH": REASON`.
+// The one way the programs write a file. It promises:
+//  - whole or not at all: the bytes go into a temporary file beside the
+//    target, which takes its name only once every byte is in; a failure
+//    leaves the name as it was, removes what was made, and gives one line
+//    on standard error, `Cannot write "PATH": REASON`.
+//  - where the user pointed: each folder of the path is opened from the one
+//    before it, and the write stays in the last (PathWalk); every file of an
+//    export lands in the folder opened when it began (ExportFolder). Another
+//    user's link in a folder that others may write is refused.
+//  - no folder and no input of this run is written; a device, a FIFO or the
+//    program's own standard stream is written in place, never replaced.
+//  - a replaced file keeps its mode, and its owner and group as far as the
+//    writer may give them; files written together all land, or none does.
+//  - what it made is removed when a signal ends the process (PendingNames).
+// Its limits:
+//  - a rewrite is a new file: other hard links, ACLs and extended
+//    attributes stay with the earlier one.
+//  - a file mounted over its name is written in place, not whole on failure.
+//  - without renameat2's flags (NFS), a failed group may leave the files
+//    before the failing one written, and a new file replaces one that came
+//    at its name meanwhile.
+//  - a regular file that another process puts at the name meanwhile is
+//    replaced as the earlier file would have been.
 class FileWriter {
 public:
     // One file of a group written together; the bytes must outlive the write.
@@ -42,13 +43,10 @@ public:
         size_t size;
     };
 
-    // The writer's own reasons, beside the C library's error numbers.
-    // The target is a file that this run reads (an input).
-    static constexpr int INPUT_OF_THIS_RUN = -1;
-    // The target is reached through a link, and there is no /proc to pin it by.
-    static constexpr int LINK_NEEDS_PROC = -2;
-    // What the path led to changed between two steps of the write.
-    static constexpr int CHANGED_MEANWHILE = -3;
+    // The writer's own reasons, beside the C library's error numbers (WriteReason).
+    static constexpr int INPUT_OF_THIS_RUN = WriteReason::INPUT_OF_THIS_RUN;
+    static constexpr int CHANGED_MEANWHILE = WriteReason::CHANGED_MEANWHILE;
+    static constexpr int LINK_OF_ANOTHER_USER = WriteReason::LINK_OF_ANOTHER_USER;
 
     // True when path now holds exactly these bytes; false after the line.
     static bool write(const std::string &path, const void *bytes, size_t size);
@@ -58,13 +56,11 @@ public:
     // the caller's to say why it gave up).
     static bool write(const std::string &path, const std::function<bool(std::ostream &)> &fill);
     // Files that name each other (a document and its buffer): every file is
-    // made whole beside its target before any is renamed into place, and a
-    // rename that fails puts back those before it, where the file system
-    // can swap two names (RENAME_EXCHANGE; NFS cannot, and there a failed
-    // group may leave the files before it written). A half written in
-    // place (a device) goes before the renames. True when every file holds
-    // its bytes; false after the line naming the file that failed, the
-    // first one in order.
+    // made whole beside its target before any is put into place, and one
+    // that cannot be put in place has those before it put back. A half
+    // written in place (a device) goes before the rest. True when every
+    // file holds its bytes; false after the line naming the file that
+    // failed, the first one in order.
     static bool writeTogether(const std::vector<File> &files);
 
     // One line on standard error in the form of a failed write, for a

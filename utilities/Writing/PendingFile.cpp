@@ -1,27 +1,20 @@
 #include "PendingFile.h"
 
-#include "utilities/Writing/FileWriter.h"
-#include "utilities/Writing/HeldSignals.h"
-#include "utilities/Writing/PendingNames.h"
+#include "utilities/Writing/ProtectedFiles.h"
+#include "utilities/Writing/WriteReason.h"
 #include "utilities/Writing/WriteStep.h"
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <iostream>
-#include <optional>
 #include <pthread.h>
-#include <random>
 #include <unistd.h>
 
 namespace Utilities::Writing {
 
 namespace {
-
-// What a temporary name adds to the target's: a dot and six letters.
-constexpr size_t TEMPORARY_ENDING = 7;
 
 // While it lives, a write to a pipe whose reader has gone fails with EPIPE
 // instead of ending the process by SIGPIPE, so that it can be reported. A
@@ -58,48 +51,6 @@ private:
     bool blocked = false;
 };
 
-bool isContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
-// The bytes of the UTF-8 character that lead begins; 0 for a byte that begins none.
-size_t characterLength(unsigned char lead) {
-    return lead >= 0xF0 && lead <= 0xF7 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-}
-
-// The length at which name can be cut near length: between the characters
-// of UTF-8 text, and at the very byte in a name that is not UTF-8 there (a
-// Latin-1 name), which keeps a stem of its own.
-size_t cutBetweenCharacters(const std::string &name, size_t length) {
-    size_t start = length;
-    while(start > 0 && length - start < 3 && isContinuation(static_cast<unsigned char>(name[start])))
-        start--;
-    const size_t character = characterLength(static_cast<unsigned char>(name[start]));
-    return start < length && character > length - start ? start : length;
-}
-
-// The start of a temporary name for name in folder: the whole name when it
-// leaves room for the ending in the folder's longest name, else the name cut
-// short enough.
-std::string temporaryStem(int folder, const std::string &name) {
-    const long folderLongest = ::fpathconf(folder, _PC_NAME_MAX);
-    const size_t longest = folderLongest > 0 ? static_cast<size_t>(folderLongest) : NAME_MAX;
-    if(name.size() + TEMPORARY_ENDING <= longest)
-        return name;
-    const size_t length = longest > TEMPORARY_ENDING ? longest - TEMPORARY_ENDING : 0;
-    return name.substr(0, cutBetweenCharacters(name, length));
-}
-
-std::string temporaryName(const std::string &stem) {
-    static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<size_t> letter(0, sizeof(LETTERS) - 2);
-    std::string name = stem + ".";
-    for(size_t i = 1; i < TEMPORARY_ENDING; i++)
-        name += LETTERS[letter(random)];
-    return name;
-}
-
 bool writeAll(int descriptor, const unsigned char *bytes, size_t size) {
     while(size > 0) {
         const ssize_t written = ::write(descriptor, bytes, size);
@@ -130,19 +81,60 @@ bool closeAfter(FileDescriptor &descriptor, bool done) {
     return done;
 }
 
-// Takes a file off the list of pending names, once it is in place or removed.
-void forgetSlot(int &slot) {
-    if(slot >= 0)
-        PendingNames::forget(slot);
-    slot = -1;
+int exchange(int folder, const std::string &one, const std::string &other) {
+    return ::renameat2(folder, one.c_str(), folder, other.c_str(), RENAME_EXCHANGE);
 }
 
-bool isEntry(int folder, const std::string &name, dev_t device, ino_t inode) {
-    struct stat status;
-    return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && status.st_dev == device &&
-        status.st_ino == inode;
+// Whether renameat2 refused its flag: a file system that cannot swap two
+// names or keep one (NFS), or a kernel without renameat2.
+bool isFlagRefused(int reason) {
+    return reason == EINVAL || reason == ENOSYS;
 }
 
+// Renames from to to where nothing is at to; a file system without the
+// flag takes the plain rename.
+int moveToFreeName(int folder, const std::string &from, const std::string &to) {
+    if(::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    return isFlagRefused(errno) ? ::renameat(folder, from.c_str(), folder, to.c_str()) : -1;
+}
+
+// A refusal to give an owner that leaves the file the writer's: not
+// allowed (EPERM), or an id that a user namespace does not map (EINVAL).
+bool isOwnerRefused(int reason) {
+    return reason == EPERM || reason == EINVAL;
+}
+
+// Gives descriptor the owner and group of earlier, or where that is refused
+// its group alone (a member of that group may give it, as cp --preserve
+// keeps it). owner and group become what the file has then. False, with
+// errno, when a change the writer may make fails.
+bool giveOwnerAndGroup(int descriptor, const struct stat &earlier, uid_t &owner, gid_t &group) {
+    if(owner == earlier.st_uid && group == earlier.st_gid)
+        return true;
+    if(::fchown(descriptor, earlier.st_uid, earlier.st_gid) == 0) {
+        owner = earlier.st_uid;
+        group = earlier.st_gid;
+        return true;
+    }
+    if(!isOwnerRefused(errno))
+        return false;
+    if(group == earlier.st_gid)
+        return true;
+    if(::fchown(descriptor, static_cast<uid_t>(-1), earlier.st_gid) == 0) {
+        group = earlier.st_gid;
+        return true;
+    }
+    return isOwnerRefused(errno);
+}
+
+}
+
+PendingFile::~PendingFile() {
+    const int reason = errno;
+    target.descriptor.close();
+    temporary.remove();
+    errno = reason;
 }
 
 bool PendingFile::prepare(const std::string &filePath, const void *fileBytes, size_t fileSize) {
@@ -156,73 +148,42 @@ bool PendingFile::prepare(const std::string &filePath, const void *fileBytes, si
     WriteStep::reach(WriteStep::JUDGED, path);
     if(target.kind == WriteTarget::IN_PLACE)
         return true;
+    // Owner-only when it will replace an earlier file, whose mode and owner
+    // it gets once its bytes are in; else made as any new file of the user
+    // is: 0666 less the umask, or what a default ACL of the folder gives.
     struct stat made = {};
-    if(!makeTemporary(made))
+    if(!temporary.make(target.folder, target.name, target.earlier ? 0600 : 0666, path, made))
         return false;
     WriteStep::reach(WriteStep::MADE, path);
-    bool done = writeAll(temporaryDescriptor.get(), bytes, size) && giveOwnerAndMode(temporaryDescriptor.get(), made);
-    if(!closeAfter(temporaryDescriptor, done))
+    if(!fill(made))
         return false;
     WriteStep::reach(WriteStep::FILLED, path);
     return true;
 }
 
-// A new file in the target's folder under a name no other file has, listed
-// as pending before any signal can end the process. Close-on-exec, so that
-// a program started meanwhile does not hold it open. Made owner-only when it
-// will replace an earlier file, whose mode and owner it gets once its bytes
-// are in; else made as any new file of the user is: 0666 less the umask, or
-// what a default ACL of the folder gives.
-bool PendingFile::makeTemporary(struct stat &made) {
-    const int folder = target.folder.get();
-    const std::string stem = temporaryStem(folder, target.name);
-    const mode_t mode = target.earlier ? 0600 : 0666;
-    HeldSignals held;
-    for(int attempt = 0; attempt < 100; attempt++) {
-        const std::string name = temporaryName(stem);
-        FileDescriptor descriptor(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-        if(!descriptor.isOpen() && errno == EEXIST)
-            continue;
-        if(!descriptor.isOpen())
-            return false;
-        temporary = name;
-        WriteStep::reach(WriteStep::CREATED, path);
-        temporarySlot = PendingNames::remember(folder, name.c_str());
-        if(temporarySlot < 0 || ::fstat(descriptor.get(), &made) != 0) {
-            const int reason = errno;
-            removeTemporary();
-            errno = reason;
-            return false;
-        }
-        temporaryDevice = made.st_dev;
-        temporaryInode = made.st_ino;
-        temporaryDescriptor = std::move(descriptor);
-        return true;
+bool PendingFile::fill(const struct stat &made) {
+    bool done = writeAll(temporary.getDescriptor(), bytes, size);
+    if(done) {
+        WriteStep::reach(WriteStep::WRITTEN, path);
+        done = giveOwnerAndMode(made);
     }
-    errno = EEXIST;
-    return false;
+    return temporary.close(done);
 }
 
 // The temporary file of an earlier file gets its owner and group where the
-// writer may give them (root rewriting a user's file leaves it the user's;
-// in a user namespace an owner it does not map cannot be given, EINVAL),
-// then its permission bits, also those the umask would take away. A
-// set-ID bit stays only where the owner or group is the same, as the new
-// file may be the writer's own.
-bool PendingFile::giveOwnerAndMode(int descriptor, const struct stat &made) const {
+// writer may give them (root rewriting a user's file leaves it the user's),
+// then its permission bits, also those the umask would take away. A set-ID
+// bit stays only where the owner or group is the same, as the new file may
+// be the writer's own.
+bool PendingFile::giveOwnerAndMode(const struct stat &made) const {
     if(!target.earlier)
         return true;
+    const int descriptor = temporary.getDescriptor();
     const struct stat &earlier = target.earlierStatus;
     uid_t owner = made.st_uid;
     gid_t group = made.st_gid;
-    if(owner != earlier.st_uid || group != earlier.st_gid) {
-        if(::fchown(descriptor, earlier.st_uid, earlier.st_gid) == 0) {
-            owner = earlier.st_uid;
-            group = earlier.st_gid;
-        } else if(errno != EPERM && errno != EINVAL) {
-            return false;
-        }
-    }
+    if(!giveOwnerAndGroup(descriptor, earlier, owner, group))
+        return false;
     mode_t mode = earlier.st_mode & 07777;
     if(owner != earlier.st_uid)
         mode &= ~static_cast<mode_t>(S_ISUID);
@@ -245,108 +206,133 @@ bool PendingFile::writeInPlace() {
     return closeAfter(target.descriptor, done);
 }
 
-bool PendingFile::rename(bool undoable) {
-    if(temporary.empty())
+bool PendingFile::putInPlace() {
+    if(!temporary.isMade())
         return true;
-    const int folder = target.folder.get();
-    // A file system that cannot swap two names (or an earlier file gone
-    // meanwhile) takes the plain rename, which cannot be undone.
-    if(undoable && target.earlier) {
-        // Marked first: a crash in between leaves new bytes, never removes the earlier file.
-        PendingNames::markEarlierFile(temporarySlot);
-        if(::renameat2(folder, temporary.c_str(), folder, target.name.c_str(), RENAME_EXCHANGE) == 0) {
-            swapped = true;
-            WriteStep::reach(WriteStep::SWAPPED, path);
-            return true;
-        }
-        if(errno == EBUSY)
-            return writeOverMountPoint();
-        if(errno != EINVAL && errno != ENOSYS && errno != ENOENT)
-            return false;
-    }
-    // The file made through a link is listed under the name the new bytes
-    // now take: a signal must not find it listed once they are there.
-    std::optional<HeldSignals> held;
-    if(target.madeThroughLink)
-        held.emplace();
-    if(::renameat(folder, temporary.c_str(), folder, target.name.c_str()) != 0)
-        return errno == EBUSY && target.earlier && writeOverMountPoint();
-    WriteStep::reach(WriteStep::PLACED, path);
-    forgetSlot(temporarySlot);
-    temporary.clear();
-    if(target.madeThroughLink)
-        forgetSlot(target.madeSlot);
-    target.madeThroughLink = false;
-    placedNew = !target.earlier;
+    const bool placed = target.earlier ? placeOverEarlier() : placeNew();
+    if(placed)
+        WriteStep::reach(WriteStep::PLACED, path);
+    return placed;
+}
+
+// The earlier file is swapped aside, so that undo can bring it back until
+// commit removes it. Marked as the user's before the swap, so that a crash
+// from then on leaves it.
+bool PendingFile::placeOverEarlier() {
+    temporary.holdsEarlierFile();
+    if(exchange(target.folder, temporary.getName(), target.name) == 0)
+        return keepSwapped();
+    if(errno == ENOENT)
+        return placeNew();
+    if(errno == EBUSY)
+        return writeOverMountPoint();
+    if(!isFlagRefused(errno))
+        return false;
+    if(::renameat(target.folder, temporary.getName().c_str(), target.folder, target.name.c_str()) != 0)
+        return errno == EBUSY && writeOverMountPoint();
+    placement = REPLACED;
     return true;
+}
+
+// Where there was nothing, the file takes the name only while nothing is
+// there; what came meanwhile is swapped aside, never renamed over, so that
+// undo can bring it back.
+bool PendingFile::placeNew() {
+    const int folder = target.folder;
+    if(::renameat2(folder, temporary.getName().c_str(), folder, target.name.c_str(), RENAME_NOREPLACE) == 0) {
+        placement = NEW;
+        return true;
+    }
+    if(errno == EEXIST) {
+        temporary.holdsEarlierFile();
+        if(exchange(folder, temporary.getName(), target.name) == 0)
+            return keepSwapped();
+        // Gone again, or a file mounted over the name: not what was judged.
+        if(errno == ENOENT || errno == EBUSY)
+            errno = WriteReason::CHANGED_MEANWHILE;
+        return false;
+    }
+    if(!isFlagRefused(errno) || ::renameat(folder, temporary.getName().c_str(), folder, target.name.c_str()) != 0)
+        return false;
+    placement = NEW;
+    return true;
+}
+
+// What was swapped aside must be a regular file that no write of this run
+// may replace: a device, a FIFO or a folder that took the name meanwhile,
+// or an input of this run, is swapped back, and the write refused.
+bool PendingFile::keepSwapped() {
+    placement = SWAPPED;
+    WriteStep::reach(WriteStep::SWAPPED, path);
+    struct stat aside;
+    int reason = 0;
+    if(::fstatat(target.folder, temporary.getName().c_str(), &aside, AT_SYMLINK_NOFOLLOW) != 0)
+        reason = errno;
+    else if(!S_ISREG(aside.st_mode))
+        reason = WriteReason::CHANGED_MEANWHILE;
+    else if(ProtectedFiles::contains(aside))
+        reason = WriteReason::INPUT_OF_THIS_RUN;
+    if(reason == 0)
+        return true;
+    undo();
+    errno = reason;
+    return false;
 }
 
 // A file mounted over its name (a bind mount, as a container's volume of one
 // file) cannot be renamed over; it is written in place, as cp writes, and is
 // not whole when that fails. It must still be the file judged.
 bool PendingFile::writeOverMountPoint() {
-    FileDescriptor descriptor(::openat(target.folder.get(), target.name.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor descriptor(::openat(target.folder, target.name.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status;
     if(!descriptor.isOpen() || ::fstat(descriptor.get(), &status) != 0)
         return false;
     if(status.st_dev != target.earlierStatus.st_dev || status.st_ino != target.earlierStatus.st_ino) {
-        errno = FileWriter::CHANGED_MEANWHILE;
+        errno = WriteReason::CHANGED_MEANWHILE;
         return false;
     }
     const bool done = ::ftruncate(descriptor.get(), 0) == 0 && writeAll(descriptor.get(), bytes, size);
     if(!closeAfter(descriptor, done))
         return false;
-    removeTemporary();
+    temporary.remove();
+    placement = WRITTEN_OVER_MOUNT_POINT;
     return true;
 }
 
-// Brings back what rename replaced: the earlier file swapped back into
-// place (the new bytes, at the temporary name again, go with discard), or
-// the new file removed where there had been none. Should the swap back
-// fail, the earlier file stays under the temporary name rather than be lost.
+// Brings back what putInPlace replaced: what was swapped aside swapped back
+// into place (the new bytes, at the temporary name again, go with the
+// pending file), or the new file taken away where there had been none.
+// Should the swap back fail, what was swapped aside stays under the
+// temporary name rather than be lost.
 void PendingFile::undo() {
-    const int folder = target.folder.get();
-    if(swapped) {
-        swapped = false;
-        if(::renameat2(folder, temporary.c_str(), folder, target.name.c_str(), RENAME_EXCHANGE) != 0) {
-            forgetSlot(temporarySlot);
-            temporary.clear();
-        }
-        return;
-    }
-    if(placedNew && isEntry(folder, target.name, temporaryDevice, temporaryInode))
-        ::unlinkat(folder, target.name.c_str(), 0);
-    placedNew = false;
+    if(placement == SWAPPED && exchange(target.folder, temporary.getName(), target.name) != 0)
+        temporary.release();
+    if(placement == NEW)
+        takeBackNew();
+    placement = NOT_PLACED;
 }
 
-// Every file of the group is in place: an earlier file swapped aside goes.
+// Moved back under its temporary name first, so that only the very file
+// placed is removed, never one that took the name meanwhile, which is put
+// back.
+void PendingFile::takeBackNew() {
+    if(moveToFreeName(target.folder, target.name, temporary.getName()) != 0)
+        return;
+    struct stat status;
+    if(::fstatat(target.folder, temporary.getName().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && temporary.isMadeFile(status))
+        return;
+    moveToFreeName(target.folder, temporary.getName(), target.name);
+    temporary.release();
+}
+
+// Every file of the group is in place: what was swapped aside goes, and
+// the temporary name of a file renamed into place holds nothing more.
 void PendingFile::commit() {
-    if(swapped)
-        removeTemporary();
-    swapped = false;
-    placedNew = false;
-}
-
-void PendingFile::removeTemporary() {
-    if(temporary.empty())
-        return;
-    ::unlinkat(target.folder.get(), temporary.c_str(), 0);
-    forgetSlot(temporarySlot);
-    temporary.clear();
-}
-
-void PendingFile::discard() {
-    const int reason = errno;
-    temporaryDescriptor.close();
-    removeTemporary();
-    target.descriptor.close();
-    if(target.madeThroughLink) {
-        if(isEntry(target.folder.get(), target.name, target.madeDevice, target.madeInode))
-            ::unlinkat(target.folder.get(), target.name.c_str(), 0);
-        forgetSlot(target.madeSlot);
-    }
-    target.madeThroughLink = false;
-    errno = reason;
+    if(placement == SWAPPED)
+        temporary.remove();
+    else
+        temporary.release();
+    placement = NOT_PLACED;
 }
 
 }

@@ -14,24 +14,24 @@ public:
     enum Point {
         // The target is judged and its folder open; nothing is made yet.
         JUDGED,
-        // A link to a regular file has been followed by the kernel; the
-        // folder of its end is not yet open.
-        LINK_FOLLOWED,
         // The temporary file is made, and not yet listed as pending; the
         // ending signals are held.
         CREATED,
         // The temporary file is made and listed, with no byte in it yet.
         MADE,
+        // The temporary file holds every byte; its owner and mode are not
+        // yet given, and it is open.
+        WRITTEN,
         // The temporary file holds every byte, its owner and its mode, and
         // is closed; it is not yet renamed into place.
         FILLED,
-        // The file is renamed into place; the names it was made under are
-        // still listed as pending.
-        PLACED,
-        // An earlier file of a group is swapped aside, under the temporary
-        // name, for the new bytes; the ending signals are held until the
-        // group is whole or put back.
-        SWAPPED
+        // What stood at the target's name (an earlier file, or whatever
+        // came there meanwhile) is swapped aside under the temporary name
+        // and not yet checked; signals wait.
+        SWAPPED,
+        // The file is in place; its temporary name is still listed as
+        // pending, and signals wait.
+        PLACED
     };
     // Called at each point with the path as the caller gave it.
     using Hook = std::function<void(Point point, const std::string &path)>;

@@ -8,10 +8,11 @@
 
 namespace Utilities::Writing {
 
-// Where the bytes of one file go, judged at the end of any links. The folder
-// of a file that is replaced is opened once, the kernel following any links
-// on the way, and every later step works relative to it: a folder swapped
-// meanwhile can make the write fail, never make it land elsewhere.
+// Where the bytes of one file go, judged at the end of any links, which
+// are followed by hand (PathWalk): a folder held open and a name in it, or
+// a file open for writing in place. Every later step works relative to that
+// folder: a folder swapped meanwhile can make the write fail, never make it
+// land elsewhere.
 class WriteTarget {
 public:
     enum Kind {
@@ -24,25 +25,20 @@ public:
     };
 
     // 0 when target says where path's bytes go; otherwise the reason they
-    // cannot: an error number, or one of FileWriter's own reasons.
+    // cannot: an error number, or a WriteReason. A path in the folder of an
+    // export (ExportFolder) is judged in that folder as it was opened.
     static int judge(const std::string &path, WriteTarget &target);
 
     Kind kind = REPLACED;
-    // REPLACED: the folder, open (O_PATH) until the file is in place, and
-    // the name in it.
-    FileDescriptor folder;
+    // REPLACED: the folder, open (O_PATH) until the file is in place (held
+    // by openFolder, or by the export), and the name in it.
+    FileDescriptor openFolder;
+    int folder = -1;
     std::string name;
     // REPLACED: whether a regular file was there, and what it was (device,
     // inode, permission bits, owner), as found in folder.
     bool earlier = false;
     struct stat earlierStatus = {};
-    // REPLACED: the empty file made through a link that named nothing, at
-    // name, with its device and inode; listed as pending at madeSlot until
-    // replaced, and removed again when the write fails.
-    bool madeThroughLink = false;
-    dev_t madeDevice = 0;
-    ino_t madeInode = 0;
-    int madeSlot = -1;
     // IN_PLACE: the target, open for writing.
     FileDescriptor descriptor;
 };

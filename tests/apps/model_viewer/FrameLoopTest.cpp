@@ -26,6 +26,7 @@
 #include "tests/support/viewer/RecordingText.h"
 #include "tests/support/mission/SampleData.h"
 #include "tests/support/files/ScratchFolder.h"
+#include "tests/support/files/StepHookInUse.h"
 #include "tests/support/viewer/ScreenImage.h"
 #include "tests/support/viewer/SdlEvents.h"
 #include "tests/support/viewer/SwappedFrames.h"
@@ -507,6 +508,31 @@ TEST_F(ModelViewerFrameTest, WithoutExportFolderExportsGoToTheWorkingFolder) {
     EXPECT_EQ(filesIn(workFile("")), expected);
     EXPECT_TRUE(filesIn(workFile("out")).empty());
     EXPECT_VALID_GLTF(workFile(modelFile(0) + ".gltf"));
+}
+
+// The export's folder swapped for another once the first texture is in
+// place: every file of that export, the textures and the model, lands in
+// the folder the export began in.
+TEST_F(ModelViewerFrameTest, ExportFolderSwappedDuringAnExportKeepsEveryFileInIt) {
+    ASSERT_NO_FATAL_FAILURE(open({"--model-path", "out"}));
+    bool swapped = false;
+    {
+        const Support::StepHookInUse hook([&](Utilities::Writing::WriteStep::Point point, const std::string &) {
+            if(point != Utilities::Writing::WriteStep::PLACED || swapped)
+                return;
+            std::error_code failed;
+            std::filesystem::rename(workFile("out"), workFile("out.away"), failed);
+            swapped = !failed && std::filesystem::create_directory(workFile("out"), failed);
+        });
+        ASSERT_NO_FATAL_FAILURE(frame(0.25, {"A"}));
+    }
+    EXPECT_TRUE(swapped);
+    std::vector<std::string> expected = textureFiles();
+    for(const std::string &name : modelFiles(0))
+        expected.push_back(name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesIn(workFile("out.away")), expected);
+    EXPECT_TRUE(filesIn(workFile("out")).empty());
 }
 
 // The loop run against a clock the test sets, as main runs it against the

@@ -7,16 +7,22 @@
 #include "tests/support/mission/MissionFileBuilder.h"
 #include "tests/support/process/OutputCapture.h"
 #include "tests/support/mission/SampleMission.h"
+#include "tests/support/files/CaughtWrite.h"
 #include "tests/support/files/ScratchFolder.h"
+#include "tests/support/files/StepHookInUse.h"
+#include "tests/support/files/Targets.h"
+#include "tests/support/process/Restrictions.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 using Data::Mission::IFF;
 using Data::Mission::tagID;
@@ -83,6 +89,57 @@ TEST(IFFExportTest, EmptyContainerExportsNothingEvenToAMissingFolder) {
     container.exportAllResources("/nonexistent/zk/folder", false, {});
     container.exportAllResources("", true, {});
     EXPECT_EQ(errors.text(), "");
+}
+
+// The export's folder, or the folder above it, swapped for a link to
+// another folder once the first file is in place: every file of the export
+// lands in the folder it began in, none in the other.
+TEST(IFFExportTest, FolderSwappedDuringTheExportKeepsEveryFileInIt) {
+    for(const std::string swapped : {"top/out", "top"}) {
+        SCOPED_TRACE(swapped);
+        Support::ScratchFolder scratch;
+        IFF container;
+        openBuilt(container, twoGenerics(), scratch.file("a.mis"));
+        for(const char *what : {"folder top", "folder top/out", "folder elsewhere", "folder elsewhere/out"})
+            ASSERT_TRUE(Support::makeTarget(scratch, what));
+        bool done = false;
+        const Support::StepHookInUse hook([&](Utilities::Writing::WriteStep::Point point, const std::string &) {
+            if(point != Utilities::Writing::WriteStep::PLACED || done)
+                return;
+            const std::string link = swapped == "top" ? "elsewhere" : "../elsewhere/out";
+            done = std::rename(scratch.file(swapped).c_str(), scratch.file(swapped + ".away").c_str()) == 0 &&
+                ::symlink(link.c_str(), scratch.file(swapped).c_str()) == 0;
+        });
+        Support::OutputCapture errors(std::cerr);
+        container.exportAllResources(scratch.file("top/out").c_str(), false, {});
+        EXPECT_TRUE(done);
+        EXPECT_EQ(errors.text(), "");
+        const std::string away = swapped == "top" ? "top.away/out" : "top/out.away";
+        EXPECT_EQ(scratch.listFiles(away), (std::vector<std::string>{"shd_0.shd", "shd_1.shd", "tos_0.tos"}));
+        EXPECT_TRUE(scratch.listFiles("elsewhere/out").empty());
+    }
+}
+
+// A link that another user planted in a shared export folder, under a name
+// the export chooses, is refused with its line, whatever the system's
+// protection of links; the other files are written.
+TEST(IFFExportTest, LinkOfAnotherUserInASharedExportFolderIsRefused) {
+    const std::optional<Support::UserIdentity> other = Support::unprivilegedIdentity();
+    if(!other)
+        GTEST_SKIP() << "needs root and the user \"nobody\"";
+    Support::ScratchFolder scratch, out, rootOnly;
+    IFF container;
+    openBuilt(container, twoGenerics(), scratch.file("a.mis"));
+    ASSERT_EQ(::chmod(out.path().c_str(), 01777), 0);
+    ASSERT_EQ(::symlink(rootOnly.file("cron.job").c_str(), out.file("shd_0.shd").c_str()), 0);
+    ASSERT_EQ(::lchown(out.file("shd_0.shd").c_str(), other->user, other->group), 0);
+    Support::OutputCapture errors(std::cerr);
+    container.exportAllResources(out.path().c_str(), false, {});
+    EXPECT_EQ(errors.text(), Support::failureLine(out.file("shd_0.shd"), Utilities::Writing::FileWriter::LINK_OF_ANOTHER_USER));
+    EXPECT_EQ(Support::describeTree(out),
+        (std::vector<std::string>{
+            "shd_0.shd: link to " + rootOnly.file("cron.job"), "shd_1.shd: file \x06", "tos_0.tos: file \x04\x05"}));
+    EXPECT_TRUE(rootOnly.listFiles().empty());
 }
 
 std::string compared(const IFF &left, const IFF &right) {

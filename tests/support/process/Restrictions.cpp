@@ -24,7 +24,8 @@ bool takeRestrictions(const Restrictions &restrictions) {
     }
     if(restrictions.identity) {
         const UserIdentity &identity = *restrictions.identity;
-        if(setgroups(0, nullptr) != 0 || setgid(identity.group) != 0 || setuid(identity.user) != 0)
+        const std::vector<gid_t> &groups = restrictions.groups;
+        if(setgroups(groups.size(), groups.data()) != 0 || setgid(identity.group) != 0 || setuid(identity.user) != 0)
             return false;
     }
     return true;

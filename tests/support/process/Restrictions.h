@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <vector>
 
 namespace Support {
 
@@ -30,9 +31,10 @@ struct Restrictions {
     // from a shell): the file writer ignores it, so that a write past the
     // limit fails with EFBIG, as on a full disk.
     std::optional<unsigned long> fileSizeLimit;
-    // The user the code runs as, with that user's group and no other; the
-    // process must be root to change users. Empty: ours.
+    // The user the code runs as, with that user's group and no other but
+    // those of groups; the process must be root to change users. Empty: ours.
     std::optional<UserIdentity> identity;
+    std::vector<gid_t> groups;
 };
 
 // Takes the restrictions for good in this process; false, with errno, when

@@ -105,9 +105,9 @@ TEST_P(FileWriterSignalTest, SignalDuringAWriteLeavesNoTemporaryFile) {
 }
 
 // A write through a link that names nothing yet makes the file at the
-// link's end and lists it, so that a signal before the rename removes it.
-// A signal that comes once the new bytes are renamed over it must find
-// that name off the list: the file at the link's end is then the new one.
+// link's end. A signal that comes once the new bytes are in place must
+// find no name of theirs on the list: the file at the link's end is then
+// the new one.
 TEST_P(FileWriterSignalTest, SignalOnceTheFileIsInPlaceLeavesIt) {
     const SignalCase &row = GetParam();
     ASSERT_EQ(::symlink("f", scratch.file("l").c_str()), 0) << std::strerror(errno);

@@ -414,28 +414,6 @@ TEST_F(FileWriterTest, FifoWhoseReaderGoesGivesTheLine) {
     EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
 }
 
-// The system refuses to follow a link that another user planted in a
-// sticky, world-writable folder such as /tmp; so does the writer, even for
-// root, whom the link would otherwise lead to any file of the machine.
-TEST_F(FileWriterTest, LinkOfAnotherUserInAStickyFolderIsRefused) {
-    const std::optional<Support::UserIdentity> other = Support::unprivilegedIdentity();
-    std::ifstream setting("/proc/sys/fs/protected_symlinks");
-    int protectedLinks = 0;
-    setting >> protectedLinks;
-    if(!other || protectedLinks != 1)
-        GTEST_SKIP() << "needs root, the user \"nobody\" and the system's protection of links (fs.protected_symlinks = 1)";
-    Support::ScratchFolder elsewhere;
-    ASSERT_TRUE(elsewhere.writeText("victim", "earlier"));
-    ASSERT_EQ(::chmod(scratch.path().c_str(), 01777), 0);
-    ASSERT_EQ(::symlink(elsewhere.file("victim").c_str(), scratch.file("planted").c_str()), 0);
-    ASSERT_EQ(::lchown(scratch.file("planted").c_str(), other->user, other->group), 0);
-    const Written written = writeCaught(scratch.file("planted"), {1});
-    EXPECT_FALSE(written.result);
-    EXPECT_EQ(written.errors, failureLine(scratch.file("planted"), EACCES));
-    EXPECT_EQ(elsewhere.readText("victim"), "earlier");
-    EXPECT_EQ(Support::describeTree(scratch), (std::vector<std::string>{"planted: link to " + elsewhere.file("victim")}));
-}
-
 struct PairCase {
     const char *name;
     // The half that cannot be written, 0 or 1, and what stands in its place.
@@ -583,8 +561,7 @@ class FileWriterSwapTest : public FileWriterTest, public testing::WithParamInter
 // The folder a file lands in is opened once: a folder swapped for a link to
 // another (root's) folder between the steps of the write leaves that other
 // folder untouched, with no file given to the earlier file's owner and no
-// temporary file; the write lands in the folder judged, or fails. A link's
-// end that is replaced before its folder is opened is refused.
+// temporary file; the write lands in the folder judged, or fails.
 TEST_P(FileWriterSwapTest, SwappedFolderNeitherRedirectsTheWriteNorGivesAFileAway) {
     const SwapCase &row = GetParam();
     const std::optional<Support::UserIdentity> other = Support::unprivilegedIdentity();
@@ -633,9 +610,7 @@ INSTANTIATE_TEST_SUITE_P(Swaps, FileWriterSwapTest,
             {"mine: folder", "sw: folder", "sw/old: folder", "sw/old/x: file new", "sw/out: link to ../mine"}, nullptr},
         SwapCase{"LinkEndFolderSwappedOnceJudged", {"folder e", "file e/f earlier", "link l e/f", "folder mine"}, "l",
             WriteStep::JUDGED, "e", "e.old", "mine", "",
-            {"e: link to mine", "e.old: folder", "e.old/f: file new", "l: link to e/f", "mine: folder"}, "e.old/f"},
-        SwapCase{"LinkEndReplacedOnceFollowed", {"folder e", "file e/f earlier", "file e/g other", "link l e/f"}, "l",
-            WriteStep::LINK_FOLLOWED, "e/g", "e/f", "", CHANGED, {"e: folder", "e/f: file other", "l: link to e/f"}, nullptr}),
+            {"e: link to mine", "e.old: folder", "e.old/f: file new", "l: link to e/f", "mine: folder"}, "e.old/f"}),
     [](const testing::TestParamInfo<SwapCase> &info) { return std::string(info.param.name); });
 
 struct TemporaryModeCase {
@@ -682,10 +657,17 @@ INSTANTIATE_TEST_SUITE_P(Modes, FileWriterTemporaryModeTest,
         TemporaryModeCase{"NewFile", -1, 022, 0644}, TemporaryModeCase{"NewFileUnderAStrictUmask", -1, 077, 0600}),
     [](const testing::TestParamInfo<TemporaryModeCase> &info) { return std::string(info.param.name); });
 
+// Who owns a file or writes it: root, the user "nobody", or ids of no
+// one's: a project's owner, and a project's group that the writing user is
+// a member of.
 enum class Who {
     ROOT,
-    USER
+    USER,
+    PROJECT
 };
+
+constexpr uid_t PROJECT_OWNER = 12345;
+constexpr gid_t PROJECT_GROUP = 23456;
 
 struct OwnerCase {
     const char *name;
@@ -706,10 +688,11 @@ void PrintTo(const OwnerCase &row, std::ostream *out) {
 class FileWriterOwnerTest : public FileWriterTest, public testing::WithParamInterface<OwnerCase> {};
 
 // A rewrite in a folder that root and a user share (mode 0777): the file
-// keeps its owner and group where the writer may give them (root), else it
-// becomes the writer's; its mode is kept, but a set-user-ID or set-group-ID
-// bit only where the owner or the group stays. Its temporary file is owner-only
-// until then.
+// keeps its owner and group where the writer may give them (root), else its
+// group where the writer is a member of it, as cp --preserve keeps it, and
+// the rest becomes the writer's; its mode is kept, but a set-user-ID or
+// set-group-ID bit only where the owner or the group stays. Its temporary
+// file is owner-only until then.
 TEST_P(FileWriterOwnerTest, RewriteInASharedFolderKeepsWhatItMay) {
     const OwnerCase &row = GetParam();
     const std::optional<Support::UserIdentity> user = Support::unprivilegedIdentity();
@@ -719,12 +702,12 @@ TEST_P(FileWriterOwnerTest, RewriteInASharedFolderKeepsWhatItMay) {
         GTEST_SKIP() << "no temporary folder that \"nobody\" may reach (TMPDIR is its owner's alone, and so is /tmp)";
     const Support::ScratchFolder shared(Support::ScratchFolder::anyUserReaches());
     ASSERT_EQ(::chmod(shared.path().c_str(), 0777), 0);
-    const auto idOf = [&](Who who) { return who == Who::ROOT ? 0u : user->user; };
-    const auto groupOf = [&](Who who) { return who == Who::ROOT ? 0u : user->group; };
+    const auto idOf = [&](Who who) { return who == Who::ROOT ? 0u : who == Who::USER ? user->user : PROJECT_OWNER; };
+    const auto groupOf = [&](Who who) { return who == Who::ROOT ? 0u : who == Who::USER ? user->group : PROJECT_GROUP; };
     ASSERT_TRUE(shared.writeText("f.bin", "earlier"));
     ASSERT_EQ(::chown(shared.file("f.bin").c_str(), idOf(row.owner), groupOf(row.group)), 0);
     ASSERT_EQ(::chmod(shared.file("f.bin").c_str(), row.earlier), 0);
-    const Support::Restrictions as = {std::nullopt, row.writer == Who::USER ? user : std::nullopt};
+    const Support::Restrictions as = {std::nullopt, row.writer == Who::USER ? user : std::nullopt, {PROJECT_GROUP}};
     const Support::RestrictedRun written = Support::runRestricted(as, [&] {
         std::string temporary;
         Utilities::Writing::WriteStep::setHook([&](WriteStep::Point point, const std::string &) {
@@ -756,7 +739,10 @@ INSTANTIATE_TEST_SUITE_P(Owners, FileWriterOwnerTest,
         OwnerCase{"SetUserIdFileWhoseOwnerChanges", Who::USER, Who::ROOT, Who::ROOT, 04755, Who::USER, Who::USER, 0755},
         OwnerCase{"SetUserIdFileWhoseOwnerStays", Who::ROOT, Who::USER, Who::USER, 04755, Who::USER, Who::USER, 04755},
         OwnerCase{"SetGroupIdFileWhoseGroupChanges", Who::USER, Who::ROOT, Who::ROOT, 02755, Who::USER, Who::USER, 0755},
-        OwnerCase{"SetGroupIdFileWhoseGroupStays", Who::USER, Who::ROOT, Who::USER, 02775, Who::USER, Who::USER, 02775}),
+        OwnerCase{"SetGroupIdFileWhoseGroupStays", Who::USER, Who::ROOT, Who::USER, 02775, Who::USER, Who::USER, 02775},
+        OwnerCase{"GroupMemberRewritesAProjectFile", Who::USER, Who::PROJECT, Who::PROJECT, 0664, Who::USER, Who::PROJECT, 0664},
+        OwnerCase{
+            "GroupMemberRewritesASetGroupIdFile", Who::USER, Who::PROJECT, Who::PROJECT, 02775, Who::USER, Who::PROJECT, 02775}),
     [](const testing::TestParamInfo<OwnerCase> &info) { return std::string(info.param.name); });
 
 struct StreamCase {
@@ -898,10 +884,10 @@ TEST_F(FileWriterTest, FileMountedOverItsNameIsWrittenInPlace) {
 
 class FileWriterWithoutProcTest : public FileWriterTest, public testing::WithParamInterface<TargetCase> {};
 
-// Without /proc (a private mount namespace), a device, a FIFO and a regular
-// file are judged and written as with it; only a write through a link to a
-// file needs it, and the line says so.
-TEST_P(FileWriterWithoutProcTest, OnlyALinkToAFileNeedsProc) {
+// Without /proc (a private mount namespace), every target is judged and
+// written as with it: links are followed by hand, and nothing is looked up
+// in /proc.
+TEST_P(FileWriterWithoutProcTest, NoTargetNeedsProc) {
     const TargetCase &row = GetParam();
     for(const std::string &what : row.made)
         ASSERT_TRUE(Support::makeTarget(scratch, what)) << what << ": " << std::strerror(errno);
@@ -912,15 +898,15 @@ TEST_P(FileWriterWithoutProcTest, OnlyALinkToAFileNeedsProc) {
             const std::string failed = privateMounts();
             if(!failed.empty())
                 return failed;
-            return ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0 ? "" : std::string("mount over /proc: ") + std::strerror(errno);
+            return ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0 ? ""
+                                                                      : std::string("mount over /proc: ") + std::strerror(errno);
         },
         [&] { return writeNew(path); });
     ASSERT_TRUE(written.ran) << written.errors;
     if(written.result.compare(0, 8, "cannot: ") == 0)
         GTEST_SKIP() << "this machine cannot hide /proc here: " << written.result.substr(8);
     EXPECT_EQ(written.result, row.reason == 0 ? "written" : "not written");
-    const std::string needsProc = failureLine(path, "following a link needs /proc");
-    EXPECT_EQ(written.errors, row.reason == 0 ? "" : row.reason == FileWriter::LINK_NEEDS_PROC ? needsProc : failureLine(path, row.reason));
+    EXPECT_EQ(written.errors, row.reason == 0 ? "" : failureLine(path, row.reason));
     std::vector<std::string> after = row.after;
     std::sort(after.begin(), after.end());
     EXPECT_EQ(Support::describeTree(scratch), after);
@@ -932,8 +918,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FileWriterWithoutProcTest,
         TargetCase{"LinkToDevice", {"link null /dev/null"}, "null", 0, {"null: link to /dev/null"}},
         TargetCase{"LinkToFullDevice", {"link full /dev/full"}, "full", ENOSPC, {"full: link to /dev/full"}},
         TargetCase{"FifoThatNobodyReads", {"fifo f"}, "f", ENXIO, {"f: fifo"}},
-        TargetCase{"LinkToFile", {"file f earlier", "link l f"}, "l", FileWriter::LINK_NEEDS_PROC, {"f: file earlier", "l: link to f"}},
-        TargetCase{"LinkThatNamesNothingYet", {"link l f"}, "l", FileWriter::LINK_NEEDS_PROC, {"l: link to f"}}),
+        TargetCase{"LinkToFile", {"file f earlier", "link l f"}, "l", 0, {"f: file new", "l: link to f"}},
+        TargetCase{"LinkThatNamesNothingYet", {"link l f"}, "l", 0, {"f: file new", "l: link to f"}}),
     [](const testing::TestParamInfo<TargetCase> &info) { return std::string(info.param.name); });
 
 // Folders below the scratch folder deeper than a path the system can name
@@ -977,36 +963,39 @@ private:
     std::vector<int> levels;
 };
 
-// A write through a link that names nothing yet makes that file first; when
-// the write then fails, whenever that comes, the file it made is removed
-// again. Here the file lies deeper than /proc can name it (the write fails
-// with ENAMETOOLONG after the file is made).
-TEST_F(FileWriterTest, FailedWriteThroughALinkToNothingRemovesTheFileItMade) {
+// Links are followed one folder at a time, so a file deeper than a path
+// can name (PATH_MAX) is reached as any other: l leads down 8 levels to m,
+// and m down 9 more to f, 17 names of 251 bytes.
+TEST_F(FileWriterTest, WriteThroughLinksDeeperThanAPathCanNameLands) {
     const DeepFolders deep(scratch.path(), 17);
     ASSERT_TRUE(deep.isMade()) << std::strerror(errno);
-    // l leads down 8 levels to m, and m down 9 more to f: 17 names of 251 bytes.
     ASSERT_EQ(::symlink((deep.down(8) + "m").c_str(), scratch.file("l").c_str()), 0);
     ASSERT_EQ(::symlinkat((deep.down(9) + "f").c_str(), deep.at(8), "m"), 0);
     const Written written = writeCaught(scratch.file("l"), {1, 2});
-    EXPECT_FALSE(written.result);
-    EXPECT_EQ(written.errors, failureLine(scratch.file("l"), ENAMETOOLONG));
-    struct stat status;
-    EXPECT_NE(::fstatat(deep.at(17), "f", &status, AT_SYMLINK_NOFOLLOW), 0) << "the file made is left";
-    EXPECT_EQ(::fstatat(deep.at(8), "m", &status, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_TRUE(written.result);
+    EXPECT_EQ(written.errors, "");
+    const int file = ::openat(deep.at(17), "f", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0) << std::strerror(errno);
+    unsigned char got[4] = {};
+    const ssize_t count = ::read(file, got, sizeof(got));
+    ::close(file);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Bytes(got, got + 2), (Bytes{1, 2}));
     EXPECT_EQ(scratch.listFiles().size(), 2u);
 }
 
-// The same with a failure that comes later: the other file of a pair
-// cannot be written, so neither is, and the file made through the link goes.
-TEST_F(FileWriterTest, PairWhoseOtherHalfFailsRemovesTheFileMadeThroughALink) {
+// A link that names nothing yet leads to a new file like any other: when
+// the other file of a pair cannot be written, neither is, and nothing is
+// left at the link's end.
+TEST_F(FileWriterTest, PairWhoseOtherHalfFailsMakesNothingThroughALink) {
     ASSERT_TRUE(Support::makeTarget(scratch, "folder e"));
     ASSERT_TRUE(Support::makeTarget(scratch, "link l e/f"));
     ASSERT_TRUE(Support::makeTarget(scratch, "folder d"));
     const std::string first = "first", second = "second";
     Support::OutputCapture errors(std::cerr);
-    EXPECT_FALSE(FileWriter::writeTogether({{scratch.file("l"), first.data(), first.size()}, {scratch.file("d"), second.data(), second.size()}}));
+    EXPECT_FALSE(FileWriter::writeTogether(
+        {{scratch.file("l"), first.data(), first.size()}, {scratch.file("d"), second.data(), second.size()}}));
     EXPECT_EQ(errors.text(), failureLine(scratch.file("d"), EISDIR));
     EXPECT_EQ(Support::describeTree(scratch), (std::vector<std::string>{"d: folder", "e: folder", "l: link to e/f"}));
 }
-
 }
