@@ -26,7 +26,6 @@ StandardStream::int_type StandardStream::overflow(int_type character) {
 }
 
 std::streamsize StandardStream::xsputn(const char *characters, std::streamsize length) {
-    count += static_cast<uint64_t>(length);
     bool written = true;
     for(std::streamsize at = 0; at < length; at++) {
         if(pptr() == epptr())
@@ -39,6 +38,10 @@ std::streamsize StandardStream::xsputn(const char *characters, std::streamsize l
     return written ? length : 0;
 }
 
+uint64_t StandardStream::getCount() const {
+    return count + static_cast<uint64_t>(pptr() - pbase());
+}
+
 int StandardStream::sync() {
     return writeOut() ? 0 : -1;
 }
@@ -46,6 +49,7 @@ int StandardStream::sync() {
 // What a write could not take is dropped: the stream has failed, and the
 // next write tries again with what comes after.
 bool StandardStream::writeOut() {
+    count += static_cast<uint64_t>(pptr() - pbase());
     const char *next = pbase();
     bool written = true;
     while(next < pptr()) {

@@ -23,8 +23,9 @@ public:
     StandardStream(const StandardStream &) = delete;
     StandardStream &operator=(const StandardStream &) = delete;
 
-    // How many characters the stream was given.
-    uint64_t getCount() const { return count; }
+    // How many characters the stream was given, also those put into its
+    // buffer one at a time (std::endl, put).
+    uint64_t getCount() const;
     // The error number of the first write that failed; 0 while none did.
     int getError() const { return error; }
 
@@ -42,6 +43,7 @@ private:
     int descriptor;
     bool lineByLine;
     char buffer[4096];
+    // The characters that left the buffer, written or not.
     uint64_t count = 0;
     int error = 0;
 };

@@ -20,19 +20,22 @@ ExportFolder::~ExportFolder() {
 }
 
 int ExportFolder::holding(const std::string &path, std::string &name) {
-    const ExportFolder *pinned = innermost;
-    if(pinned == nullptr)
-        return -1;
-    const std::string &text = pinned->text;
+    // An inner export's folder does not hide an outer one's.
+    for(const ExportFolder *pinned = innermost; pinned != nullptr; pinned = pinned->outer) {
+        if(pinned->holdsName(path, name))
+            return pinned->folder.get();
+    }
+    return -1;
+}
+
+bool ExportFolder::holdsName(const std::string &path, std::string &name) const {
     // Text that ends in no slash pins nothing: text + name would name a file beside it.
     if(!text.empty() && text.back() != '/')
-        return -1;
+        return false;
     if(path.size() <= text.size() || path.compare(0, text.size(), text) != 0)
-        return -1;
+        return false;
     name = path.substr(text.size());
-    if(name.find('/') != std::string::npos || name == "." || name == "..")
-        return -1;
-    return pinned->folder.get();
+    return name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
 }

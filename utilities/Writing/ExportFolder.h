@@ -13,7 +13,7 @@ namespace Utilities::Writing {
 // folder, or fails, whatever is swapped in meanwhile at the folder's name or
 // above it. Exports that build their paths from other text, and every
 // other write, walk their paths as before. Pinned folders nest; the
-// innermost is consulted.
+// innermost that holds a path is the one it lands in.
 class ExportFolder {
 public:
     // Opens the folder that text names ("" is the working folder), as the
@@ -34,6 +34,9 @@ public:
     static int holding(const std::string &path, std::string &name);
 
 private:
+    // Whether path is this folder's text and one plain name, and that name.
+    bool holdsName(const std::string &path, std::string &name) const;
+
     std::string text;
     FileDescriptor folder;
     int reason = 0;

@@ -33,6 +33,28 @@ bool FileWriter::write(const std::string &path, const std::function<bool(std::os
     return write(path, text.str());
 }
 
+namespace {
+
+// Puts every file in place, and commits them; when one fails, those before
+// it are undone: the index of the file that failed, with errno, or the
+// count of files when all are in place.
+size_t putAllInPlace(std::vector<PendingFile> &pending) {
+    for(size_t i = 0; i < pending.size(); i++) {
+        if(pending[i].putInPlace())
+            continue;
+        const int reason = errno;
+        for(size_t j = i; j-- > 0;)
+            pending[j].undo();
+        errno = reason;
+        return i;
+    }
+    for(PendingFile &file : pending)
+        file.commit();
+    return pending.size();
+}
+
+}
+
 // Every file is made whole first; the writes in place go next, since they
 // can still fail while every other file may yet stay as it was; the files
 // are put in place last, one right after the other, each undone when a
@@ -58,19 +80,21 @@ bool FileWriter::writeTogether(const std::vector<File> &files) {
     // Meanwhile what stood at a target's name sits under a temporary name
     // that is listed for removal: a signal then would lose it, and leave a
     // group half new. The ending signals wait until every file is in place
-    // or put back.
-    HeldSignals held;
-    for(size_t i = 0; i < files.size(); i++) {
-        if(pending[i].putInPlace())
-            continue;
-        const int reason = errno;
-        for(size_t j = i; j-- > 0;)
-            pending[j].undo();
-        errno = reason;
-        return fail(i);
+    // or put back, not while the failure is said (standard error may block).
+    size_t failed = files.size();
+    int reason = 0;
+    {
+        HeldSignals held;
+        failed = putAllInPlace(pending);
+        if(failed < files.size()) {
+            reason = errno;
+            pending.clear();
+        }
     }
-    for(PendingFile &file : pending)
-        file.commit();
+    if(failed < files.size()) {
+        reportFailure(files[failed].path, reason);
+        return false;
+    }
     written += static_cast<unsigned int>(files.size());
     return true;
 }

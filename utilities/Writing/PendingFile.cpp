@@ -222,6 +222,7 @@ bool PendingFile::placeOverEarlier() {
     temporary.holdsEarlierFile();
     if(exchange(target.folder, temporary.getName(), target.name) == 0)
         return keepSwapped();
+    temporary.holdsNewBytes();
     if(errno == ENOENT)
         return placeNew();
     if(errno == EBUSY)
@@ -247,6 +248,7 @@ bool PendingFile::placeNew() {
         temporary.holdsEarlierFile();
         if(exchange(folder, temporary.getName(), target.name) == 0)
             return keepSwapped();
+        temporary.holdsNewBytes();
         // Gone again, or a file mounted over the name: not what was judged.
         if(errno == ENOENT || errno == EBUSY)
             errno = WriteReason::CHANGED_MEANWHILE;
@@ -305,8 +307,12 @@ bool PendingFile::writeOverMountPoint() {
 // Should the swap back fail, what was swapped aside stays under the
 // temporary name rather than be lost.
 void PendingFile::undo() {
-    if(placement == SWAPPED && exchange(target.folder, temporary.getName(), target.name) != 0)
-        temporary.release();
+    if(placement == SWAPPED) {
+        if(exchange(target.folder, temporary.getName(), target.name) == 0)
+            temporary.holdsNewBytes();
+        else
+            temporary.release();
+    }
     if(placement == NEW)
         takeBackNew();
     placement = NOT_PLACED;

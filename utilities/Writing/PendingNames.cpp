@@ -163,6 +163,11 @@ void PendingNames::markEarlierFile(int slot) {
         entry->earlier.store(true, std::memory_order_release);
 }
 
+void PendingNames::markNewBytes(int slot) {
+    if(Entry *entry = entryOf(slot))
+        entry->earlier.store(false, std::memory_order_release);
+}
+
 void PendingNames::forget(int slot) {
     Entry *found = entryOf(slot);
     if(found == nullptr)

@@ -34,6 +34,9 @@ public:
     // new bytes until then): a crash, which cannot wait for the group, leaves
     // it.
     static void markEarlierFile(int slot);
+    // The file listed at slot holds new bytes again (a swap that failed, or
+    // was undone): a crash removes it as any other.
+    static void markNewBytes(int slot);
     // Takes the slot off the list; the file itself is left alone.
     static void forget(int slot);
     // Removes the files that this process listed, for a signal handler that

@@ -109,6 +109,11 @@ void TemporaryFile::holdsEarlierFile() {
         PendingNames::markEarlierFile(slot);
 }
 
+void TemporaryFile::holdsNewBytes() {
+    if(slot >= 0)
+        PendingNames::markNewBytes(slot);
+}
+
 void TemporaryFile::release() {
     if(slot >= 0)
         PendingNames::forget(slot);

@@ -39,6 +39,8 @@ public:
     // The name now holds an earlier file of the user, swapped aside: a crash,
     // which cannot wait, leaves it.
     void holdsEarlierFile();
+    // The name holds the new bytes again: a crash removes it.
+    void holdsNewBytes();
     // The name holds nothing of this write any more that should go: taken
     // off the list, and left alone.
     void release();

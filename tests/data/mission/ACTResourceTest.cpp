@@ -444,10 +444,7 @@ TEST_P(ACTDamageTest, DamageIsNotedAndTheActorStillWritten) {
     const DamageCase &row = std::get<0>(GetParam());
     std::unique_ptr<ACTResource> actor = makeActor(row.make(std::get<1>(GetParam())));
     EXPECT_EQ(actor->parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
-    if(*row.damage == '\0')
-        EXPECT_EQ(actor->getDamage(), "");
-    else
-        EXPECT_NE(actor->getDamage().find(row.damage), std::string::npos) << actor->getDamage();
+    Support::expectDamage(*actor, row.damage);
     EXPECT_TRUE(actor->hasExportFiles());
     Support::ScratchFolder out;
     EXPECT_EQ(actor->write(out.file("actor").c_str(), {}), 0);
@@ -455,7 +452,5 @@ TEST_P(ACTDamageTest, DamageIsNotedAndTheActorStillWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ACTDamageTest,
     testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
-    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
-    });
+    Support::rowAndByteOrderName<DamageCase>);
 }

@@ -199,10 +199,7 @@ TEST_P(ANMDamageTest, DamageIsNotedAndTheExportForeseen) {
     Buffer buffer(data.data(), data.size());
     video.setMemory(nullptr, &buffer);
     EXPECT_EQ(video.parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
-    if(*row.damage == '\0')
-        EXPECT_EQ(video.getDamage(), "");
-    else
-        EXPECT_NE(video.getDamage().find(row.damage), std::string::npos) << video.getDamage();
+    Support::expectDamage(video, row.damage);
     EXPECT_EQ(video.hasExportFiles(), row.parsed);
     Support::ScratchFolder out;
     video.write(out.file("video").c_str(), {});
@@ -211,9 +208,7 @@ TEST_P(ANMDamageTest, DamageIsNotedAndTheExportForeseen) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ANMDamageTest,
     testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
-    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
-    });
+    Support::rowAndByteOrderName<DamageCase>);
 
 // 4096 frames stack into a sheet of 16 × ((3 × 4096) mod 4096) = 0 rows,
 // which no image file holds: the video is whole, but its export makes no file.

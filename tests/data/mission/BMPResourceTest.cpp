@@ -396,10 +396,7 @@ TEST_P(BMPDamageTest, DamageIsNotedAndTheExportForeseen) {
     Buffer buffer(data.data(), data.size());
     texture.setMemory(nullptr, &buffer);
     EXPECT_EQ(texture.parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
-    if(*row.damage == '\0')
-        EXPECT_EQ(texture.getDamage(), "");
-    else
-        EXPECT_NE(texture.getDamage().find(row.damage), std::string::npos) << texture.getDamage();
+    Support::expectDamage(texture, row.damage);
     EXPECT_EQ(texture.hasExportFiles(), row.exports);
     Support::ScratchFolder out;
     texture.write(out.file("tex").c_str(), {});
@@ -408,7 +405,5 @@ TEST_P(BMPDamageTest, DamageIsNotedAndTheExportForeseen) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BMPDamageTest,
     testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
-    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
-    });
+    Support::rowAndByteOrderName<DamageCase>);
 }

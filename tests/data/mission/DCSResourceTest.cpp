@@ -178,17 +178,12 @@ TEST_P(DCSDamageTest, DamageIsNoted) {
     Buffer buffer(data.data(), data.size());
     list.setMemory(nullptr, &buffer);
     EXPECT_EQ(list.parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
-    if(*row.damage == '\0')
-        EXPECT_EQ(list.getDamage(), "");
-    else
-        EXPECT_NE(list.getDamage().find(row.damage), std::string::npos) << list.getDamage();
+    Support::expectDamage(list, row.damage);
     // An element list has no decoded export.
     EXPECT_FALSE(list.hasExportFiles());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DCSDamageTest,
     testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
-    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
-    });
+    Support::rowAndByteOrderName<DamageCase>);
 }

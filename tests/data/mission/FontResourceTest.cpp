@@ -304,10 +304,7 @@ TEST_P(FontDamageTest, DamageIsNotedAndTheExportForeseen) {
     Buffer buffer(data.data(), data.size());
     font.setMemory(nullptr, &buffer);
     EXPECT_EQ(font.parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
-    if(*row.damage == '\0')
-        EXPECT_EQ(font.getDamage(), "");
-    else
-        EXPECT_NE(font.getDamage().find(row.damage), std::string::npos) << font.getDamage();
+    Support::expectDamage(font, row.damage);
     EXPECT_EQ(font.hasExportFiles(), row.exports);
     Support::ScratchFolder out;
     font.write(out.file("font").c_str(), {});
@@ -316,7 +313,5 @@ TEST_P(FontDamageTest, DamageIsNotedAndTheExportForeseen) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FontDamageTest,
     testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
-    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
-    });
+    Support::rowAndByteOrderName<DamageCase>);
 }

@@ -299,10 +299,7 @@ TEST_P(NetDamageTest, DamageIsNotedAndTheMapStillWritten) {
     Buffer buffer(data.data(), data.size());
     net.setMemory(nullptr, &buffer);
     EXPECT_EQ(net.parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
-    if(*row.damage == '\0')
-        EXPECT_EQ(net.getDamage(), "");
-    else
-        EXPECT_NE(net.getDamage().find(row.damage), std::string::npos) << net.getDamage();
+    Support::expectDamage(net, row.damage);
     EXPECT_TRUE(net.hasExportFiles());
     Support::ScratchFolder out;
     EXPECT_EQ(net.write(out.file("net").c_str(), {}), 1);
@@ -310,7 +307,5 @@ TEST_P(NetDamageTest, DamageIsNotedAndTheMapStillWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, NetDamageTest,
     testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
-    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
-    });
+    Support::rowAndByteOrderName<DamageCase>);
 }

@@ -726,18 +726,13 @@ TEST_P(ObjDamageTest, NamesWhatItDidNotDecode) {
     const Buffer::Endian endian = std::get<1>(GetParam());
     Decoded d = decode(endian, row.build(endian));
     EXPECT_EQ(d.result, row.parsed);
-    if(*row.damage == '\0')
-        EXPECT_EQ(d.model->getDamage(), "");
-    else
-        EXPECT_NE(d.model->getDamage().find(row.damage), std::string::npos) << d.model->getDamage();
+    Support::expectDamage(*d.model, row.damage);
     EXPECT_TRUE(d.model->hasExportFiles());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ObjDamageTest,
     testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
-    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
-    });
+    Support::rowAndByteOrderName<DamageCase>);
 
 TEST_P(ObjResourceTest, BuildsQuadsAsTwoTriangles) {
     Decoded d = decode(GetParam(), staticModel(GetParam()).bytes());

@@ -183,17 +183,12 @@ TEST_P(PTCDamageTest, NamesWhatItDidNotDecode) {
     bool result = false;
     std::unique_ptr<PTCResource> grid = decode(row.make(std::get<1>(GetParam())), std::get<1>(GetParam()), &result);
     EXPECT_TRUE(result);
-    if(*row.damage == '\0')
-        EXPECT_EQ(grid->getDamage(), "");
-    else
-        EXPECT_NE(grid->getDamage().find(row.damage), std::string::npos) << grid->getDamage();
+    Support::expectDamage(*grid, row.damage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PTCDamageTest,
     testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
-    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
-    });
+    Support::rowAndByteOrderName<DamageCase>);
 
 // Only a map image with pixels makes a file without switches: the first grid
 // of a file with sections gets one, every other grid none.

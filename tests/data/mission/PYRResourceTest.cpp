@@ -469,10 +469,7 @@ TEST_P(PYRDamageTest, NamesWhatItDidNotDecode) {
     Buffer buffer(data.data(), data.size());
     resource.setMemory(nullptr, &buffer);
     EXPECT_TRUE(resource.parse(Support::settingsFor(std::get<1>(GetParam()))));
-    if(*row.damage == '\0')
-        EXPECT_EQ(resource.getDamage(), "");
-    else
-        EXPECT_NE(resource.getDamage().find(row.damage), std::string::npos) << resource.getDamage();
+    Support::expectDamage(resource, row.damage);
     EXPECT_EQ(resource.hasExportFiles(), row.exportFiles);
     Support::ScratchFolder out;
     resource.write(out.file("p").c_str(), {});
@@ -481,8 +478,6 @@ TEST_P(PYRDamageTest, NamesWhatItDidNotDecode) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PYRDamageTest,
     testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
-    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
-    });
+    Support::rowAndByteOrderName<DamageCase>);
 
 }

@@ -581,10 +581,7 @@ TEST_P(TilDamageTest, NamesWhatItDidNotDecode) {
     const DamageCase &row = std::get<0>(GetParam());
     Decoded decoded = decode(row.build(std::get<1>(GetParam())), std::get<1>(GetParam()));
     EXPECT_TRUE(decoded.result);
-    if(*row.damage == '\0')
-        EXPECT_EQ(decoded.section->getDamage(), "");
-    else
-        EXPECT_NE(decoded.section->getDamage().find(row.damage), std::string::npos) << decoded.section->getDamage();
+    Support::expectDamage(*decoded.section, row.damage);
     EXPECT_EQ(decoded.section->hasExportFiles(), row.exportFiles);
     Support::ScratchFolder folder;
     {
@@ -596,8 +593,6 @@ TEST_P(TilDamageTest, NamesWhatItDidNotDecode) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TilDamageTest,
     testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
-    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
-    });
+    Support::rowAndByteOrderName<DamageCase>);
 
 }

@@ -270,10 +270,7 @@ TEST_P(WAVDamageTest, DamageIsNotedAndTheFileStillWritten) {
     Buffer data(file.data(), file.size());
     sound.setMemory(nullptr, &data);
     EXPECT_EQ(sound.parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
-    if(*row.damage == '\0')
-        EXPECT_EQ(sound.getDamage(), "");
-    else
-        EXPECT_NE(sound.getDamage().find(row.damage), std::string::npos) << sound.getDamage();
+    Support::expectDamage(sound, row.damage);
     EXPECT_TRUE(sound.hasExportFiles());
     Support::ScratchFolder out;
     EXPECT_EQ(sound.write(out.file("sound").c_str(), {}), 1);
@@ -281,7 +278,5 @@ TEST_P(WAVDamageTest, DamageIsNotedAndTheFileStillWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WAVDamageTest,
     testing::Combine(testing::ValuesIn(DAMAGE_CASES), testing::Values(Buffer::LITTLE, Buffer::BIG)),
-    [](const testing::TestParamInfo<std::tuple<DamageCase, Buffer::Endian>> &info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Buffer::LITTLE ? "Little" : "Big");
-    });
+    Support::rowAndByteOrderName<DamageCase>);
 }

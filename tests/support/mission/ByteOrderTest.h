@@ -7,12 +7,29 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace Support {
 
 // Names the rows of a test run in both byte orders, "Little" and "Big".
 inline std::string byteOrderName(const testing::TestParamInfo<Utilities::Buffer::Endian> &info) {
     return info.param == Utilities::Buffer::BIG ? "Big" : "Little";
+}
+
+// Names the rows of a table run in both byte orders: the row's name, then
+// "Little" or "Big".
+template<class Row>
+std::string rowAndByteOrderName(const testing::TestParamInfo<std::tuple<Row, Utilities::Buffer::Endian>> &info) {
+    return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Utilities::Buffer::LITTLE ? "Little" : "Big");
+}
+
+// Checks what a parse noted: nothing for an empty phrase (a whole payload),
+// else a note that holds the phrase.
+inline void expectDamage(const Data::Mission::Resource &resource, const char *phrase) {
+    if(*phrase == '\0')
+        EXPECT_EQ(resource.getDamage(), "");
+    else
+        EXPECT_NE(resource.getDamage().find(phrase), std::string::npos) << resource.getDamage();
 }
 
 // The settings the container hands a decoder for a file of this byte order.

@@ -103,29 +103,33 @@ TEST_F(ExportFolderTest, FolderThatCannotBeOpenedPinsNothing) {
     EXPECT_EQ(Support::describeTree(scratch), std::vector<std::string>{"file: file earlier"});
 }
 
-// The innermost folder of the thread is the one consulted; once it goes,
-// the one around it is again. The working folder is "".
+// A path lands in the innermost folder of the thread that holds it: an
+// inner export's folder does not hide an outer one's. The working folder is "".
 TEST_F(ExportFolderTest, PinnedFoldersNest) {
     ASSERT_TRUE(Support::makeTarget(scratch, "folder outer"));
     ASSERT_TRUE(Support::makeTarget(scratch, "folder inner"));
     const std::string outer = scratch.file("outer/"), inner = scratch.file("inner/");
     std::string name;
     const ExportFolder pinnedOuter(outer);
-    EXPECT_GE(ExportFolder::holding(outer + "x", name), 0);
+    const int outerFolder = ExportFolder::holding(outer + "x", name);
+    EXPECT_GE(outerFolder, 0);
     EXPECT_EQ(name, "x");
     {
         const ExportFolder pinnedInner(inner);
-        EXPECT_EQ(ExportFolder::holding(outer + "x", name), -1);
-        EXPECT_GE(ExportFolder::holding(inner + "y", name), 0);
+        EXPECT_EQ(ExportFolder::holding(outer + "x", name), outerFolder);
+        const int innerFolder = ExportFolder::holding(inner + "y", name);
+        EXPECT_GE(innerFolder, 0);
+        EXPECT_NE(innerFolder, outerFolder);
         EXPECT_EQ(name, "y");
         for(const std::string &notPlain : {inner + "sub/y", inner + ".", inner + "..", inner})
             EXPECT_EQ(ExportFolder::holding(notPlain, name), -1) << notPlain;
     }
-    EXPECT_GE(ExportFolder::holding(outer + "x", name), 0);
+    EXPECT_EQ(ExportFolder::holding(outer + "x", name), outerFolder);
+    EXPECT_EQ(ExportFolder::holding(inner + "y", name), -1);
     const ExportFolder working("");
     EXPECT_EQ(working.getReason(), 0);
     EXPECT_GE(ExportFolder::holding("x.png", name), 0);
-    EXPECT_EQ(ExportFolder::holding(outer + "x", name), -1);
+    EXPECT_EQ(ExportFolder::holding(outer + "x", name), outerFolder);
 }
 
 }

@@ -2,6 +2,7 @@
 #include "utilities/Writing/WriteStep.h"
 
 #include "tests/support/files/ScratchFolder.h"
+#include "tests/support/files/StepHookInUse.h"
 #include "tests/support/files/Targets.h"
 #include "tests/support/process/ChildProcess.h"
 #include "tests/support/process/OutputCapture.h"
@@ -76,14 +77,7 @@ std::vector<std::string> otherNames(const Support::ScratchFolder &scratch, const
     return names;
 }
 
-// The writer's step hook, set while it lives.
-class StepHookInUse {
-public:
-    explicit StepHookInUse(Utilities::Writing::WriteStep::Hook hook) { Utilities::Writing::WriteStep::setHook(std::move(hook)); }
-    ~StepHookInUse() { Utilities::Writing::WriteStep::setHook({}); }
-    StepHookInUse(const StepHookInUse &) = delete;
-    StepHookInUse &operator=(const StepHookInUse &) = delete;
-};
+using Support::StepHookInUse;
 
 class FileWriterTest : public testing::Test {
 protected:
@@ -188,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Places, FileWriterPlaceTest,
 TEST_F(FileWriterTest, FullDiskLeavesTheEarlierFileAndNoTemporaryFile) {
     ASSERT_TRUE(scratch.writeText("f.bin", "earlier"));
     const Bytes bytes(10000, 0x5A);
-    const Support::RestrictedRun written = Support::runRestricted({4096, std::nullopt}, [&] {
+    const Support::RestrictedRun written = Support::runRestricted({4096, std::nullopt, {}}, [&] {
         const unsigned int before = FileWriter::getFailureCount();
         const bool result = FileWriter::write(scratch.file("f.bin"), bytes.data(), bytes.size());
         return std::string(result ? "written" : "not written") + ", failures " +
@@ -500,7 +494,7 @@ TEST_F(FileWriterTest, PairWhoseSecondRenameFailsPutsTheFirstBack) {
             ASSERT_EQ(::unlink(shared.file("a.bin").c_str()), 0);
         }
         const std::vector<std::string> before = Support::describeTree(shared);
-        const Support::RestrictedRun written = Support::runRestricted({std::nullopt, other}, [&] {
+        const Support::RestrictedRun written = Support::runRestricted({std::nullopt, other, {}}, [&] {
             const bool result = FileWriter::writeTogether(
                 {{shared.file("a.bin"), first.data(), first.size()}, {shared.file("a.gltf"), second.data(), second.size()}});
             return std::string(result ? "written" : "not written");

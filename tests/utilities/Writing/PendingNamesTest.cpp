@@ -138,6 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, PendingNamesTest,
 struct EarlierFileCase {
     const char *name;
     int signal;
+    // Marked back as new bytes before the signal (a swap undone).
+    bool markedBack;
     bool earlierFileStays;
 };
 
@@ -152,7 +154,8 @@ protected:
 
 // Two files listed, one of them marked as an earlier file of the user: a
 // signal that may wait removes both, since it comes only where no group is
-// between its renames; a crash, which cannot wait, leaves the earlier one.
+// between its renames; a crash, which cannot wait, leaves the earlier one,
+// unless the name holds new bytes again.
 TEST_P(PendingNamesEarlierFileTest, CrashLeavesTheEarlierFile) {
     const EarlierFileCase &row = GetParam();
     ASSERT_TRUE(makeFile(scratch, "new.Ab12Cd"));
@@ -167,6 +170,8 @@ TEST_P(PendingNamesEarlierFileTest, CrashLeavesTheEarlierFile) {
         if(PendingNames::remember(folder, "new.Ab12Cd") < 0 || earlier < 0)
             return NOT_LISTED;
         PendingNames::markEarlierFile(earlier);
+        if(row.markedBack)
+            PendingNames::markNewBytes(earlier);
         ::raise(row.signal);
         return OUTLIVED_ITS_SIGNAL;
     });
@@ -176,8 +181,9 @@ TEST_P(PendingNamesEarlierFileTest, CrashLeavesTheEarlierFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PendingNamesEarlierFileTest,
-    testing::Values(EarlierFileCase{"Terminate", SIGTERM, false}, EarlierFileCase{"Abort", SIGABRT, true},
-        EarlierFileCase{"SegmentationFault", SIGSEGV, true}),
+    testing::Values(EarlierFileCase{"Terminate", SIGTERM, false, false}, EarlierFileCase{"Abort", SIGABRT, false, true},
+        EarlierFileCase{"SegmentationFault", SIGSEGV, false, true},
+        EarlierFileCase{"SegmentationFaultOnceSwappedBack", SIGSEGV, true, false}),
     [](const testing::TestParamInfo<EarlierFileCase> &info) { return std::string(info.param.name); });
 
 // Several threads list many names at once (more than any small fixed list
