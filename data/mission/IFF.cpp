@@ -123,7 +123,7 @@ void writeRaw(const Resource &resource, const std::string &path) {
 bool isExportFolder(const std::string &folder, const Utilities::Writing::ExportFolder &pinned) {
     if(pinned.getReason() == 0)
         return true;
-    Utilities::Writing::FileWriter::reportFailure(folder, pinned.getReason());
+    FileWriter::reportFailure(folder, pinned.getReason());
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "data/mission/TagID.h"
 
 #include "tests/support/mission/ByteOrderTest.h"
+#include "tests/support/mission/DamageRow.h"
 #include "tests/support/files/ExportComparison.h"
 #include "tests/support/mission/MissionFileBuilder.h"
 #include "tests/support/process/OutputCapture.h"
@@ -391,17 +392,7 @@ Bytes sacHeader(Buffer::Endian endian, uint32_t size) {
 }
 
 // Damage says what was not decoded; the forms an actor may take stay silent.
-struct DamageCase {
-    const char *name;
-    Bytes (*make)(Buffer::Endian);
-    bool parsed;
-    // A phrase of the damage note; empty for a payload that is whole.
-    const char *damage;
-};
-
-void PrintTo(const DamageCase &row, std::ostream *out) {
-    *out << row.name;
-}
+using DamageCase = Support::DamageRow;
 
 const DamageCase DAMAGE_CASES[] = {
     {"WithSACBlock", [](Buffer::Endian e) { return propFixture(e).build(e); }, true, ""},

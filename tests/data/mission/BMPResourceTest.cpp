@@ -4,6 +4,7 @@
 
 #include "tests/support/files/PngReadBack.h"
 #include "tests/support/mission/ByteOrderTest.h"
+#include "tests/support/mission/DamageRow.h"
 #include "tests/support/mission/ByteWriter.h"
 #include "tests/support/mission/MissionFileBuilder.h"
 #include "tests/support/files/ScratchFolder.h"
@@ -344,18 +345,7 @@ INSTANTIATE_TEST_SUITE_P(BothOrders, BMPResourceTest, testing::Values(Buffer::LI
 
 // Payloads that leave a texture without its image, or with pixels it could
 // not read, say so; whole forms stay silent.
-struct DamageCase {
-    const char *name;
-    Bytes (*make)(Buffer::Endian);
-    bool parsed;
-    // A phrase of the damage note; empty for a payload that is whole.
-    const char *damage;
-    bool exports;
-};
-
-void PrintTo(const DamageCase &row, std::ostream *out) {
-    *out << row.name;
-}
+using DamageCase = Support::DamageRow;
 
 Bytes palettePair(Buffer::Endian e, size_t indexes) {
     return join({chunkOf(e, "PLUT", 12 + 512), chunkOf(e, "PDAT", indexes)});
@@ -391,11 +381,8 @@ class BMPDamageTest : public testing::TestWithParam<std::tuple<DamageCase, Buffe
 
 TEST_P(BMPDamageTest, DamageIsNotedAndTheExportForeseen) {
     const DamageCase &row = std::get<0>(GetParam());
-    const Bytes data = row.make(std::get<1>(GetParam()));
     BMPResource texture;
-    Buffer buffer(data.data(), data.size());
-    texture.setMemory(nullptr, &buffer);
-    EXPECT_EQ(texture.parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
+    EXPECT_EQ(Support::parsePayload(texture, row.make(std::get<1>(GetParam())), std::get<1>(GetParam())), row.parsed);
     Support::expectDamage(texture, row.damage);
     EXPECT_EQ(texture.hasExportFiles(), row.exports);
     Support::ScratchFolder out;

@@ -3,6 +3,7 @@
 #include "data/mission/TagID.h"
 
 #include "tests/support/mission/ByteOrderTest.h"
+#include "tests/support/mission/DamageRow.h"
 #include "tests/support/mission/MissionFileBuilder.h"
 #include "tests/support/mission/SampleMission.h"
 #include "tests/support/files/ScratchFolder.h"
@@ -132,17 +133,7 @@ INSTANTIATE_TEST_SUITE_P(BothOrders, DCSResourceTest, testing::Values(Buffer::LI
 
 // Damage says what kept the elements from being read. A payload too short
 // for one record is refused, but a header that counts none is a whole empty list.
-struct DamageCase {
-    const char *name;
-    Bytes (*make)(Buffer::Endian);
-    bool parsed;
-    // A phrase of the damage note; empty for a payload that is whole.
-    const char *damage;
-};
-
-void PrintTo(const DamageCase &row, std::ostream *out) {
-    *out << row.name;
-}
+using DamageCase = Support::DamageRow;
 
 const DamageCase DAMAGE_CASES[] = {
     {"Whole", [](Buffer::Endian e) { return dcsPayload(e, 2, Bytes(16, 1)); }, true, ""},
@@ -173,11 +164,8 @@ class DCSDamageTest : public testing::TestWithParam<std::tuple<DamageCase, Buffe
 
 TEST_P(DCSDamageTest, DamageIsNoted) {
     const DamageCase &row = std::get<0>(GetParam());
-    const Bytes data = row.make(std::get<1>(GetParam()));
     DCSResource list;
-    Buffer buffer(data.data(), data.size());
-    list.setMemory(nullptr, &buffer);
-    EXPECT_EQ(list.parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
+    EXPECT_EQ(Support::parsePayload(list, row.make(std::get<1>(GetParam())), std::get<1>(GetParam())), row.parsed);
     Support::expectDamage(list, row.damage);
     // An element list has no decoded export.
     EXPECT_FALSE(list.hasExportFiles());

@@ -2,6 +2,7 @@
 #include "data/mission/IFF.h"
 
 #include "tests/support/mission/ByteOrderTest.h"
+#include "tests/support/mission/DamageRow.h"
 #include "tests/support/mission/MissionFileBuilder.h"
 #include "tests/support/files/PngReadBack.h"
 #include "tests/support/files/ScratchFolder.h"
@@ -261,18 +262,7 @@ Bytes cutBy(Bytes bytes, size_t count) {
 }
 
 // Damage says what was not decoded; whole forms stay silent.
-struct DamageCase {
-    const char *name;
-    Bytes (*make)(Buffer::Endian);
-    bool parsed;
-    // A phrase of the damage note; empty for a payload that is whole.
-    const char *damage;
-    bool exports;
-};
-
-void PrintTo(const DamageCase &row, std::ostream *out) {
-    *out << row.name;
-}
+using DamageCase = Support::DamageRow;
 
 const DamageCase DAMAGE_CASES[] = {
     {"Whole", [](Buffer::Endian e) { return smallFont(e); }, true, "", true},
@@ -299,11 +289,8 @@ class FontDamageTest : public testing::TestWithParam<std::tuple<DamageCase, Buff
 
 TEST_P(FontDamageTest, DamageIsNotedAndTheExportForeseen) {
     const DamageCase &row = std::get<0>(GetParam());
-    const Bytes data = row.make(std::get<1>(GetParam()));
     FontResource font;
-    Buffer buffer(data.data(), data.size());
-    font.setMemory(nullptr, &buffer);
-    EXPECT_EQ(font.parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
+    EXPECT_EQ(Support::parsePayload(font, row.make(std::get<1>(GetParam())), std::get<1>(GetParam())), row.parsed);
     Support::expectDamage(font, row.damage);
     EXPECT_EQ(font.hasExportFiles(), row.exports);
     Support::ScratchFolder out;

@@ -3,6 +3,7 @@
 #include "data/mission/TagID.h"
 
 #include "tests/support/mission/ByteOrderTest.h"
+#include "tests/support/mission/DamageRow.h"
 #include "tests/support/files/ExportComparison.h"
 #include "tests/support/mission/MissionFileBuilder.h"
 #include "tests/support/mission/SampleMission.h"
@@ -255,17 +256,7 @@ Bytes cutTo(Bytes bytes, size_t length) {
 
 // Damage says what kept the nodes from being read. A payload too short for
 // one node is refused, but a header that counts none is a whole empty map.
-struct DamageCase {
-    const char *name;
-    Bytes (*make)(Buffer::Endian);
-    bool parsed;
-    // A phrase of the damage note; empty for a payload that is whole.
-    const char *damage;
-};
-
-void PrintTo(const DamageCase &row, std::ostream *out) {
-    *out << row.name;
-}
+using DamageCase = Support::DamageRow;
 
 const DamageCase DAMAGE_CASES[] = {
     {"Whole", [](Buffer::Endian e) { return netPayload(e, 8, sampleNodes()); }, true, ""},
@@ -294,11 +285,8 @@ class NetDamageTest : public testing::TestWithParam<std::tuple<DamageCase, Buffe
 
 TEST_P(NetDamageTest, DamageIsNotedAndTheMapStillWritten) {
     const DamageCase &row = std::get<0>(GetParam());
-    const Bytes data = row.make(std::get<1>(GetParam()));
     NetResource net;
-    Buffer buffer(data.data(), data.size());
-    net.setMemory(nullptr, &buffer);
-    EXPECT_EQ(net.parse(Support::settingsFor(std::get<1>(GetParam()))), row.parsed);
+    EXPECT_EQ(Support::parsePayload(net, row.make(std::get<1>(GetParam())), std::get<1>(GetParam())), row.parsed);
     Support::expectDamage(net, row.damage);
     EXPECT_TRUE(net.hasExportFiles());
     Support::ScratchFolder out;
